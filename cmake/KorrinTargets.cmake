@@ -1,0 +1,51 @@
+# Helpers that keep each folder's CMakeLists short: a folder's sources are
+# found by globbing, so adding a file needs no build-file edit.
+
+set(KORRIN_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+function(korrin_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  endif()
+endfunction()
+
+# korrin_library(<name> <folder> [DEPS libs...])
+# A static library of every .cpp below <folder> (recursively), except the
+# platform-specific subfolders, which the platform libraries own.
+function(korrin_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.c)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(NOT sources)
+    set(sources ${KORRIN_ROOT}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${KORRIN_ROOT})
+  korrin_warnings(${name})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# korrin_test(<name> <folder> LIBS ...): one GoogleTest program of every
+# .cpp in tests/<folder>. Under a cross build it runs through the emulator
+# (Wine), as one CTest test; natively each test case is a CTest test.
+function(korrin_test name folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${KORRIN_ROOT}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${KORRIN_ROOT} ${KORRIN_ROOT}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} korrin_test_support GTest::gtest GTest::gmock)
+  korrin_warnings(${name})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=${KORRIN_ROOT}")
+  endif()
+endfunction()

@@ -1,0 +1,41 @@
+# Shared settings of the scripts: sourced, not run.
+KORRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export KORRIN_ROOT
+export KORRIN_OPT=/opt/korrin
+export KORRIN_WIN_DEPS="$KORRIN_OPT/win64-deps"
+export WINEPREFIX="${KORRIN_WINEPREFIX:-$KORRIN_OPT/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# A fresh clone reuses the compile cache of earlier ones.
+export CCACHE_BASEDIR="$KORRIN_ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+KORRIN_JOBS="$(nproc)"
+
+log() { printf '\n== %s\n' "$*"; }
+
+# start_xvfb VAR: starts a private virtual display and stores its name in VAR;
+# the caller stops it with stop_xvfb.
+XVFB_PID=""
+start_xvfb() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { printf -v "$1" ':%s' "$n"; return 0; }
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+stop_xvfb() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  return 0
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A fresh, empty folder for one test, removed again when the test ends.
+// Tests that read or write per-user files point the game at one of these,
+// never at the real documents folder.
+#include <string>
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // path/name with the host separator.
+    std::string File(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+// Reads a whole file as bytes; empty when it cannot be opened.
+std::string ReadWholeFile(const std::string& hostPath);
+// Writes bytes to a file, replacing it; false when that fails.
+bool WriteWholeFile(const std::string& hostPath, const std::string& bytes);
