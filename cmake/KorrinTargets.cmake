@@ -40,7 +40,10 @@ function(korrin_test name folder)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${KORRIN_ROOT} ${KORRIN_ROOT}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} korrin_test_support GTest::gtest GTest::gmock)
+  # One group the linker rescans: game code pulled in late may still need
+  # the back end or a device that came earlier on the line.
+  target_link_libraries(${name} PRIVATE
+    -Wl,--start-group ${ARG_LIBS} korrin_test_support -Wl,--end-group GTest::gtest GTest::gmock)
   korrin_warnings(${name})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

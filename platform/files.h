@@ -37,3 +37,7 @@ bool PlatformGetDocumentsFolder(std::string* out);
 
 // The host's path separator as text ("\\" or "/").
 const char* PlatformPathSeparator();
+
+// folder + separator + name in host form (PathAppendA on Windows). Empty
+// when the result would be too long for the host.
+std::string PlatformPathAppend(const std::string& folderHost, const std::string& name);

@@ -50,6 +50,3 @@ public:
 private:
     std::unique_ptr<Impl> m_impl;
 };
-
-// Processor facts the thread loops choose their periods from.
-int PlatformLogicalProcessorCount();

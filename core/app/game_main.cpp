@@ -1,2 +1,111 @@
-// Temporary entry until the application core lands.
-int GameMain(void*) { return 0; }
+// The game's entry point: start-up, the main loop, shutdown.
+#include <string>
+
+#include "audio/sound_manager.h"
+#include "core/app/app.h"
+#include "core/app/app_internal.h"
+#include "core/app/main_loop.h"
+#include "core/input/keyboard.h"
+#include "core/input/mouse.h"
+#include "core/screens/screen_stack.h"
+#include "core/settings/settings.h"
+#include "core/sys/startup.h"
+#include "core/sys/system_info.h"
+#include "gfx/renderer.h"
+#include "platform/fonts.h"
+#include "platform/window.h"
+#include "ui/title_intro.h"
+
+namespace {
+
+// The start-up once the window exists. Leaves g_AppRunning false when a
+// step fails that the game cannot run without.
+void StartUp(PlatformWindow* window) {
+    PlatformShowWindow(window);
+    for (const char* file : kGameFontFiles) PlatformAddFontFile(file);
+
+    // Without a sound device the game runs silent.
+    SoundManager::Init(window);
+
+    Setup setup;
+    setup.adapter = 0;
+    setup.fullScreen = true;
+    setup.colour32 = true;
+    GetResolutionSize(&setup.width, &setup.height);
+    setup.extraBackBuffer = false;
+    setup.vertexProcessing = 1;
+    setup.multithreaded = true;
+    setup.vsync = true;
+    setup.stencilWanted = true;
+
+    std::string warnings;
+    if (GfxCheckRequirements(&setup.vertexProcessing, &warnings)) {
+        PlatformMessageBox(window, warnings.c_str(), "warning");
+    }
+    // The warning box already said that Direct3D 9 is required.
+    if (IsDirect3DMissing()) {
+        g_AppRunning = false;
+        return;
+    }
+
+    g_AppRunning = GfxInit(window, &setup);
+    if (!g_AppRunning) {
+        PlatformMessageBox(window, "Graphics init failed.\n _error.txt may contain details.",
+                           "error");
+        return;
+    }
+
+    // Without a keyboard the game ends silently.
+    g_AppRunning = InputInitKeyboard(g_AppInstance, window, false);
+    if (!g_AppRunning) return;
+    // Without a mouse it goes on.
+    InputInitMouse(window, setup.fullScreen);
+
+    LoadStartupData();
+    PushScreen(new CTitleIntro());
+    PlatformShowCursor(false);
+}
+
+void ShutDown() {
+    PlatformSetProcessPriority(GetWindowsVersion() > 5 ? kPriorityAboveNormal : kPriorityNormal);
+    g_MainWindow = nullptr;
+    ShutdownScreens();
+    ShutdownApplication();
+    InputReleaseKeyboard();
+    InputReleaseMouse();
+    GfxShutdown();
+    SoundManager::Shutdown();
+    PlatformShowCursor(true);
+}
+
+}  // namespace
+
+int GameMain(void* instance) {
+    // Seeds the random generator from the millisecond clock, once, before
+    // anything draws a number.
+    InitRandomAndFileDialogs();
+    g_EntryInstance = instance;
+    g_AppActive = true;
+
+    g_AppRunning = true;
+    LoadSettings();
+
+    PlatformWindow* window = CreateMainWindow();
+    if (!window) {
+        g_AppRunning = false;
+        PlatformReleaseWindows();
+        return 1;
+    }
+    g_MainWindow = window;
+    g_AppInstance = instance;
+
+    StartUp(window);
+
+    MainLoopState loop;
+    StartMainLoop(&loop);
+    if (g_AppRunning) RunMainLoop(&loop);
+
+    ShutDown();
+    PlatformReleaseWindows();
+    return loop.exitCode;
+}

@@ -1,5 +1,6 @@
 #include "core/sys/threads.h"
 
+#include "core/sys/system_info.h"
 #include "platform/threads.h"
 
 CriticalSection g_RenderLock;
@@ -45,6 +46,7 @@ void Thread::ThreadStartRoutine(void* arg) {
 }
 
 int ThreadPeriodMs(int severalProcessorsMs, int oneProcessorMs) {
-    static const int processors = PlatformLogicalProcessorCount();
-    return processors > 1 ? severalProcessorsMs : oneProcessorMs;
+    CpuInfo info;
+    GetCpuInfo(&info);
+    return info.logicalProcessors > 1 ? severalProcessorsMs : oneProcessorMs;
 }

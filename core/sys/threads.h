@@ -67,8 +67,9 @@ private:
     PlatformThread m_thread;
 };
 
-// Sleep period of a worker loop: the short one on machines with more than
-// one logical processor, else the long one (milliseconds).
+// Sleep period of a worker loop: the short one when the processor record
+// (GetCpuInfo) reports more than one logical processor, else the long one
+// (milliseconds). Procedures read it once when they start.
 int ThreadPeriodMs(int severalProcessorsMs, int oneProcessorMs);
 
 extern CriticalSection g_RenderLock;

@@ -59,8 +59,3 @@ void PlatformThread::SetPriority(int priority) {
     const pid_t tid = m_impl->tid.load();
     if (tid != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), -5 * priority);
 }
-
-int PlatformLogicalProcessorCount() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}

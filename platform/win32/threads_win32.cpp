@@ -52,9 +52,3 @@ void PlatformThread::Join() {
 void PlatformThread::SetPriority(int priority) {
     if (m_impl) SetThreadPriority(m_impl->handle, priority);
 }
-
-int PlatformLogicalProcessorCount() {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwNumberOfProcessors == 0 ? 1 : static_cast<int>(info.dwNumberOfProcessors);
-}

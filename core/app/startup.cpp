@@ -1,0 +1,69 @@
+// The start-up data load and the release of what it made.
+#include "audio/voice_banks.h"
+#include "core/app/app.h"
+#include "core/app/app_internal.h"
+#include "core/debug/debug_pane.h"
+#include "core/helpers/shared_ui.h"
+#include "core/input/control_bindings.h"
+#include "core/profiles/profiles.h"
+#include "core/settings/settings.h"
+#include "core/sys/file_utils.h"
+#include "gfx/image.h"
+#include "gfx/models/model_startup.h"
+#include "gfx/text_shader.h"
+#include "physics/collision_pools.h"
+#include "platform/fonts.h"
+#include "scene/tree_template.h"
+#include "world/animation_registry.h"
+#include "world/unit_type_tables.h"
+
+const char* const kGameFontFiles[kGameFontCount] = {
+    "data\\fonts\\font1.ttf",
+    "data\\fonts\\font2.ttf",
+    "data\\fonts\\Transmetals.TTF",
+};
+
+void AddGameFonts() {
+    for (const char* file : kGameFontFiles) PlatformAddFontFile(file);
+}
+
+// No step reports failure and none stops start-up: a missing file leaves
+// its table or object empty.
+void LoadStartupData() {
+    CreateDirectoriesForPath("gen\\data\\collision\\rar");
+    InitGdiplus();
+    CreateDebugPane();
+    CreateModelNodePool();
+    CreateCollisionPools();
+    LoadVoiceBanks();
+    LoadTreeTemplate();
+    SoldierTypeTable::Load("data\\stats\\soldiers.txt");
+    WeaponTypeTable::Load("data\\stats\\weapons.txt");
+    GrenadeTypeTable::Load("data\\stats\\grenades.txt");
+    VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+    ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
+    CreateSharedUiObjects();
+    AnimationRegistry::LoadList();
+    g_ControlBindings.InitJoystick();
+    LoadProfiles();
+}
+
+// Every step does nothing for an object that was never made, so a start-up
+// that stopped early shuts down the same way.
+void ShutdownApplication() {
+    DestroySharedUiObjects();
+    ReleaseTreeTemplate();
+    ClearModelCache();
+    FreeVoiceBanks();
+    DestroyModelNodePool();
+    DestroyCollisionPools();
+    // Writes the console history. Worker threads still running (sound) only
+    // reach the console through its lock-guarded, null-safe accessors.
+    DestroyDebugPane();
+    // The only place the settings file is written.
+    SaveSettings();
+    ReleaseTextShader();
+    for (const char* file : kGameFontFiles) PlatformRemoveFontFile(file);
+    ShutdownGdiplus();
+    g_ControlBindings.ReleaseJoystick();
+}

@@ -1,0 +1,287 @@
+// Mouse state from the platform's DirectInput-style mouse device, and the
+// cursor sprite.
+#include "core/input/mouse.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/app/app.h"
+#include "gfx/draw2d.h"
+#include "gfx/renderer.h"
+#include "platform/input.h"
+#include "platform/time.h"
+
+namespace {
+
+// A foreground device cannot be acquired while another window has the
+// foreground; after this many tries the mouse stays enabled and the polls
+// acquire it once the window comes to the front.
+constexpr int kInitAcquireTries = 20;
+constexpr unsigned kInitAcquireWaitMs = 10;
+
+struct MouseState {
+    bool enabled = false;
+    bool exclusive = false;
+    PlatformInputDevice* device = nullptr;
+    int x = 0, y = 0;
+    int wheel = 0, wheelBefore = 0;
+    int dx = 0, dy = 0;
+    bool left = false, right = false, middle = false;
+    bool leftBefore = false, rightBefore = false, middleBefore = false;
+    bool leftSuppressed = false;
+    bool deltasSuppressed = false;
+    bool gameMouseEnabled = true;
+    int windowX = 0, windowY = 0;
+    int lastSetX = 0, lastSetY = 0;
+    bool releaseRequested = false;
+    std::unique_ptr<Texture> sprite;
+    uint32_t colour = 0xFFFFFFFFu;
+    float size = 1.0f;
+    float spinSpeed = 0.0f, spinAngle = 0.0f;
+    bool pulseOn = false;
+    float pulseSpeed = 0.0f, pulseValue = 0.0f;
+    int pulseDirection = 1;
+};
+
+MouseState g_mouse;
+
+void ScreenSize(int* width, int* height) {
+    const Setup* setup = GfxGetSetup();
+    *width = setup != nullptr ? setup->width : 0;
+    *height = setup != nullptr ? setup->height : 0;
+}
+
+// The position callers see: while the window is inactive a windowed mouse
+// reports where the game last put the cursor.
+void VisiblePosition(int* x, int* y) {
+    if (!g_AppActive && !g_mouse.exclusive) {
+        *x = g_mouse.lastSetX;
+        *y = g_mouse.lastSetY;
+    } else {
+        *x = g_mouse.x;
+        *y = g_mouse.y;
+    }
+}
+
+void AdvanceCursorAnimation(float dt) {
+    MouseState& m = g_mouse;
+    if (m.pulseOn) {
+        m.pulseValue += static_cast<float>(m.pulseDirection) * m.pulseSpeed * dt;
+        if (m.pulseValue > 0.5f) {
+            m.pulseValue = 0.5f;
+            m.pulseDirection = -1;
+        } else if (m.pulseValue < 0.0f) {
+            m.pulseValue = 0.0f;
+            m.pulseDirection = 1;
+        }
+    }
+    if (m.spinSpeed != 0.0f) {
+        m.spinAngle += m.spinSpeed * dt;
+        if (m.spinAngle > 6.28318f) m.spinAngle -= 6.2831802f;
+    }
+}
+
+// Nothing was read: report neither edges nor motion for this frame.
+void HoldStill() {
+    MouseState& m = g_mouse;
+    m.leftBefore = m.left;
+    m.rightBefore = m.right;
+    m.middleBefore = m.middle;
+    m.wheelBefore = m.wheel;
+    m.dx = m.dy = 0;
+}
+
+}  // namespace
+
+bool InputInitMouse(PlatformWindow* window, bool exclusive) {
+    if (g_mouse.device != nullptr) InputReleaseMouse();
+    MouseState& m = g_mouse;
+    m.spinAngle = m.spinSpeed = m.pulseSpeed = 0.0f;
+    m.pulseOn = false;
+    m.pulseDirection = 1;
+    m.enabled = false;
+    m.leftSuppressed = false;
+    m.releaseRequested = false;
+    m.exclusive = exclusive;
+    m.x = m.y = m.wheel = m.wheelBefore = 0;
+    m.left = m.right = m.middle = false;
+    m.leftBefore = m.rightBefore = m.middleBefore = false;
+
+    m.device = PlatformOpenMouse(g_AppInstance, window, exclusive);
+    if (m.device == nullptr) {
+        InputReleaseMouse();
+        return false;
+    }
+    for (int i = 0; i < kInitAcquireTries; ++i) {
+        if (PlatformAcquireInputDevice(m.device)) break;
+        PlatformSleep(kInitAcquireWaitMs);
+    }
+    m.enabled = true;
+    m.sprite = std::make_unique<Texture>();
+    return true;
+}
+
+void InputPollMouse(float dt) {
+    MouseState& m = g_mouse;
+    if (!m.enabled || !g_AppActive) {
+        HoldStill();
+        return;
+    }
+    AdvanceCursorAnimation(dt);
+
+    m.leftBefore = m.left;
+    m.rightBefore = m.right;
+    m.middleBefore = m.middle;
+    m.wheelBefore = m.wheel;
+
+    const PlatformInputResult poll = PlatformPollInputDevice(m.device);
+    if (poll == PlatformInputResult::InputLost || poll == PlatformInputResult::NotAcquired) {
+        PlatformAcquireInputDevice(m.device);
+    }
+
+    PlatformMouseState state;
+    if (PlatformReadMouse(m.device, &state) == PlatformInputResult::Ok) {
+        m.dx = state.lX;
+        m.dy = state.lY;
+        if (m.exclusive) {
+            int width = 0, height = 0;
+            ScreenSize(&width, &height);
+            // Both bounds inclusive: the cursor can sit on x == width.
+            m.x = std::clamp(m.x + state.lX, 0, std::max(width, 0));
+            m.y = std::clamp(m.y + state.lY, 0, std::max(height, 0));
+        }
+        m.wheel += state.lZ;
+        m.right = state.rgbButtons[1] != 0;
+        m.middle = state.rgbButtons[2] != 0;
+        if (m.leftSuppressed) {
+            m.left = false;
+            if (state.rgbButtons[0] == 0) m.leftSuppressed = false;
+        } else {
+            m.left = state.rgbButtons[0] != 0;
+        }
+    }
+
+    if (!m.exclusive) {
+        m.x = m.windowX;
+        m.y = m.windowY;
+    }
+    if (m.deltasSuppressed) m.dx = m.dy = 0;
+}
+
+void InputReleaseMouse() {
+    MouseState& m = g_mouse;
+    m.enabled = false;
+    m.sprite.reset();
+    if (m.device != nullptr) {
+        PlatformUnacquireInputDevice(m.device);
+        PlatformCloseInputDevice(m.device);
+        m.device = nullptr;
+    }
+}
+
+void InputGetMouseState(int* x, int* y, int* wheel) {
+    int px = 0, py = 0;
+    VisiblePosition(&px, &py);
+    if (x != nullptr) *x = px;
+    if (y != nullptr) *y = py;
+    if (wheel != nullptr) *wheel = g_mouse.wheel;
+}
+
+void InputGetMouseDelta(int* dx, int* dy) {
+    if (dx != nullptr) *dx = g_mouse.dx;
+    if (dy != nullptr) *dy = g_mouse.dy;
+}
+
+int InputGetWheelDelta() { return g_mouse.wheel - g_mouse.wheelBefore; }
+bool InputIsWheelUp() { return g_mouse.wheel > g_mouse.wheelBefore; }
+bool InputIsWheelDown() { return g_mouse.wheel < g_mouse.wheelBefore; }
+
+bool InputIsLeftButtonDown() { return g_mouse.left; }
+bool InputIsLeftButtonPressed() { return g_mouse.left && !g_mouse.leftBefore; }
+bool InputIsLeftButtonReleased() { return !g_mouse.left && g_mouse.leftBefore; }
+bool InputIsRightButtonDown() { return g_mouse.right; }
+bool InputIsRightButtonPressed() { return g_mouse.right && !g_mouse.rightBefore; }
+bool InputIsRightButtonReleased() { return !g_mouse.right && g_mouse.rightBefore; }
+bool InputIsMiddleButtonDown() { return g_mouse.middle; }
+bool InputIsMiddleButtonPressed() { return g_mouse.middle && !g_mouse.middleBefore; }
+bool InputIsMiddleButtonReleased() { return !g_mouse.middle && g_mouse.middleBefore; }
+
+bool InputIsCursorInRect(int left, int right, int top, int bottom) {
+    int x = 0, y = 0;
+    VisiblePosition(&x, &y);
+    return left < x && x < right && top < y && y < bottom;
+}
+
+void InputSetCursorPosition(int x, int y, bool setInternal, bool force) {
+    MouseState& m = g_mouse;
+    if (!force && !m.gameMouseEnabled) return;
+    if (m.exclusive || setInternal) {
+        m.x = x;
+        m.y = y;
+        return;
+    }
+    m.lastSetX = x;
+    m.lastSetY = y;
+    if (!g_AppActive || g_MainWindow == nullptr) return;
+    int left = 0, top = 0;
+    if (!PlatformGetWindowScreenOrigin(g_MainWindow, &left, &top)) return;
+    PlatformSetSystemCursorPosition(left + x + 3, top + y + 22);
+}
+
+void InputSetWindowCursor(int x, int y) {
+    g_mouse.windowX = x;
+    g_mouse.windowY = y;
+}
+
+void InputSetCursorImage(const std::string& image, float animationSpeed) {
+    MouseState& m = g_mouse;
+    m.pulseOn = false;
+    m.spinSpeed = 0.0f;
+    if (animationSpeed > 0.0f) {
+        m.spinSpeed = animationSpeed;
+        m.spinAngle = 0.0f;
+    } else if (animationSpeed < 0.0f) {
+        m.pulseSpeed = -animationSpeed;
+        m.pulseOn = true;
+        m.pulseValue = 0.0f;
+        m.pulseDirection = 1;
+    }
+    // Without a mouse there is no sprite to load into.
+    if (m.sprite != nullptr) m.sprite->LoadImage(image);
+}
+
+void InputSetCursorColor(uint32_t packedColour) { g_mouse.colour = packedColour; }
+void InputSetCursorSize(float size) { g_mouse.size = size; }
+
+void InputDrawCursor() {
+    MouseState& m = g_mouse;
+    if (!m.enabled || m.sprite == nullptr || m.sprite->IsEmpty()) return;
+    DrawSpriteRotatedColoured(static_cast<float>(m.x), static_cast<float>(m.y), 0.0f, m.size, m.size,
+                              *m.sprite, m.colour, m.colour, m.colour, m.colour);
+}
+
+bool InputIsCursorAnimated() { return g_mouse.spinSpeed != 0.0f || g_mouse.pulseOn; }
+
+void InputClearMouseButtons() {
+    MouseState& m = g_mouse;
+    m.left = m.right = m.middle = false;
+    m.leftBefore = m.rightBefore = m.middleBefore = false;
+    m.wheel = m.wheelBefore = 0;
+}
+
+void InputSuppressLeftButton() {
+    g_mouse.leftSuppressed = true;
+    g_mouse.left = false;
+    g_mouse.leftBefore = false;
+}
+
+void InputSetGameMouseEnabled(bool enabled) { g_mouse.gameMouseEnabled = enabled; }
+void InputSetMouseDeltasSuppressed(bool suppressed) { g_mouse.deltasSuppressed = suppressed; }
+void InputRequestMouseRelease() { g_mouse.releaseRequested = true; }
+
+void InputReleaseMouseIfRequested() {
+    MouseState& m = g_mouse;
+    if (!m.releaseRequested) return;
+    m.releaseRequested = false;
+    if (m.enabled && m.device != nullptr) PlatformUnacquireInputDevice(m.device);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The whole math library in one include.
+#include "core/math/clip.h"
+#include "core/math/color.h"
+#include "core/math/intersect.h"
+#include "core/math/matrix.h"
+#include "core/math/overlap.h"
+#include "core/math/primitives.h"
+#include "core/math/quad.h"
+#include "core/math/quaternion.h"
+#include "core/math/random.h"
+#include "core/math/tri_tri.h"
+#include "core/math/triangulate.h"
+#include "core/math/types.h"
+#include "core/math/vector.h"
+#include "core/math/projection.h"

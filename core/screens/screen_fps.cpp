@@ -1,0 +1,73 @@
+#include "core/screens/screen_fps.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "core/screens/screen_stack.h"
+#include "gfx/device_callbacks.h"
+#include "gfx/renderer.h"
+#include "gfx/text_label.h"
+#include "gfx/viewport.h"
+
+namespace {
+
+std::unique_ptr<TextLabel> g_FpsLabel;
+// Newest first.
+float g_PreviousFps[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+int Truncate(float value) {
+    if (!(value > -2147483648.0f)) return INT_MIN;  // also NaN
+    if (value >= 2147483647.0f) return INT_MAX;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+void UpdateFpsLabel(float dt) {
+    if (!g_FpsLabel && GfxIsDeviceReady()) g_FpsLabel = std::make_unique<TextLabel>();
+    if (!g_FpsLabel || !(dt > 0.0f)) return;
+    const float fps = 1.0f / dt;
+    const float average =
+        (fps + g_PreviousFps[0] + g_PreviousFps[1] + g_PreviousFps[2] + g_PreviousFps[3]) * 0.2f;
+    g_FpsLabel->SetPosition(5.0f, 5.0f);
+    g_FpsLabel->SetText("FPS: " + std::to_string(Truncate(fps)) + "\nFPS (last 5 avg): " +
+                        std::to_string(Truncate(average)));
+    g_PreviousFps[3] = g_PreviousFps[2];
+    g_PreviousFps[2] = g_PreviousFps[1];
+    g_PreviousFps[1] = g_PreviousFps[0];
+    g_PreviousFps[0] = fps;
+}
+
+void ResetFpsHistory() {
+    for (float& fps : g_PreviousFps) fps = 0.0f;
+}
+
+bool FpsLabelExists() { return g_FpsLabel != nullptr; }
+
+void DeleteFpsLabel() { g_FpsLabel.reset(); }
+
+void PrepareFpsLabelPass() {
+    GfxUnbindShaderProgram();
+    SetFullScreenOrtho2D();
+}
+
+namespace {
+
+// The label is made again by the next update pass once the device is back.
+void OnDeviceLost() { DeleteFpsLabel(); }
+
+void OnDeviceRestored() {}
+
+}  // namespace
+
+void RegisterScreenDeviceCallbacks() {
+    AddDeviceLostCallback(OnDeviceLost);
+    AddDeviceRestoredCallback(OnDeviceRestored);
+}
+
+std::string GetFpsLabelText() { return g_FpsLabel ? g_FpsLabel->GetText() : std::string(); }
+
+float GetFpsLabelX() { return g_FpsLabel ? g_FpsLabel->GetX() : 0.0f; }
+
+float GetFpsLabelY() { return g_FpsLabel ? g_FpsLabel->GetY() : 0.0f; }

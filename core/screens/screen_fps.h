@@ -1,0 +1,15 @@
+#pragma once
+// The screen stack's frame-rate label: created once the device is ready,
+// refreshed by every update pass with a positive frame time, deleted when
+// the device is lost (and made again afterwards) and at shutdown. No pass
+// draws it.
+
+void UpdateFpsLabel(float dt);
+bool FpsLabelExists();
+void DeleteFpsLabel();
+// Render-state preparation the draw pass does while the label exists.
+void PrepareFpsLabelPass();
+// Registers the stack's device-lost and device-restored callbacks.
+void RegisterScreenDeviceCallbacks();
+// The four previous frame rates back to 0.
+void ResetFpsHistory();

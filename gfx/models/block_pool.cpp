@@ -1,0 +1,71 @@
+#include "gfx/models/block_pool.h"
+
+#include <new>
+#include <utility>
+
+BlockPool::BlockPool(size_t blockSize, size_t blockAlign, int blocksPerPage)
+    : m_blockSize(blockSize),
+      m_blockAlign(blockAlign),
+      m_blocksPerPage(blocksPerPage),
+      m_pageBytes(blockSize * static_cast<size_t>(blocksPerPage)) {}
+
+BlockPool::~BlockPool() {
+    for (Page& page : m_pages) ::operator delete(page.memory, std::align_val_t(m_blockAlign));
+}
+
+bool BlockPool::AddPage() {
+    Page page;
+    page.memory = static_cast<unsigned char*>(
+        ::operator new(m_pageBytes, std::align_val_t(m_blockAlign), std::nothrow));
+    if (!page.memory) return false;
+    page.isFree.assign(static_cast<size_t>(m_blocksPerPage), 1);
+    page.freeCount = m_blocksPerPage;
+    m_pages.push_back(std::move(page));
+    m_freeCount += m_blocksPerPage;
+    return true;
+}
+
+void* BlockPool::AllocateBlock() {
+    if (m_freeCount == 0 && !AddPage()) return nullptr;
+    for (Page& page : m_pages) {
+        if (page.freeCount == 0) continue;
+        for (size_t i = 0; i < page.isFree.size(); ++i) {
+            if (!page.isFree[i]) continue;
+            page.isFree[i] = 0;
+            --page.freeCount;
+            --m_freeCount;
+            return page.memory + i * m_blockSize;
+        }
+    }
+    return nullptr;  // counts out of step; cannot happen
+}
+
+bool BlockPool::Locate(const void* p, size_t* pageIndex, size_t* blockIndex) const {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(m_pages[i].memory);
+        if (at < start || at >= start + m_pageBytes) continue;
+        const uintptr_t offset = at - start;
+        if (offset % m_blockSize != 0) return false;
+        const size_t block = offset / m_blockSize;
+        if (block >= static_cast<size_t>(m_blocksPerPage)) return false;
+        *pageIndex = i;
+        *blockIndex = block;
+        return true;
+    }
+    return false;
+}
+
+bool BlockPool::IsBlockInUse(const void* p) const {
+    size_t page, block;
+    return Locate(p, &page, &block) && !m_pages[page].isFree[block];
+}
+
+bool BlockPool::ReleaseBlock(void* p) {
+    size_t page, block;
+    if (!Locate(p, &page, &block) || m_pages[page].isFree[block]) return false;
+    m_pages[page].isFree[block] = 1;
+    ++m_pages[page].freeCount;
+    ++m_freeCount;
+    return true;
+}

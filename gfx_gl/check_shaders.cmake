@@ -1,0 +1,28 @@
+# Checks every GLSL stage the game compiles at run time: the prelude,
+# a newline and the stage file, joined as the back end joins them, through
+# glslangValidator. Run as: cmake -DVALIDATOR=... -DSHADER_DIR=... -DWORK_DIR=... -DSTAMP=... -P check_shaders.cmake
+file(READ "${SHADER_DIR}/glsl_base.glsl" prelude)
+file(GLOB stages "${SHADER_DIR}/*.glsl_v" "${SHADER_DIR}/*.glsl_f")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(failed "")
+foreach(stage IN LISTS stages)
+  get_filename_component(name "${stage}" NAME)
+  if(stage MATCHES "\\.glsl_v$")
+    set(kind vert)
+  else()
+    set(kind frag)
+  endif()
+  file(READ "${stage}" body)
+  set(joined "${WORK_DIR}/${name}.${kind}")
+  file(WRITE "${joined}" "${prelude}\n${body}")
+  execute_process(COMMAND "${VALIDATOR}" -S ${kind} "${joined}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message("${name}: glslangValidator failed (${rc})\n${out}${err}")
+    list(APPEND failed "${name}")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "GLSL stages that do not compile: ${failed}")
+endif()
+file(WRITE "${STAMP}" "checked\n")

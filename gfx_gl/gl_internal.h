@@ -1,0 +1,148 @@
+#pragma once
+// Records and shared state of the OpenGL back end (its own files only).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/renderer.h"
+#include "gfx_gl/gl_api.h"
+
+struct PlatformGlContext;
+
+// The device: the Setup copy, the window and its context.
+struct GlDevice {
+    Setup setup;
+    PlatformWindow* window = nullptr;
+    PlatformGlContext* context = nullptr;
+    int desktopBits = 32;
+};
+extern GlDevice g_GlDevice;
+
+// The three stored matrices: projection as given, view transposed, world
+// as given (engine layout).
+struct GlMatrices {
+    Matrix4 projection;
+    Matrix4 viewStored;
+    Matrix4 world;
+};
+extern GlMatrices g_GlMatrices;
+extern bool g_GfxCullFlip;
+
+// ---------------------------------------------------------------------------
+// Buffers.
+
+struct GlBufferPart {
+    GLuint name = 0;
+    GLenum usage = 0;
+    // Contents given off the context thread, waiting for upload (see
+    // gl_deferred.h); empty otherwise.
+    std::vector<uint8_t> shadow;
+    bool pending = false;
+};
+
+struct VertexBufferRecord : ResourceRecord {
+    static ResourceRegistry<VertexBufferRecord>& Registry() { return g_VertexBufferRegistry; }
+
+    int vertexCount = 0;
+    int stride = 0;
+    VertexFormat format;
+    bool dynamic = false;
+    bool writeOnly = true;
+    bool modified = false;
+    GlBufferPart* gl = nullptr;
+};
+
+struct IndexBufferRecord : ResourceRecord {
+    static ResourceRegistry<IndexBufferRecord>& Registry() { return g_IndexBufferRegistry; }
+
+    int indexCount = 0;
+    bool dynamic = false;
+    bool writeOnly = true;
+    bool modified = false;
+    GlBufferPart* gl = nullptr;
+};
+
+// Forgets the bound buffers so the next Bind really binds (immediate mode
+// unbinds them in OpenGL).
+void GlForgetBoundBuffers();
+
+// ---------------------------------------------------------------------------
+// Textures.
+
+struct GlTexturePart {
+    GLuint name = 0;
+    std::vector<uint8_t> copy;  // the CPU copy of level 0
+    GLenum target = GL_TEXTURE_2D;
+    GLenum internalFormat = GL_RGBA;
+    GLenum pixelFormat = GL_BGRA;
+    // Made off the context thread: no OpenGL object yet, or contents to
+    // upload.
+    bool pending = false;
+};
+
+struct TextureRecord : ResourceRecord {
+    static ResourceRegistry<TextureRecord>& Registry() { return g_TextureRegistry; }
+
+    TextureKind kind = kTextureRgba;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int lockWidth = 0;
+    int lockHeight = 0;
+    int lockDepth = 1;
+    bool autoMipmaps = false;
+    bool mipmapsRequested = false;
+    // Sampling, kept so a texture realised later gets the same settings.
+    bool wrapU = true, wrapV = true, wrapW = true;
+    TextureFilter filter = kFilterLinear;
+    GlTexturePart* gl = nullptr;
+};
+
+struct RenderTextureGlPart {
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+    GLuint depth = 0;
+    GLuint second = 0;  // always 0
+    GLenum target = GL_TEXTURE_2D;
+    bool cube = false;
+    bool rendering = false;
+};
+
+struct RenderTextureRecord : ResourceRecord {
+    static ResourceRegistry<RenderTextureRecord>& Registry() { return g_RenderTextureRegistry; }
+
+    int width = 0;
+    int height = 0;
+    bool cube = false;
+    bool completeAtFirst = false;
+    RenderTextureGlPart* gl = nullptr;
+};
+
+// Before the context goes (GfxShutdown): every object is deleted; buffer
+// contents are read back and textures keep their CPU copies, so both come
+// back (pending) under a later context; render targets cannot be drawn into
+// again.
+void GlForgetBufferObjects();
+void GlForgetTextureObjects();
+void GlForgetRenderTextureObjects();
+
+// ---------------------------------------------------------------------------
+// Shader programs.
+
+struct ShaderProgramRecord {
+    GLhandleARB program = 0;
+    GLhandleARB vertex = 0;
+    GLhandleARB fragment = 0;
+    GLhandleARB spare = 0;  // always 0
+    // Locations of the standard uniforms, -1 when the program lacks them.
+    GLint modelMatrix = -1;
+    GLint modelView = -1;
+    GLint viewProjectionMatrix = -1;
+    GLint worldRotMatrix = -1;
+};
+
+// Binds a texture object to a stage as Texture::Bind does: the stage's
+// remembered target is disabled when it differs, the new one enabled.
+void GlBindTextureToStage(int stage, GLenum target, GLuint name);
+// Texture-unit selection that tolerates a missing multitexture extension.
+void GlActiveTexture(int stage);

@@ -1,0 +1,446 @@
+// Textures on OpenGL. Each texture keeps a CPU copy of level 0, which
+// TextureLock hands out and the unlock uploads; images are decoded by the
+// shared Image loader. Work asked for off the context thread waits for it
+// (gl_deferred.h).
+#include <cctype>
+#include <cstring>
+
+#include "core/sys/threads.h"
+#include "gfx/image.h"
+#include "gfx_gl/gl_deferred.h"
+#include "gfx_gl/gl_internal.h"
+#include "gfx_gl/gl_logic.h"
+
+#if __has_include("gfx/texture_set.h")
+#include "gfx/texture_set.h"
+#define KORRIN_HAVE_VOLUME_LOADER 1
+#endif
+
+ResourceRegistry<TextureRecord> g_TextureRegistry;
+
+namespace {
+
+constexpr int kStages = 8;
+// The target each stage has enabled (stage 0 starts with 1D, as OpenGL's
+// own default binding point).
+GLenum g_stageTarget[kStages] = {GL_TEXTURE_1D};
+
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string Extension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return name.substr(dot + 1);
+}
+
+int BytesPerTexel(const TextureRecord& r) { return r.kind == kTextureAlpha ? 1 : 4; }
+size_t FaceBytes(const TextureRecord& r) { return size_t(r.width) * size_t(r.height) * BytesPerTexel(r); }
+
+GLint ClampMode() { return g_GlCaps.borderClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP; }
+
+// Wrap and filter parameters of the bound texture from the record.
+void ApplySampling(const TextureRecord& r) {
+    const GLenum target = r.gl->target;
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, r.wrapU ? GL_REPEAT : ClampMode());
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, r.wrapV ? GL_REPEAT : ClampMode());
+    if (target == GL_TEXTURE_3D) glTexParameteri(target, GL_TEXTURE_WRAP_R, r.wrapW ? GL_REPEAT : ClampMode());
+    const bool linear = r.filter != kFilterNone && r.filter != kFilterPoint;
+    GLint minFilter;
+    if (linear) minFilter = r.autoMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+    else minFilter = r.autoMipmaps ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST;
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+}
+
+void UploadFace(const TextureRecord& r, int face) {
+    const GlTexturePart& p = *r.gl;
+    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GLint(p.internalFormat), r.width, r.height, 0,
+                 p.pixelFormat, GL_UNSIGNED_BYTE, p.copy.data() + size_t(face) * FaceBytes(r));
+}
+
+// Uploads the whole CPU copy (context thread, texture bound).
+void UploadAll(const TextureRecord& r) {
+    const GlTexturePart& p = *r.gl;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (p.target == GL_TEXTURE_CUBE_MAP) {
+        for (int face = 0; face < 6; ++face) UploadFace(r, face);
+    } else if (p.target == GL_TEXTURE_3D) {
+        g_GlEntry.glTexImage3DEXT(GL_TEXTURE_3D, 0, GLint(p.internalFormat), r.width, r.height, r.lockDepth, 0,
+                                  p.pixelFormat, GL_UNSIGNED_BYTE, p.copy.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(p.internalFormat), r.width, r.height, 0, p.pixelFormat, GL_UNSIGNED_BYTE,
+                     p.copy.data());
+    }
+}
+
+void MarkPending(GlTexturePart* p) {
+    if (!p->pending) {
+        p->pending = true;
+        g_GlPendingRecords.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
+// Makes the OpenGL texture of a record (or re-uploads its copy) on the
+// context thread. False when no name could be obtained.
+bool Realize(TextureRecord& r) {
+    GlTexturePart* p = r.gl;
+    if (!p) return false;
+    if (!p->pending) return p->name != 0;
+    const bool fresh = p->name == 0;
+    if (fresh) glGenTextures(1, &p->name);
+    if (p->name == 0) return false;
+    glBindTexture(p->target, p->name);
+    if (fresh) {
+        if (g_GlCaps.generateMipmap)
+            glTexParameteri(p->target, GL_GENERATE_MIPMAP_SGIS, r.autoMipmaps ? GL_TRUE : GL_FALSE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    UploadAll(r);
+    ApplySampling(r);
+    p->pending = false;
+    g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
+    return true;
+}
+
+void FreePart(GlTexturePart*& p) {
+    if (!p) return;
+    if (p->pending) g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
+    if (p->name != 0) {
+        if (GlOnContextThread()) glDeleteTextures(1, &p->name);
+        else GlQueueTextureDelete(p->name);
+    }
+    delete p;
+    p = nullptr;
+}
+
+}  // namespace
+
+void GlActiveTexture(int stage) {
+    if (g_GlEntry.glActiveTextureARB) g_GlEntry.glActiveTextureARB(GL_TEXTURE0_ARB + stage);
+}
+
+void GlBindTextureToStage(int stage, GLenum target, GLuint name) {
+    if (stage < 0 || stage >= kStages || (stage > 0 && !g_GlEntry.glActiveTextureARB)) return;
+    GlActiveTexture(stage);
+    glBindTexture(target, name);
+    if (g_stageTarget[stage] != target) {
+        if (g_stageTarget[stage] != 0) glDisable(g_stageTarget[stage]);
+    }
+    glEnable(target);
+    g_stageTarget[stage] = target;
+}
+
+void GlRealizePendingTextures() {
+    g_TextureRegistry.ForEach([](TextureRecord& r) {
+        if (r.gl && r.gl->pending) Realize(r);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Texture
+
+Texture::Texture(const Texture& other) : ResourceHandle<TextureRecord>(other) {}
+
+Texture& Texture::operator=(const Texture& other) {
+    ResourceHandle<TextureRecord>::operator=(other);
+    return *this;
+}
+
+Texture::~Texture() { ReleaseData(); }
+
+void Texture::Release() { ReleaseData(); }
+void Texture::ReleaseData() { ResourceHandle<TextureRecord>::ReleaseData(); }
+
+void Texture::ReleaseDeviceData() {
+    ScopedLock hold(g_RenderLock);
+    if (!shared) return;
+    if (GlOnContextThread()) GfxUnbindTexture(0);
+    FreePart(shared->gl);
+}
+
+bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mipmaps) {
+    Release();
+    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height) || !IsPowerOfTwo(depth)) return false;
+    if (kind == kTextureCubeRgba && (!g_GlCaps.cubeMaps || depth != 1 || width != height)) return false;
+    if (depth > 1 && !g_GlCaps.volumeTextures) return false;
+    if (kind < kTextureAlpha || kind > kTextureCubeRgba) return false;
+    const size_t bytes = GlTextureCopyBytes(kind, width, height, depth);
+    if (bytes == 0) return false;
+
+    ScopedLock hold(g_RenderLock);
+    GlTexturePart* p = new GlTexturePart;
+    p->target = kind == kTextureCubeRgba ? GL_TEXTURE_CUBE_MAP : depth == 1 ? GL_TEXTURE_2D : GL_TEXTURE_3D;
+    p->internalFormat = kind == kTextureAlpha ? GL_ALPHA : kind == kTextureRgb ? GL_RGB : GL_RGBA;
+    p->pixelFormat = kind == kTextureAlpha ? GL_ALPHA : GL_BGRA;
+    // Zeroed, so a partly written texture never shows stale memory.
+    p->copy.assign(bytes, 0);
+    MarkPending(p);
+
+    TextureRecord* r = NewRecord();
+    r->kind = kind;
+    r->name.clear();
+    r->width = r->lockWidth = width;
+    r->height = r->lockHeight = height;
+    r->lockDepth = depth;
+    r->mipmapsRequested = mipmaps;
+    r->autoMipmaps = g_GlCaps.generateMipmap && mipmaps && depth == 1 && kind != kTextureCubeRgba;
+    r->gl = p;
+    if (GlOnContextThread() && !Realize(*r)) {
+        Release();
+        return false;
+    }
+    SetWrap(true, true, true);
+    SetFilter(kFilterLinear);
+    return true;
+}
+
+bool Texture::Load(const std::string& name, TextureKind kind, bool mipmaps, bool smooth) {
+    return LoadFromFile(name, false, kind, mipmaps, smooth);
+}
+
+bool Texture::LoadImage(const std::string& name) {
+    if (!LoadFromFile(name, true, kTextureAsFile, false, false)) return false;
+    SetWrap(false, false, true);
+    return true;
+}
+
+bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, TextureKind kind, bool mipmaps,
+                           bool smooth) {
+    (void)smooth;
+    if (shared && SameNameIgnoringCase(shared->name, name)) return true;
+    Release();
+    if (kind == 0) return false;
+    ScopedLock hold(g_RenderLock);
+    if (TextureRecord* found = g_TextureRegistry.FindAndShare(
+            [&](const TextureRecord& r) { return !r.name.empty() && SameNameIgnoringCase(r.name, name); })) {
+        AdoptSharedRecord(found);
+        return true;
+    }
+    if (SameNameIgnoringCase(Extension(name), "t3d")) {
+        if (blackTransparent) return false;
+#ifdef KORRIN_HAVE_VOLUME_LOADER
+        if (!LoadVolumeTexture(*this, name, mipmaps) || !shared) return false;
+        shared->name = name;
+        return true;
+#else
+        return false;
+#endif
+    }
+    Image image;
+    if (!image.LoadFromFile(name) || !IsPowerOfTwo(image.width) || !IsPowerOfTwo(image.height)) return false;
+    TextureKind made = kTextureRgba;
+    if (image.channels == 3) made = blackTransparent ? kTextureRgba : kTextureRgb;
+    else if (image.channels == 1) made = kTextureAlpha;
+    if (!Create(image.width, image.height, made, 1, mipmaps)) return false;
+
+    {
+        TextureLock lock(this, false, true);
+        void* pixels = nullptr;
+        int pitch = 0, slice = 0, bits = 0, w = 0, h = 0, d = 0;
+        if (!lock.GetLayout(&pixels, &pitch, &slice, &bits, &w, &h, &d)) {
+            Release();
+            return false;
+        }
+        const size_t count = size_t(image.width) * size_t(image.height);
+        if (bits == 32) {
+            uint8_t* out = static_cast<uint8_t*>(pixels);
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t texel = image.pixels[i];
+                if (blackTransparent && texel == 0xFF000000u) texel = 0;
+                std::memcpy(out + i * 4, &texel, 4);
+            }
+        } else if (image.channel.size() == count) {
+            std::memcpy(pixels, image.channel.data(), count);
+        }
+    }
+    shared->name = name;
+    return true;
+}
+
+void Texture::Bind(int stage) const {
+    if (!shared || !shared->gl || !GlOnContextThread()) return;
+    if (!Realize(*shared)) return;
+    GlBindTextureToStage(stage, shared->gl->target, shared->gl->name);
+}
+
+void GfxUnbindTexture(int stage) {
+    if (!GlOnContextThread() || stage < 0 || stage >= kStages) return;
+    if (stage > 0 && !g_GlEntry.glActiveTextureARB) return;
+    GlActiveTexture(stage);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    if (g_GlCaps.volumeTextures) {
+        glBindTexture(GL_TEXTURE_3D, 0);
+        glDisable(GL_TEXTURE_3D);
+    }
+    if (g_GlCaps.cubeMaps) {
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+    }
+}
+
+void Texture::SetWrap(bool u, bool v, bool w) {
+    if (!shared) return;
+    shared->wrapU = u;
+    shared->wrapV = v;
+    shared->wrapW = w;
+    if (!shared->gl || shared->gl->pending || !GlOnContextThread()) return;  // applied when realised
+    glBindTexture(shared->gl->target, shared->gl->name);
+    ApplySampling(*shared);
+}
+
+void Texture::SetFilter(TextureFilter filter) {
+    if (!shared) return;
+    shared->filter = filter;
+    if (!shared->gl || shared->gl->pending || !GlOnContextThread()) return;
+    glBindTexture(shared->gl->target, shared->gl->name);
+    ApplySampling(*shared);
+}
+
+bool Texture::Restore() { return false; }  // OpenGL textures are never lost
+
+bool Texture::HasNoDeviceObjects() const { return shared && (!shared->gl || shared->gl->name == 0); }
+
+std::string Texture::GetName() const { return shared ? shared->name : std::string(); }
+int Texture::GetWidth() const { return shared ? shared->width : 0; }
+int Texture::GetHeight() const { return shared ? shared->height : 0; }
+int Texture::GetDepth() const { return shared ? shared->lockDepth : 0; }
+TextureKind Texture::GetKind() const { return shared ? shared->kind : TextureKind(0); }
+bool Texture::HasMipmaps() const { return shared && shared->mipmapsRequested; }
+int32_t Texture::RefCount() const { return shared ? shared->refCount.load() : 0; }
+
+// Drops every texture's OpenGL object before the context goes (the CPU
+// copies stay, so a later context gets them back).
+void GlForgetTextureObjects() {
+    g_TextureRegistry.ForEach([](TextureRecord& r) {
+        if (!r.gl) return;
+        if (r.gl->name != 0) glDeleteTextures(1, &r.gl->name);
+        r.gl->name = 0;
+        MarkPending(r.gl);
+    });
+    for (GLenum& target : g_stageTarget) target = 0;
+    g_stageTarget[0] = GL_TEXTURE_1D;
+}
+
+// ---------------------------------------------------------------------------
+// TextureLock: the CPU copy, uploaded at unlock when written.
+
+TextureLock::TextureLock(Texture* target, bool read, bool write) : texture(target) {
+    (void)read;
+    if (!texture || !texture->shared || !texture->shared->gl) return;
+    ScopedLock hold(g_RenderLock);
+    TextureRecord* r = texture->shared;
+    written = write;
+    pixels = r->gl->copy.data();
+    locked = r->gl;
+    bitsPerPixel = r->kind == kTextureAlpha ? 8 : 32;
+    rowPitch = r->kind == kTextureAlpha ? r->width : r->width * 4;
+    slicePitch = rowPitch * r->height;
+}
+
+TextureLock::~TextureLock() { Unlock(); }
+
+bool TextureLock::IsLocked() const { return locked != nullptr; }
+
+void TextureLock::Unlock() {
+    if (!locked) return;
+    ScopedLock hold(g_RenderLock);
+    TextureRecord* r = texture ? texture->shared : nullptr;
+    if (written && r && r->gl == locked) {
+        GlTexturePart* p = r->gl;
+        if (!GlOnContextThread() || p->pending) {
+            MarkPending(p);
+        } else {
+            glBindTexture(p->target, p->name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            if (p->target == GL_TEXTURE_CUBE_MAP) {
+                for (int face = 0; face < 6; ++face)
+                    if (faceDirty[face]) UploadFace(*r, face);
+            } else {
+                UploadAll(*r);
+            }
+        }
+    }
+    pixels = nullptr;
+    locked = nullptr;
+    written = false;
+    for (bool& dirty : faceDirty) dirty = false;
+}
+
+bool TextureLock::GetLayout(void** outPixels, int* outRowPitch, int* outSlicePitch, int* outBits, int* width,
+                            int* height, int* depth) {
+    if (outPixels) *outPixels = pixels;
+    if (!locked || !texture || !texture->shared) return false;
+    const TextureRecord* r = texture->shared;
+    if (outRowPitch) *outRowPitch = rowPitch;
+    if (outSlicePitch) *outSlicePitch = slicePitch;
+    if (outBits) *outBits = bitsPerPixel;
+    if (width) *width = r->lockWidth;
+    if (height) *height = r->lockHeight;
+    if (depth) *depth = r->lockDepth;
+    return true;
+}
+
+bool TextureLock::GetFace(int face, void** outPixels, int* pitch, int* outBits, int* width, int* height) {
+    if (outPixels) *outPixels = nullptr;
+    if (!locked || !texture || !texture->shared || face < 0 || face > 5) return false;
+    const TextureRecord* r = texture->shared;
+    if (r->kind != kTextureCubeRgba) return false;
+    faceDirty[face] = true;
+    if (outPixels) *outPixels = static_cast<uint8_t*>(pixels) + size_t(face) * r->width * r->height * 4;
+    if (pitch) *pitch = rowPitch;
+    if (outBits) *outBits = bitsPerPixel;
+    if (width) *width = r->width;
+    if (height) *height = r->height;
+    return true;
+}
+
+uint32_t TextureLock::GetPixel(int x, int y) const {
+    if (!pixels || !texture || !texture->shared) return 0;
+    const TextureRecord* r = texture->shared;
+    if (x < 0 || y < 0 || x >= r->width || y >= r->height) return 0;
+    const uint8_t* row = static_cast<const uint8_t*>(pixels) + size_t(y) * rowPitch;
+    if (bitsPerPixel == 32) {
+        uint32_t v;
+        std::memcpy(&v, row + size_t(x) * 4, 4);
+        return v;
+    }
+    return row[x];
+}
+
+void TextureLock::SetPixel(int x, int y, uint32_t value) {
+    if (!pixels || !texture || !texture->shared) return;
+    const TextureRecord* r = texture->shared;
+    if (x < 0 || y < 0 || x >= r->width || y >= r->height) return;
+    uint8_t* row = static_cast<uint8_t*>(pixels) + size_t(y) * rowPitch;
+    if (bitsPerPixel == 32) std::memcpy(row + size_t(x) * 4, &value, 4);
+    else row[x] = static_cast<uint8_t>(value);
+    written = true;
+}
+
+Vector4 TextureLock::GetPixelColour(int x, int y) const {
+    const uint32_t v = GetPixel(x, y);
+    if (bitsPerPixel != 32) return Vector4{0, 0, 0, float(v & 0xFF) / 255.0f};
+    return Vector4{float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f,
+                   float(v >> 24) / 255.0f};
+}
+
+void TextureLock::SetPixelColour(int x, int y, const Vector4& c) {
+    auto byte = [](float f) {
+        const float v = f * 255.0f;
+        return v > -1.0e9f && v < 1.0e9f ? static_cast<uint32_t>(static_cast<int64_t>(v)) & 0xFFu : 0u;
+    };
+    if (bitsPerPixel != 32) SetPixel(x, y, byte(c.w));
+    else SetPixel(x, y, byte(c.w) << 24 | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z));
+}
+
+Vector4 TextureLock::SampleColour(float, float) const { return Vector4{0, 0, 0, 0}; }

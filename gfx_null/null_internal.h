@@ -1,0 +1,134 @@
+#pragma once
+// Records and shared state of the recording back end (its own files only).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gfx/renderer.h"
+#include "gfx_null/null_backend.h"
+
+struct TextureRecord : ResourceRecord {
+    static ResourceRegistry<TextureRecord>& Registry() { return g_TextureRegistry; }
+
+    TextureKind kind = kTextureRgba;
+    std::string name;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    int width = 0;
+    int height = 0;
+    int depth = 1;
+    bool mipmaps = false;
+    bool wrapU = true;
+    bool wrapV = true;
+    bool wrapW = true;
+    TextureFilter filter = kFilterLinear;
+    int bytesPerPixel = 4;
+    // Level 0, faces (cube) or slices one after another. Empty once the
+    // device data was released.
+    std::vector<uint8_t> pixels;
+    bool hasDeviceData = false;
+};
+
+struct VertexBufferRecord : ResourceRecord {
+    static ResourceRegistry<VertexBufferRecord>& Registry() { return g_VertexBufferRegistry; }
+
+    int vertexCount = 0;
+    int stride = 0;
+    VertexFormat format;
+    bool dynamic = false;
+    bool writeOnly = true;
+    bool written = false;
+    std::vector<uint8_t> bytes;
+    bool hasDeviceData = false;
+};
+
+struct IndexBufferRecord : ResourceRecord {
+    static ResourceRegistry<IndexBufferRecord>& Registry() { return g_IndexBufferRegistry; }
+
+    int indexCount = 0;
+    bool dynamic = false;
+    bool writeOnly = true;
+    bool written = false;
+    std::vector<uint16_t> indices;
+    bool hasDeviceData = false;
+};
+
+struct RenderTextureRecord : ResourceRecord {
+    static ResourceRegistry<RenderTextureRecord>& Registry() { return g_RenderTextureRegistry; }
+
+    int width = 0;
+    int height = 0;
+    bool cube = false;
+    bool skipBoundFlag = false;
+    bool rendering = false;
+    bool hasDeviceData = false;
+};
+
+struct NullUniforms {
+    std::map<std::string, std::vector<float>> values;
+    std::map<std::string, int> samplers;
+    int matrixUploads = 0;
+};
+
+struct ShaderProgramRecord {
+    bool vertexStage = false;
+    bool fragmentStage = false;
+    NullUniforms uniforms;
+};
+
+struct NullImmediate {
+    bool open = false;
+    PrimitiveKind kind = kPrimitivePoints;
+    NullVertex current{};
+    std::vector<NullVertex> vertices;
+};
+
+// Everything a device holds, in one record so NullReset can renew it.
+struct NullDevice {
+    Setup setup;
+    bool ready = false;
+    bool fatal = false;
+    bool sceneOpen = false;
+    bool lostRequested = false;
+    bool lost = false;
+    bool packedArgb = true;
+    int frameCount = 0;
+    double frameTime = 0.0;
+    int presentCount = 0;
+
+    bool enabled[9] = {};
+    CullMode cullMode = kCullBack;
+    bool cullFlip = false;
+    CompareFunc depthFunc = kCompareLessEqual;
+    CompareFunc stencilFunc = kCompareAlways;
+    int stencilRef = 0;
+    StencilOp stencilOps[2][3] = {{kStencilKeep, kStencilKeep, kStencilKeep},
+                                  {kStencilKeep, kStencilKeep, kStencilKeep}};
+    CompareFunc alphaFunc = kCompareAlways;
+    float alphaRef = 0.0f;
+    BlendFactor blendSource = kBlendOne;
+    BlendFactor blendDest = kBlendZero;
+
+    Matrix4 world{}, view{}, projection{};
+    Viewport viewport;
+
+    NullImmediate immediate;
+    VertexBuffer* boundVertexBuffer = nullptr;
+    IndexBuffer* boundIndexBuffer = nullptr;
+    const void* textures[kNullTextureStages] = {};
+    std::string textureNames[kNullTextureStages];
+    const RenderTextureRecord* renderTarget = nullptr;
+    int renderTargetFace = 0;
+
+    std::vector<NullDrawCall> draws;
+    std::vector<NullClear> clears;
+    NullFaults faults;
+};
+
+extern NullDevice g_Null;
+
+// Fresh device state (identity matrices, API default states).
+void NullResetDevice();
+// Fills the resource and state fields of a draw record and appends it.
+void NullRecordDraw(NullDrawCall call);

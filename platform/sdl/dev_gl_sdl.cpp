@@ -1,0 +1,120 @@
+// The OpenGL context on SDL2. The game window is created as an OpenGL window
+// (compatibility profile, RGBA 8, depth 24, stencil 8, double-buffered: the
+// window layer sets these before creating it, because X11 fixes the visual
+// then), so the pixel format here is the one the window already has.
+#include <SDL.h>
+
+#include "platform/gl_context.h"
+#include "platform/window.h"
+
+struct PlatformGlContext {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+};
+
+namespace {
+
+SDL_Window* g_fullScreenWindow = nullptr;  // switched to a full-screen mode
+
+SDL_Window* SdlWindow(PlatformWindow* window) {
+    return static_cast<SDL_Window*>(PlatformWindowNativeHandle(window));
+}
+
+int Attribute(SDL_GLattr attr) {
+    int value = 0;
+    return SDL_GL_GetAttribute(attr, &value) == 0 ? value : 0;
+}
+
+}  // namespace
+
+int PlatformGlDesktopBitsPerPixel() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 32;
+    // 24-bit RGB is stored in 32-bit words, as the Windows desktop reports it.
+    return SDL_BYTESPERPIXEL(mode.format) * 8;
+}
+
+bool PlatformGlSetDisplayMode(PlatformWindow* window, int width, int height, int bitsPerPixel, bool fullScreen) {
+    (void)bitsPerPixel;  // the X server keeps its own depth
+    SDL_Window* sdl = SdlWindow(window);
+    if (!sdl || width <= 0 || height <= 0) return false;
+    if (fullScreen) {
+        const int display = SDL_GetWindowDisplayIndex(sdl) < 0 ? 0 : SDL_GetWindowDisplayIndex(sdl);
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return false;
+        bool switched = false;
+        if (desktop.w != width || desktop.h != height) {
+            // A real mode switch when the display offers exactly this size.
+            for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+                SDL_DisplayMode mode;
+                if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
+                if (SDL_SetWindowDisplayMode(sdl, &mode) == 0 && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0) {
+                    g_fullScreenWindow = sdl;
+                    switched = true;
+                }
+                break;
+            }
+            // Otherwise a borderless window at the origin covers the mode's
+            // area, when the desktop is large enough for it.
+            if (!switched && (desktop.w < width || desktop.h < height)) return false;
+        }
+        if (!switched) {
+            if (g_fullScreenWindow == sdl) {
+                SDL_SetWindowFullscreen(sdl, 0);
+                g_fullScreenWindow = nullptr;
+            }
+            SDL_SetWindowPosition(sdl, 0, 0);
+        }
+    }
+    SDL_SetWindowSize(sdl, width, height);
+    return true;
+}
+
+void PlatformGlRestoreDisplayMode() {
+    if (!g_fullScreenWindow) return;
+    SDL_SetWindowFullscreen(g_fullScreenWindow, 0);
+    g_fullScreenWindow = nullptr;
+}
+
+PlatformGlContext* PlatformGlCreateContext(PlatformWindow* window, const PlatformGlPixelFormat& wanted,
+                                           PlatformGlPixelFormat* chosen) {
+    (void)wanted;  // fixed when the window was made
+    SDL_Window* sdl = SdlWindow(window);
+    if (!sdl || !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) return nullptr;
+    SDL_GLContext gl = SDL_GL_CreateContext(sdl);
+    if (!gl) return nullptr;
+    if (SDL_GL_MakeCurrent(sdl, gl) != 0) {
+        SDL_GL_DeleteContext(gl);
+        return nullptr;
+    }
+    if (chosen) {
+        chosen->colourBits = Attribute(SDL_GL_RED_SIZE) + Attribute(SDL_GL_GREEN_SIZE) +
+                             Attribute(SDL_GL_BLUE_SIZE) + Attribute(SDL_GL_ALPHA_SIZE);
+        chosen->depthBits = Attribute(SDL_GL_DEPTH_SIZE);
+        chosen->stencilBits = Attribute(SDL_GL_STENCIL_SIZE);
+    }
+    PlatformGlContext* context = new PlatformGlContext;
+    context->window = sdl;
+    context->gl = gl;
+    return context;
+}
+
+void PlatformGlDestroyContext(PlatformGlContext* context) {
+    if (!context) return;
+    SDL_GL_MakeCurrent(context->window, nullptr);
+    SDL_GL_DeleteContext(context->gl);
+    delete context;
+}
+
+bool PlatformGlMakeCurrent(PlatformGlContext* context) {
+    if (!context) return SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr) == 0;
+    return SDL_GL_MakeCurrent(context->window, context->gl) == 0;
+}
+
+void* PlatformGlGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void PlatformGlSwapBuffers(PlatformGlContext* context) {
+    if (context) SDL_GL_SwapWindow(context->window);
+}
+
+bool PlatformGlSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }

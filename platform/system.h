@@ -1,0 +1,32 @@
+#pragma once
+// Facts about the machine and the system: processor identification,
+// processor count, system version, the text of the last system error, and
+// the file dialogs.
+#include <string>
+
+// Runs the processor identification instruction for a leaf and stores
+// EAX, EBX, ECX, EDX in regs. False when the processor has none.
+bool PlatformCpuid(unsigned leaf, unsigned regs[4]);
+
+// Logical processors the system runs on (at least 1).
+int PlatformLogicalProcessorCount();
+
+// The system version as GetVersionExA reports it. platformId: 1 for the
+// Windows 9x family, 2 for NT. Other systems report NT 10.0.
+struct PlatformVersion {
+    int major;
+    int minor;
+    int platformId;
+};
+bool PlatformGetVersion(PlatformVersion* out);
+
+// The system's text for the calling thread's last error, without the
+// trailing period and line break of system messages; "" when there is none.
+std::string PlatformLastErrorText();
+
+// The open and save dialogs: the chosen full path, "" when cancelled or
+// when the system has no dialog.
+std::string PlatformOpenFileDialog(const std::string& pattern, const std::string& description,
+                                   const std::string& title);
+std::string PlatformSaveFileDialog(const std::string& pattern, const std::string& description,
+                                   const std::string& title);

@@ -1,0 +1,102 @@
+// Files and folders on Windows.
+#include "platform/files.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+std::string HostPath(const std::string& gamePath) {
+    // The game's '\' already is the host separator.
+    return gamePath;
+}
+
+bool IsSafeGamePath(const std::string& gamePath) {
+    if (gamePath.empty()) return false;
+    if (gamePath[0] == '\\' || gamePath[0] == '/') return false;  // rooted or UNC
+    size_t start = 0;
+    while (start <= gamePath.size()) {
+        size_t end = gamePath.find_first_of("\\/", start);
+        if (end == std::string::npos) end = gamePath.size();
+        const std::string part = gamePath.substr(start, end - start);
+        const bool last = end == gamePath.size();
+        if (part.empty() && !last) return false;
+        if (part == "." || part == "..") return false;
+        for (char c : part)
+            if (c == ':' || c == '\0') return false;  // drive letters, streams
+        start = end + 1;
+    }
+    return true;
+}
+
+FILE* OpenGameFile(const std::string& gamePath, const char* mode) {
+    return std::fopen(HostPath(gamePath).c_str(), mode);
+}
+
+bool PlatformFileExists(const std::string& hostPath) {
+    return GetFileAttributesA(hostPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool PlatformCreateDirectory(const std::string& hostPath) {
+    if (hostPath.empty()) return false;
+    if (CreateDirectoryA(hostPath.c_str(), nullptr)) return true;
+    const DWORD attributes = GetFileAttributesA(hostPath.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PlatformCopyFileIfAbsent(const std::string& fromHost, const std::string& toHost) {
+    if (CopyFileA(fromHost.c_str(), toHost.c_str(), TRUE)) return true;
+    // An existing file is never overwritten and counts as present.
+    return GetLastError() == ERROR_FILE_EXISTS && PlatformFileExists(toHost);
+}
+
+bool PlatformDeleteFile(const std::string& hostPath) { return DeleteFileA(hostPath.c_str()) != 0; }
+
+bool PlatformReplaceFile(const std::string& tempHost, const std::string& targetHost) {
+    return MoveFileExA(tempHost.c_str(), targetHost.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool WriteFileAtomically(const std::string& hostPath, const std::string& bytes) {
+    if (hostPath.empty()) return false;
+    static std::atomic<unsigned> counter{0};
+    const std::string temp = hostPath + ".tmp" + std::to_string(GetCurrentProcessId()) + "_" +
+                             std::to_string(counter.fetch_add(1));
+    HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (ok && left > 0) {
+        const DWORD chunk = left > 0x10000000 ? 0x10000000 : static_cast<DWORD>(left);
+        DWORD written = 0;
+        ok = WriteFile(file, data, chunk, &written, nullptr) && written == chunk;
+        data += written;
+        left -= written;
+    }
+    ok = FlushFileBuffers(file) && ok;
+    ok = CloseHandle(file) && ok;
+    if (ok) ok = PlatformReplaceFile(temp, hostPath);
+    if (!ok) DeleteFileA(temp.c_str());
+    return ok;
+}
+
+bool PlatformGetDocumentsFolder(std::string* out) {
+    char path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return false;
+    *out = path;
+    return !out->empty();
+}
+
+const char* PlatformPathSeparator() { return "\\"; }
+
+std::string PlatformPathAppend(const std::string& folderHost, const std::string& name) {
+    if (folderHost.size() >= MAX_PATH) return std::string();
+    char path[MAX_PATH] = {};
+    std::snprintf(path, sizeof(path), "%s", folderHost.c_str());
+    if (!PathAppendA(path, name.c_str())) return std::string();
+    return path;
+}

@@ -1,0 +1,137 @@
+// What the console hands to the drawing code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/app/app.h"
+#include "core/debug/debug_console_view.h"
+#include "core/debug/debug_pane.h"
+#include "core/input/keyboard.h"
+#include "core/input/mouse.h"
+#include "gfx/renderer.h"
+#include "gfx_null/null_backend.h"
+#include "platform/fake/fake_input.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+class DebugConsoleDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NullReset();
+        ::Setup setup;
+        setup.width = 1024;
+        setup.height = 768;
+        ASSERT_TRUE(GfxInit(nullptr, &setup));
+    }
+    void TearDown() override {
+        DestroyDebugPane();
+        InputReleaseKeyboard();
+        FakeInputReset();
+        NullReset();
+    }
+
+    void MakePane() {
+        CreateDebugPane(m_scratch.File("dpane.history"));
+        pane = g_DebugPane.load();
+        ASSERT_NE(pane, nullptr);
+    }
+
+    void ToggleWithF8() {
+        FakeInputSetKey(0x42, true);
+        InputPollKeyboard();
+        pane->Update(0.3f);
+        FakeInputSetKey(0x42, false);
+        InputPollKeyboard();
+        pane->Update(0.3f);
+    }
+
+    DebugPane* pane = nullptr;
+
+private:
+    ScratchDir m_scratch;
+};
+
+TEST_F(DebugConsoleDrawTest, LogLinesReachTheDrawnLogAtTheNextDraw) {
+    MakePane();
+    DebugConsoleView* view = pane->GetView();
+    ASSERT_NE(view, nullptr);
+    pane->SetInputLine("help me");
+    pane->ExecuteCommand();
+    EXPECT_EQ(view->GetLogLineCount(), 0);
+    pane->Draw();
+    ASSERT_EQ(view->GetLogLineCount(), 2);
+    EXPECT_EQ(view->GetLogLineText(0), "help me");
+    EXPECT_EQ(view->GetLogLineText(1), "I'm sorry... if your asking that to me though, you're beyond help.");
+    for (int i = 0; i < 50; ++i) pane->AddLogLine("line " + std::to_string(i));
+    pane->Draw();
+    ASSERT_EQ(view->GetLogLineCount(), 35);
+    EXPECT_EQ(view->GetLogLineText(0), "line 15");
+    EXPECT_EQ(view->GetLogLineText(34), "line 49");
+}
+
+// Runs a test from the source folder, where data\ lives; skipped when the
+// test runner does not say where that is.
+class SourceFolder {
+public:
+    SourceFolder() {
+        const char* source = std::getenv("KORRIN_SOURCE_DIR");
+        if (!source) return;
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(source);
+        m_active = true;
+    }
+    ~SourceFolder() {
+        if (m_active) std::filesystem::current_path(m_previous);
+    }
+    bool Active() const { return m_active; }
+
+private:
+    std::filesystem::path m_previous;
+    bool m_active = false;
+};
+
+// The smallest x and y of the immediate-mode draws of a texture.
+bool FindSprite(const std::string& texture, float* x, float* y) {
+    bool found = false;
+    for (const NullDrawCall& call : NullGetDrawCalls()) {
+        if (call.textureNames[0] != texture || call.vertices.empty()) continue;
+        *x = call.vertices[0].position.x;
+        *y = call.vertices[0].position.y;
+        for (const NullVertex& v : call.vertices) {
+            if (v.position.x < *x) *x = v.position.x;
+            if (v.position.y < *y) *y = v.position.y;
+        }
+        found = true;
+    }
+    return found;
+}
+
+TEST_F(DebugConsoleDrawTest, OpenConsoleDrawsBackgroundAndScrollDot) {
+    SourceFolder folder;
+    if (!folder.Active()) GTEST_SKIP() << "KORRIN_SOURCE_DIR not set";
+    if (!std::filesystem::exists("data/debug/paneBG.png")) GTEST_SKIP() << "console images not generated";
+    MakePane();
+    FakeInputReset();
+    ASSERT_TRUE(InputInitKeyboard(nullptr, nullptr, false));
+
+    NullClearLog();
+    pane->Draw();
+    float x = 0, y = 0;
+    EXPECT_FALSE(FindSprite("data\\debug\\paneBG.png", &x, &y));
+
+    ToggleWithF8();
+    ASSERT_TRUE(pane->IsOpen());
+    NullClearLog();
+    pane->Draw();
+    ASSERT_TRUE(FindSprite("data\\debug\\paneBG.png", &x, &y));
+    EXPECT_NEAR(x, 0.005f, 1e-4f);
+    EXPECT_NEAR(y, 0.005f, 1e-4f);
+    ASSERT_TRUE(FindSprite("data\\debug\\paneDot.png", &x, &y));
+    EXPECT_NEAR(x, 999.005f, 1e-3f);
+    EXPECT_NEAR(y, 210.005f, 1e-3f);  // scroll 1: the bottom of the track
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+# Shared steps of the end-to-end checks: sourced by tests/e2e/*.sh (this
+# file's name does not end in .sh, so scripts/test does not run it as a check).
+#
+# Each check starts its own virtual display, runs one program with a scratch
+# per-user folder, drives it with real key events (XTEST) and cleans up
+# everything it started, whatever happens.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+cd "$KORRIN_ROOT" || exit 1
+
+E2E_PID=""
+E2E_SCRATCH=""
+E2E_CLEANUPS=()
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Runs the registered cleanups (newest first), stops the program if it is
+# still running, stops the display and removes the scratch folder.
+e2e_cleanup() {
+    local i
+    if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+        kill "$E2E_PID" 2>/dev/null
+        sleep 1
+        kill -9 "$E2E_PID" 2>/dev/null
+        wait "$E2E_PID" 2>/dev/null
+    fi
+    E2E_PID=""
+    for ((i = ${#E2E_CLEANUPS[@]} - 1; i >= 0; i--)); do
+        eval "${E2E_CLEANUPS[$i]}"
+    done
+    E2E_CLEANUPS=()
+    stop_xvfb
+    [ -n "$E2E_SCRATCH" ] && rm -rf "$E2E_SCRATCH"
+    E2E_SCRATCH=""
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+e2e_on_cleanup() { E2E_CLEANUPS+=("$1"); }
+
+# A private display for this check only.
+e2e_start_display() {
+    local display
+    start_xvfb display || e2e_fail "no virtual display"
+    export DISPLAY="$display"
+}
+
+e2e_make_scratch() {
+    E2E_SCRATCH=$(mktemp -d /tmp/korrin-e2e.XXXXXX) || e2e_fail "no scratch folder"
+}
+
+# The build folders of the two presets (a developer may point these at a
+# build folder of their own).
+E2E_LINUX_BUILD="${KORRIN_E2E_LINUX_BUILD:-build/linux}"
+E2E_WINDOWS_BUILD="${KORRIN_E2E_WINDOWS_BUILD:-build/windows}"
+
+# e2e_build PRESET FOLDER TARGET: builds one program (quick when it is up to
+# date).
+e2e_build() {
+    local preset=$1 folder=$2 target=$3
+    if [ ! -f "$folder/build.ninja" ]; then
+        cmake --preset "$preset" -B "$folder" >/dev/null || e2e_fail "configure $preset"
+    fi
+    cmake --build "$folder" -j "$KORRIN_JOBS" --target "$target" >/dev/null ||
+        e2e_fail "build $target"
+}
+
+# e2e_wait_window NAME SECONDS: prints the id of the window with exactly that
+# title once it exists and is mapped.
+e2e_wait_window() {
+    local name=$1 seconds=$2 i id
+    for ((i = 0; i < seconds * 5; i++)); do
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        if [ -n "$E2E_PID" ] && ! kill -0 "$E2E_PID" 2>/dev/null; then
+            return 1
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# e2e_window_geometry ID: prints "X Y WIDTH HEIGHT".
+e2e_window_geometry() {
+    xdotool getwindowgeometry --shell "$1" |
+        awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# e2e_send_alt_f4 ID: focuses the window and presses Alt+F4 through XTEST,
+# as a player would (no window manager is running).
+e2e_send_alt_f4() {
+    xdotool windowfocus "$1" 2>/dev/null
+    sleep 0.3
+    xdotool key alt+F4
+}
+
+# e2e_wait_exit SECONDS: waits for the program; sets E2E_EXIT to its exit
+# code. Fails when it does not end in time.
+e2e_wait_exit() {
+    local seconds=$1 i
+    for ((i = 0; i < seconds * 10; i++)); do
+        if ! kill -0 "$E2E_PID" 2>/dev/null; then
+            wait "$E2E_PID"
+            E2E_EXIT=$?
+            E2E_PID=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_check_user_files FOLDER: the per-user folder holds a 52-byte settings
+# file with the magic number, and the console history.
+e2e_check_user_files() {
+    local folder=$1 size magic
+    [ -d "$folder" ] || e2e_fail "no per-user folder $folder"
+    [ -f "$folder/settings.stuff" ] || e2e_fail "no settings.stuff in $folder"
+    size=$(stat -c %s "$folder/settings.stuff")
+    [ "$size" -eq 52 ] || e2e_fail "settings.stuff is $size bytes, not 52"
+    magic=$(od -An -tx4 -N4 "$folder/settings.stuff" | tr -d ' ')
+    [ "$magic" = "00340009" ] || e2e_fail "settings.stuff magic is $magic"
+    [ -f "$folder/dpane.history" ] || e2e_fail "no dpane.history in $folder"
+}
+
+# The window geometry the next run must show: at the origin, with the size
+# of the settings' resolution (the default is 1024 x 768).
+E2E_EXPECT_GEOMETRY="0 0 1024 768"
+
+# e2e_run_and_close NAME COMMAND...: starts the program, finds its window,
+# checks its geometry, closes it with Alt+F4 and expects exit code 0.
+e2e_run_and_close() {
+    local name=$1 id geometry
+    shift
+    "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
+    E2E_PID=$!
+    id=$(e2e_wait_window Tarvels 60) || {
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: no window \"Tarvels\""
+    }
+    geometry=$(e2e_window_geometry "$id")
+    [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ] ||
+        e2e_fail "$name: window geometry is $geometry, not $E2E_EXPECT_GEOMETRY"
+    # Let a few frames run before closing.
+    sleep 1
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: ended before Alt+F4"
+    e2e_send_alt_f4 "$id"
+    e2e_wait_exit 30 || {
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: still running 30 s after Alt+F4"
+    }
+    [ "$E2E_EXIT" -eq 0 ] || {
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: exit code $E2E_EXIT"
+    }
+    echo "$name: window found, closed by Alt+F4, exit code 0"
+}
+
+# e2e_run_and_terminate NAME COMMAND...: starts the program, waits for its
+# window and asks it to quit with SIGTERM (SDL turns that into the same
+# quit request as the window manager's close); expects exit code 0.
+e2e_run_and_terminate() {
+    local name=$1
+    shift
+    "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
+    E2E_PID=$!
+    local id geometry
+    id=$(e2e_wait_window Tarvels 60) || e2e_fail "$name: no window \"Tarvels\""
+    geometry=$(e2e_window_geometry "$id")
+    [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ] ||
+        e2e_fail "$name: window geometry is $geometry, not $E2E_EXPECT_GEOMETRY"
+    sleep 1
+    kill -TERM "$E2E_PID"
+    e2e_wait_exit 30 || e2e_fail "$name: still running 30 s after SIGTERM"
+    [ "$E2E_EXIT" -eq 0 ] || {
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: exit code $E2E_EXIT"
+    }
+    echo "$name: closed by a quit request, exit code 0"
+}
+
+# e2e_set_resolution FILE INDEX: writes the resolution index (the third
+# 32-bit field, little-endian) into a settings file.
+e2e_set_resolution() {
+    printf "$(printf '\\x%02x' "$2")\\x00\\x00\\x00" |
+        dd of="$1" bs=1 seek=8 count=4 conv=notrunc status=none
+}

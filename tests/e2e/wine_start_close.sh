@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Korrin-GL.exe and Korrin-D3D.exe under Wine and a virtual display: each
+# opens the "Tarvels" window, closes on Alt+F4 with exit code 0 and leaves
+# the settings file and the console history in a scratch per-user folder.
+# The prefix's Documents link is pointed at the scratch folder for the run
+# and put back afterwards.
+set -uo pipefail
+source "$(dirname "$0")/e2e_lib.bash"
+
+command -v wine >/dev/null || e2e_fail "wine is not installed"
+[ -d "$WINEPREFIX/drive_c" ] || e2e_fail "no Wine prefix at $WINEPREFIX (run scripts/setup)"
+
+e2e_build windows "$E2E_WINDOWS_BUILD" Korrin-GL
+e2e_build windows "$E2E_WINDOWS_BUILD" Korrin-D3D
+e2e_make_scratch
+e2e_start_display
+
+user=$(id -un)
+docs="$WINEPREFIX/drive_c/users/$user/Documents"
+[ -L "$docs" ] || [ -d "$docs" ] || e2e_fail "no Documents folder in the prefix ($docs)"
+
+# Only one check at a time may move the prefix's Documents folder.
+exec 9>"$WINEPREFIX/.korrin-documents.lock"
+flock -w 300 9 || e2e_fail "the prefix's Documents folder stays locked"
+
+saved="$docs.korrin-saved.$$"
+mv "$docs" "$saved" || e2e_fail "cannot move $docs aside"
+e2e_on_cleanup "rm -f '$docs'; mv '$saved' '$docs'"
+mkdir -p "$E2E_SCRATCH/Documents"
+ln -s "$E2E_SCRATCH/Documents" "$docs" || e2e_fail "cannot link $docs"
+
+for program in Korrin-GL Korrin-D3D; do
+    rm -rf "$E2E_SCRATCH/Documents/Tarvels"
+    e2e_run_and_close "$program" wine "$E2E_WINDOWS_BUILD/programs/$program.exe"
+    e2e_check_user_files "$E2E_SCRATCH/Documents/Tarvels"
+done
+# Let the Wine server of this prefix go idle before the link is put back.
+timeout 20 wineserver -w 2>/dev/null
+echo "ok"

@@ -1,0 +1,292 @@
+// Textures and render textures on OpenGL.
+#include <png.h>
+
+#include <cmath>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/math/matrix.h"
+#include "gfx/viewport.h"
+#include "gfx_gl/gl_api.h"
+#include "gfx_gl/gl_internal.h"
+#include "gl/gl_context_fixture.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+// Writes an 8-bit PNG: channels 3 (RGB) or 4 (RGBA); bytes row by row.
+bool WritePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(bytes.data() + size_t(y) * width * channels));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return true;
+}
+
+// An RGB image: the left half opaque black, the right half blue.
+std::string MakeHalfBlackPng(const ScratchDir& dir, const std::string& name, int width, int height) {
+    std::vector<uint8_t> bytes(size_t(width) * height * 3, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x) bytes[(size_t(y) * width + x) * 3 + 2] = 255;
+    const std::string path = dir.File(name);
+    return WritePng(path, width, height, 3, bytes) ? path : std::string();
+}
+
+void DrawTexturedRect(float x, float y, float w, float h) { DrawRect(x, y, w, h, 0xFFFFFFFFu); }
+
+}  // namespace
+
+TEST_F(GlTest, CreatedTextureShowsWhatTheLockWrote) {
+    Texture t;
+    ASSERT_TRUE(t.Create(4, 4, kTextureRgba, 1, false));
+    EXPECT_EQ(kTextureRgba, t.GetKind());
+    {
+        TextureLock lock(&t, false, true);
+        void* pixels = nullptr;
+        int pitch = 0, slice = 0, bits = 0, w = 0, h = 0, d = 0;
+        ASSERT_TRUE(lock.GetLayout(&pixels, &pitch, &slice, &bits, &w, &h, &d));
+        EXPECT_EQ(16, pitch);
+        EXPECT_EQ(64, slice);
+        EXPECT_EQ(32, bits);
+        EXPECT_EQ(1, d);
+        uint32_t* texels = static_cast<uint32_t*>(pixels);
+        for (int i = 0; i < 16; ++i) texels[i] = 0xFFFF0000u;  // 0xAARRGGBB: red
+    }
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    t.Bind(0);
+    DrawTexturedRect(10, 10, 64, 64);
+    EXPECT_TRUE(Near(ReadPixel(40, 40), 255, 0, 0));
+    GfxUnbindTexture(0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(GlTest, CreateRefusesBadSizesAndKinds) {
+    Texture t;
+    EXPECT_FALSE(t.Create(100, 64, kTextureRgba, 1, false));
+    EXPECT_FALSE(t.Create(64, 32, kTextureCubeRgba, 1, false));  // a cube is square
+    EXPECT_FALSE(t.Create(64, 64, kTextureCubeRgba, 2, false));
+    EXPECT_FALSE(t.Create(64, 64, kTextureAsFile, 1, false));
+    EXPECT_FALSE(t.Create(64, 64, kTextureRgba, 3, false));
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_TRUE(t.Create(32, 32, kTextureRgba, 16, true));  // volume
+    EXPECT_EQ(16, t.GetDepth());
+    EXPECT_EQ(GLenum(GL_TEXTURE_3D), t.shared->gl->target);
+    EXPECT_FALSE(t.shared->autoMipmaps);  // no mipmaps for volumes
+}
+
+TEST_F(GlTest, AlphaTextureLocksOneBytePerTexel) {
+    Texture t;
+    ASSERT_TRUE(t.Create(8, 4, kTextureAlpha, 1, false));
+    TextureLock lock(&t, false, true);
+    int pitch = 0, bits = 0;
+    void* pixels = nullptr;
+    ASSERT_TRUE(lock.GetLayout(&pixels, &pitch, nullptr, &bits, nullptr, nullptr, nullptr));
+    EXPECT_EQ(8, pitch);
+    EXPECT_EQ(8, bits);
+    lock.SetPixel(3, 2, 0x80);
+    EXPECT_EQ(0x80u, lock.GetPixel(3, 2));
+    EXPECT_EQ(0u, lock.GetPixel(8, 0));  // outside
+}
+
+TEST_F(GlTest, CubeFacesUploadWhenWritten) {
+    Texture cube;
+    ASSERT_TRUE(cube.Create(4, 4, kTextureCubeRgba, 1, false));
+    {
+        TextureLock lock(&cube, false, true);
+        void* face = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(lock.GetFace(5, &face, &pitch, nullptr, nullptr, nullptr));
+        EXPECT_EQ(16, pitch);
+        uint32_t* texels = static_cast<uint32_t*>(face);
+        for (int i = 0; i < 16; ++i) texels[i] = 0xFF00FF00u;
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.shared->gl->name);
+    std::vector<uint8_t> back(64, 0);
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 5, 0, GL_BGRA, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(255, back[1]);  // green
+    EXPECT_EQ(0, back[2]);
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_BGRA, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(0, back[1]);  // other faces stay zero
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+TEST_F(GlTest, LoadedImagesAreSharedByNameWithoutRegardToCase) {
+    ScratchDir dir;
+    const std::string path = MakeHalfBlackPng(dir, "Half.png", 128, 64);
+    ASSERT_FALSE(path.empty());
+    Texture a, b, c;
+    ASSERT_TRUE(a.Load(path, kTextureRgb, true, true));
+    EXPECT_EQ(kTextureRgb, a.GetKind());
+    EXPECT_EQ(128, a.GetWidth());
+    EXPECT_EQ(64, a.GetHeight());
+    EXPECT_EQ(path, a.GetName());
+    ASSERT_TRUE(b.Load(path, kTextureRgb, false, false));
+    EXPECT_EQ(a.shared, b.shared);
+    EXPECT_EQ(2, a.RefCount());
+    std::string upper = path;
+    upper.replace(upper.size() - 8, 8, "HALF.PNG");
+    ASSERT_TRUE(c.Load(upper, kTextureRgb, false, false));  // shared, not read from disk
+    EXPECT_EQ(3, a.RefCount());
+    c.Release();
+    b.Release();
+    EXPECT_EQ(1, a.RefCount());
+    EXPECT_TRUE(a.shared->gl->name != 0);
+}
+
+TEST_F(GlTest, LoadRefusesWhatItCannotUse) {
+    ScratchDir dir;
+    const std::string odd = MakeHalfBlackPng(dir, "odd.png", 100, 64);
+    ASSERT_FALSE(odd.empty());
+    Texture t;
+    EXPECT_FALSE(t.Load(odd, kTextureRgb, false, false));
+    EXPECT_FALSE(t.Load(dir.File("missing.png"), kTextureRgb, false, false));
+    EXPECT_FALSE(t.Load(odd, TextureKind(0), false, false));
+    EXPECT_FALSE(t.LoadFromFile(dir.File("set.t3d"), true, kTextureRgba, false, false));
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_EQ("", t.GetName());
+    EXPECT_EQ(0, t.GetWidth());
+}
+
+// Black made transparent turns an RGB image into an RGBA texture in which
+// exactly the opaque black texels are transparent.
+TEST_F(GlTest, LoadImageMakesBlackTransparentAndClamps) {
+    ScratchDir dir;
+    const std::string path = MakeHalfBlackPng(dir, "ui.png", 64, 64);
+    Texture t;
+    ASSERT_TRUE(t.LoadImage(path));
+    EXPECT_EQ(kTextureRgba, t.GetKind());
+    EXPECT_FALSE(t.shared->wrapU);
+    EXPECT_FALSE(t.shared->wrapV);
+    EXPECT_TRUE(t.shared->wrapW);
+    GLint wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, t.shared->gl->name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(GL_CLAMP_TO_EDGE, wrap);
+    std::vector<uint8_t> back(64 * 64 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, back.data());
+    EXPECT_EQ(0, back[3]);                   // left: transparent black
+    EXPECT_EQ(255, back[(40) * 4 + 3]);      // right: opaque blue
+    EXPECT_EQ(255, back[(40) * 4 + 0]);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    Texture kept;
+    ASSERT_TRUE(kept.Load(MakeHalfBlackPng(dir, "opaque.png", 64, 64), kTextureRgb, false, false));
+    TextureLock lock(&kept, true, false);
+    EXPECT_EQ(0xFF000000u, lock.GetPixel(0, 0));  // Load keeps black opaque
+}
+
+TEST_F(GlTest, FiltersAndWrapsReachTheTexture) {
+    Texture t;
+    ASSERT_TRUE(t.Create(8, 8, kTextureRgb, 1, true));
+    const bool mipmaps = t.shared->autoMipmaps;
+    GLint value = 0;
+    t.SetFilter(kFilterPoint);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(mipmaps ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST, value);
+    t.SetFilter(TextureFilter(7));  // any other value filters linearly
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+    EXPECT_EQ(GL_LINEAR, value);
+    t.SetWrap(false, true, true);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+    EXPECT_EQ(GL_REPEAT, value);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(GlTest, RenderTextureIsDrawnIntoAndSampled) {
+    RenderTexture target;
+    ASSERT_TRUE(target.Create(64, 64, false, false));
+    EXPECT_TRUE(target.shared->completeAtFirst);
+    ASSERT_TRUE(target.Begin(false, 1.0f, 100.0f, nullptr, kCubeFacePosX));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(64, viewport[2]);
+    GfxClear(0xFFFFFF00u, true, true, false, 0);  // cyan (0xAABBGGRR)
+    target.Bind(0);                                // ignored while rendering into it
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(0, bound);
+    target.End();
+    SetFullScreenOrtho2D();
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    target.Bind(0);
+    DrawTexturedRect(0, 0, 100, 100);
+    EXPECT_TRUE(Near(ReadPixel(50, 50), 0, 255, 255));
+    GfxUnbindTexture(0);
+}
+
+TEST_F(GlTest, RenderTextureProjectionAndArea) {
+    RenderTexture target;
+    EXPECT_FALSE(target.Create(256, 128, true, false));  // a cube is square
+    ASSERT_TRUE(target.Create(512, 256, false, false));
+    const Viewport area{0, 0, 512, 256};
+    ASSERT_TRUE(target.Begin(true, 1.0f, 50.0f, &area, kCubeFacePosX));
+    Matrix4 p;
+    GfxGetProjectionMatrix(&p);
+    EXPECT_NEAR(0.5f / std::tan(3.14159265f / 8.0f), p.m[0], 1e-4f);
+    target.End();
+    SetFullScreenOrtho2D();
+}
+
+// Face 4 is -Z: it renders into OpenGL's negative-Z face, with the winding
+// flipped until End; a second Begin moves the attachment to the next face.
+TEST_F(GlTest, CubeRenderTextureFaces) {
+    RenderTexture cube;
+    ASSERT_TRUE(cube.Create(16, 16, true, false));
+    ASSERT_TRUE(cube.Begin(false, 1.0f, 10.0f, nullptr, kCubeFaceNegZ));
+    EXPECT_NE(0, g_GfxCullFlip);
+    GLint fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &fbo);
+    EXPECT_EQ(GLint(cube.shared->gl->framebuffer), fbo);
+    GLint face = 0;
+    g_GlEntry.glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                                       GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE_EXT, &face);
+    EXPECT_EQ(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, face);
+    GfxClear(0xFF0000FFu, true, true, false, 0);  // red into -Z
+    ASSERT_TRUE(cube.Begin(false, 1.0f, 10.0f, nullptr, kCubeFacePosZ));
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &fbo);
+    EXPECT_EQ(GLint(cube.shared->gl->framebuffer), fbo);
+    g_GlEntry.glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                                       GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE_EXT, &face);
+    EXPECT_EQ(GL_TEXTURE_CUBE_MAP_POSITIVE_Z, face);
+    cube.End();
+    EXPECT_EQ(0, g_GfxCullFlip);
+    SetFullScreenOrtho2D();
+
+    std::vector<uint8_t> texels(16 * 16 * 4);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.shared->gl->texture);
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(255, texels[0]);
+    EXPECT_EQ(0, texels[1]);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+
+    Matrix4 view;
+    const Vector3 eye{0, 0, 0};
+    GfxBuildCubeFaceViewMatrix(&view, kCubeFaceNegZ, &eye);
+    EXPECT_FLOAT_EQ(-1.0f, view.m[10]);  // looks along -Z
+}
+
+TEST_F(GlTest, EmptyRenderTextureUnbindsAndCannotBegin) {
+    RenderTexture none;
+    EXPECT_FALSE(none.Begin(false, 1, 2, nullptr, kCubeFacePosX));
+    Texture t;
+    ASSERT_TRUE(t.Create(4, 4, kTextureRgba, 1, false));
+    t.Bind(0);
+    none.Bind(0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}

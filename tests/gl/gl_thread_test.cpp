@@ -1,0 +1,173 @@
+// Resource work from worker threads: no OpenGL call happens off the context
+// thread; the work is realised at the next frame start (or when the main
+// thread first binds or locks the resource) and draws correctly.
+#include <cstring>
+#include <thread>
+
+#include "core/sys/threads.h"
+#include "gfx_gl/gl_api.h"
+#include "gfx_gl/gl_deferred.h"
+#include "gfx_gl/gl_internal.h"
+#include "gl/gl_context_fixture.h"
+
+namespace {
+
+struct ColourVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+
+const VertexFormat kColourFormat = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};
+
+// Runs fn on a new thread and waits for it.
+template <typename Fn>
+void OnWorker(Fn fn) {
+    std::thread worker([&] {
+        EXPECT_FALSE(GlOnContextThread());
+        fn();
+    });
+    worker.join();
+}
+
+void FillQuad(VertexBuffer* vb, IndexBuffer* ib, float x, float y, float w, float h, uint32_t colour) {
+    ScopedLock render(g_RenderLock);  // as the pool rebuild does
+    ASSERT_TRUE(vb->Create(4, kColourFormat, sizeof(ColourVertex), true, true));
+    ASSERT_TRUE(ib->Create(6, false, true));
+    {
+        VertexBufferLock lock(vb, true);
+        ColourVertex* v = nullptr;
+        ASSERT_TRUE(lock.GetPointer(&v));
+        v[0] = {x, y, 0, colour};
+        v[1] = {x + w, y, 0, colour};
+        v[2] = {x + w, y + h, 0, colour};
+        v[3] = {x, y + h, 0, colour};
+    }
+    IndexBufferLock lock(ib, false);
+    uint16_t* idx = nullptr;
+    ASSERT_TRUE(lock.GetPointer(&idx));
+    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(idx, quad, sizeof(quad));
+}
+
+}  // namespace
+
+TEST_F(GlTest, MainThreadOwnsTheContext) { EXPECT_TRUE(GlOnContextThread()); }
+
+TEST_F(GlTest, BuffersMadeOnAWorkerAppearAtTheNextFrame) {
+    VertexBuffer vb;
+    IndexBuffer ib;
+    OnWorker([&] { FillQuad(&vb, &ib, 20, 20, 60, 60, 0xFF0000FFu); });
+    ASSERT_FALSE(vb.IsEmpty());
+    EXPECT_EQ(0u, vb.shared->gl->name);  // nothing made without the context
+    EXPECT_TRUE(vb.shared->gl->pending);
+    EXPECT_GT(g_GlPendingRecords.load(), 0);
+
+    GfxEndScene();
+    ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));  // realises the pending records
+    EXPECT_NE(0u, vb.shared->gl->name);
+    EXPECT_NE(0u, ib.shared->gl->name);
+    EXPECT_FALSE(vb.shared->gl->pending);
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    vb.Bind();
+    ib.Bind();
+    GfxDrawIndexedTriangles(2);
+    EXPECT_TRUE(Near(ReadPixel(50, 50), 255, 0, 0));
+}
+
+TEST_F(GlTest, FirstBindOnTheMainThreadRealisesAtOnce) {
+    VertexBuffer vb;
+    IndexBuffer ib;
+    OnWorker([&] { FillQuad(&vb, &ib, 100, 100, 40, 40, 0xFF00FF00u); });
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    vb.Bind();
+    ib.Bind();
+    GfxDrawIndexedTriangles(2);
+    EXPECT_TRUE(Near(ReadPixel(120, 120), 0, 255, 0));
+}
+
+// A worker refilling a buffer the main thread made: the new contents are
+// uploaded before the buffer is drawn again.
+TEST_F(GlTest, WorkerRefillOfAMainThreadBuffer) {
+    VertexBuffer vb;
+    IndexBuffer ib;
+    FillQuad(&vb, &ib, 10, 10, 40, 40, 0xFF0000FFu);
+    const GLuint name = vb.shared->gl->name;
+    ASSERT_NE(0u, name);
+    OnWorker([&] {
+        ScopedLock render(g_RenderLock);
+        VertexBufferLock lock(&vb, true);
+        ColourVertex* v = nullptr;
+        ASSERT_TRUE(lock.GetPointer(&v));
+        const float x = 150, y = 150, w = 40, h = 40;
+        const uint32_t c = 0xFFFF0000u;  // blue
+        v[0] = {x, y, 0, c};
+        v[1] = {x + w, y, 0, c};
+        v[2] = {x + w, y + h, 0, c};
+        v[3] = {x, y + h, 0, c};
+    });
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    vb.Bind();
+    ib.Bind();
+    GfxDrawIndexedTriangles(2);
+    EXPECT_EQ(name, vb.shared->gl->name);  // same buffer object, new contents
+    EXPECT_TRUE(Near(ReadPixel(170, 170), 0, 0, 255));
+    EXPECT_TRUE(Near(ReadPixel(30, 30), 0, 0, 0));
+}
+
+// A worker dropping the last reference to a buffer or texture the main
+// thread made: the object is deleted at the next frame start, by the main
+// thread.
+TEST_F(GlTest, WorkerReleasesAreDeletedAtTheNextFrame) {
+    VertexBuffer* vb = new VertexBuffer;
+    ASSERT_TRUE(vb->Create(16, kColourFormat, 16, false, true));
+    Texture* texture = new Texture;
+    ASSERT_TRUE(texture->Create(8, 8, kTextureRgba, 1, false));
+    const GLuint buffer = vb->shared->gl->name;
+    const GLuint textureName = texture->shared->gl->name;
+    OnWorker([&] {
+        delete vb;
+        delete texture;
+    });
+    EXPECT_TRUE(g_GlEntry.glIsBufferARB(buffer));
+    EXPECT_TRUE(glIsTexture(textureName));
+    GfxEndScene();
+    ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));
+    EXPECT_FALSE(g_GlEntry.glIsBufferARB(buffer));
+    EXPECT_FALSE(glIsTexture(textureName));
+}
+
+TEST_F(GlTest, TexturesFilledOnAWorkerAreUploaded) {
+    Texture t;
+    OnWorker([&] {
+        ScopedLock render(g_RenderLock);
+        ASSERT_TRUE(t.Create(4, 4, kTextureRgba, 1, false));
+        t.SetFilter(kFilterPoint);
+        TextureLock lock(&t, false, true);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) lock.SetPixel(x, y, 0xFF00FF00u);
+    });
+    EXPECT_TRUE(t.HasNoDeviceObjects());
+    t.Bind(0);  // realises it
+    EXPECT_FALSE(t.HasNoDeviceObjects());
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    EXPECT_EQ(GL_NEAREST, filter);  // the setting made on the worker
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    DrawRect(0, 0, 40, 40, 0xFFFFFFFFu);
+    EXPECT_TRUE(Near(ReadPixel(20, 20), 0, 255, 0));
+    GfxUnbindTexture(0);
+}
+
+// State calls from a worker do nothing rather than touch OpenGL.
+TEST_F(GlTest, WorkerStateCallsAreIgnored) {
+    GfxSetEnabled(kRenderCapBlend, true);
+    OnWorker([] {
+        GfxSetEnabled(kRenderCapBlend, false);
+        GfxClear(0xFFFFFFFFu, true, true, true, 0);
+        GfxBegin(kPrimitiveTriangles);
+        GfxVertex2f(0, 0);
+        GfxEnd();
+    });
+    EXPECT_TRUE(GfxIsEnabled(kRenderCapBlend));
+    EXPECT_TRUE(Near(ReadPixel(5, 5), 0, 0, 0));
+}

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/helpers/shared_ui.h"
+#include "gfx/models/model.h"
+#include "gfx/renderer.h"
+#include "gfx/text_label.h"
+#include "gfx_null/null_backend.h"
+#include "platform/fonts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// data/fonts/font1.ttf (the "MicroMieps" face) of the source tree, added
+// once; false when the generated fonts are not there.
+bool AddUiFont() {
+    static int state = 0;
+    if (state == 0) {
+        state = 2;
+        fs::path root;
+        if (const char* env = std::getenv("KORRIN_SOURCE_DIR")) root = env;
+        std::error_code ec;
+        if (root.empty() || !fs::exists(root / "data" / "fonts" / "font1.ttf", ec)) {
+            for (fs::path p = fs::current_path(ec); !p.empty(); p = p.parent_path()) {
+                if (fs::exists(p / "data" / "fonts" / "font1.ttf", ec)) {
+                    root = p;
+                    break;
+                }
+                if (p == p.parent_path()) break;
+            }
+        }
+        const fs::path font = root / "data" / "fonts" / "font1.ttf";
+        if (fs::exists(font, ec) && PlatformAddFontFile(font.string())) state = 1;
+    }
+    return state == 1;
+}
+
+class SharedUiTest : public testing::Test {
+protected:
+    void SetUp() override {
+        NullReset();
+        ::Setup setup;
+        setup.width = 1024;
+        setup.height = 768;
+        ASSERT_TRUE(GfxInit(nullptr, &setup));
+        NullClearLog();
+    }
+    void TearDown() override {
+        DestroySharedUiObjects();
+        GfxShutdown();
+        NullReset();
+    }
+};
+
+// Colours of the text vertices the shared label built.
+std::vector<uint32_t> LabelColours() {
+    std::vector<uint32_t> colours;
+    TextLabel& label = *g_SharedTextLabel;
+    VertexBufferLock lock(&label.GetVertexBuffer(), false);
+    TextVertex* vertices = nullptr;
+    if (!lock.GetPointer(&vertices) || !vertices) return colours;
+    for (int i = 0; i < label.GetVertexCount(); ++i) colours.push_back(vertices[i].colour);
+    return colours;
+}
+
+}  // namespace
+
+TEST_F(SharedUiTest, CreateAndDestroy) {
+    EXPECT_EQ(MeasureTextWidth("abc", 16, "MicroMieps"), 0.0f);  // nothing to measure with yet
+    DrawTextAt("abc", 0, 0, 0xFFFFFFFFu, 16, "MicroMieps");       // nothing happens
+    EXPECT_TRUE(NullGetDrawCalls().empty());
+
+    CreateSharedUiObjects();
+    ASSERT_NE(g_SharedTexture, nullptr);
+    ASSERT_NE(g_SharedTextLabel, nullptr);
+    ASSERT_NE(g_SharedModel, nullptr);
+    EXPECT_EQ(GetSharedModel(), g_SharedModel);
+    EXPECT_EQ(g_SharedModel->GetRootNode(), nullptr);  // empty: drawing it draws nothing
+    EXPECT_EQ(g_SharedTextLabel->GetBuiltText(), "");
+    DestroySharedUiObjects();
+    EXPECT_EQ(g_SharedTexture, nullptr);
+    EXPECT_EQ(g_SharedTextLabel, nullptr);
+    EXPECT_EQ(g_SharedModel, nullptr);
+}
+
+TEST_F(SharedUiTest, MeasureThroughTheSharedLabel) {
+    if (!AddUiFont()) GTEST_SKIP() << "generated fonts missing (scripts/setup)";
+    CreateSharedUiObjects();
+    const float one = MeasureTextWidth("Korrin", 16, "MicroMieps");
+    const float two = MeasureTextWidth("KorrinKorrin", 16, "MicroMieps");
+    EXPECT_GT(one, 0.0f);
+    EXPECT_NEAR(two, 2 * one, 1.0f);
+    EXPECT_GT(MeasureTextWidth("Korrin", 32, "MicroMieps"), one);
+    const float line = MeasureTextHeight("Korrin", 16, "MicroMieps");
+    EXPECT_GT(line, 0.0f);
+    EXPECT_NEAR(MeasureTextHeight("a\nb", 16, "MicroMieps"), 2 * line, 0.01f);
+    // No wrap width: a long line stays one line.
+    EXPECT_NEAR(MeasureTextHeight(std::string(400, 'w'), 16, "MicroMieps"), line, 0.01f);
+}
+
+TEST_F(SharedUiTest, DrawTextAtUsesItsOwnColourEachTime) {
+    if (!AddUiFont()) GTEST_SKIP() << "generated fonts missing (scripts/setup)";
+    CreateSharedUiObjects();
+    DrawTextAt("red", 10, 20, 0xFFFF0000u, 16, "MicroMieps");
+    ASSERT_EQ(NullGetDrawCalls().size(), 1u);
+    EXPECT_EQ(NullGetDrawCalls()[0].primitiveCount, 6);  // two triangles a character
+    std::vector<uint32_t> colours = LabelColours();
+    ASSERT_EQ(colours.size(), 18u);
+    for (uint32_t c : colours) EXPECT_EQ(c, 0xFFFF0000u);
+
+    DrawTextAt("blue", 10, 40, 0xFF0000FFu, 16, "MicroMieps");
+    ASSERT_EQ(NullGetDrawCalls().size(), 2u);
+    colours = LabelColours();
+    ASSERT_EQ(colours.size(), 24u);
+    for (uint32_t c : colours) EXPECT_EQ(c, 0xFF0000FFu);
+    EXPECT_EQ(g_SharedTextLabel->GetX(), 10.0f);
+    EXPECT_EQ(g_SharedTextLabel->GetY(), 40.0f);
+}

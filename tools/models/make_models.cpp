@@ -1,0 +1,149 @@
+// Writes the game's generated models and their textures into data/:
+//   make_models <data folder>
+// Files whose content is unchanged are left alone, so caches and build
+// stamps stay valid; changed files are replaced through a rename.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/models/model_generator.h"
+#include "tools/models/png_write.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) {
+            std::ostringstream old;
+            old << in.rdbuf();
+            if (old.str() == bytes) return true;
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const fs::path temp = path.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) return false;
+    }
+    fs::rename(temp, path, ec);
+    return !ec;
+}
+
+bool WritePng(const fs::path& path, int w, int h, int channels, const std::vector<uint8_t>& pixels) {
+    const std::vector<uint8_t> png = png_write::Encode(w, h, channels, pixels);
+    return WriteIfChanged(path, std::string(png.begin(), png.end()));
+}
+
+// The RandomID follows the content, so a changed model never matches an
+// old cache.
+float ContentId(const std::string& text) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : text) h = (h ^ c) * 16777619u;
+    return static_cast<float>(h % 1000000u + 1u) / 1000003.0f;
+}
+
+bool WriteModel(const fs::path& path, mbm_gen::Model model) {
+    model.hasRandomId = false;
+    model.randomId = ContentId(mbm_gen::Write(model));
+    model.hasRandomId = true;
+    return WriteIfChanged(path, mbm_gen::Write(model));
+}
+
+// Cloth-like colour: woven stripes over a base tint.
+std::vector<uint8_t> SkinPixels(int size, int r, int g, int b) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int weave = ((x / 4 + y / 4) % 2) ? 18 : -18;
+            for (int c : {r, g, b}) px.push_back(static_cast<uint8_t>(std::max(0, std::min(255, c + weave))));
+        }
+    return px;
+}
+
+// Tangent-space normals of the same weave: gentle bumps around +z.
+std::vector<uint8_t> NormalPixels(int size) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float nx = 0.35f * std::sin(6.2831853f * static_cast<float>(x) / 8.0f);
+            const float ny = 0.35f * std::sin(6.2831853f * static_cast<float>(y) / 8.0f);
+            const float nz = std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny));
+            for (float n : {nx, ny, nz}) px.push_back(static_cast<uint8_t>(std::lround((n * 0.5f + 0.5f) * 255.0f)));
+        }
+    return px;
+}
+
+std::vector<uint8_t> CratePixels(int size) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2 || x == y || x == size - 1 - y;
+            const int v = edge ? 90 : 150 + (y % 4) * 8;
+            px.push_back(static_cast<uint8_t>(v));
+            px.push_back(static_cast<uint8_t>(v * 3 / 4));
+            px.push_back(static_cast<uint8_t>(v / 2));
+            px.push_back(255);
+        }
+    return px;
+}
+
+mbm_gen::Model OneBone(const std::string& bone, const mbm_gen::Chunk& chunk) {
+    mbm_gen::Model m;
+    mbm_gen::Mesh mesh;
+    mesh.name = bone + "Mesh";
+    mesh.chunks.push_back(chunk);
+    m.meshes.push_back(mesh);
+    mbm_gen::Bone b;
+    b.name = bone;
+    b.mesh = mesh.name;
+    m.bones.push_back(b);
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_models <data folder>\n");
+        return 2;
+    }
+    const fs::path data = argv[1];
+    const fs::path characters = data / "models" / "characters";
+    const fs::path props = data / "models" / "props";
+    bool ok = true;
+
+    ok &= WritePng(characters / "skin.png", 64, 64, 3, SkinPixels(64, 96, 112, 72));
+    ok &= WritePng(characters / "skin_norm.png", 64, 64, 3, NormalPixels(64));
+    ok &= WritePng(props / "crate.png", 32, 32, 4, CratePixels(32));
+    ok &= WritePng(props / "crate_norm.png", 32, 32, 3, NormalPixels(32));
+
+    // The soldier carries its normal map in texture slot 1 as well.
+    ok &= WriteModel(characters / "soldier.mbm", mbm_gen::Soldier(0, 3, "skin.png", "skin_norm.png"));
+    // The four hero figures: textured parts only; normal maps come from the
+    // "_norm" companions when the shader setting asks for them.
+    for (const char* hero : {"heroFT", "heroGL", "heroMG", "heroRL"})
+        ok &= WriteModel(characters / (std::string(hero) + ".mbm"), mbm_gen::Soldier(0, 2, "skin.png", ""));
+
+    mbm_gen::Chunk crate = mbm_gen::Cylinder(0.5f, 0.8f, 4, 1, "crate.png", "");
+    ok &= WriteModel(props / "crate.mbm", OneBone("Crate", crate));
+    const float amber[4] = {1.0f, 0.6f, 0.1f, 1.0f};
+    mbm_gen::Chunk beacon = mbm_gen::Cylinder(0.15f, 1.2f, 16, 4, "", "", amber);
+    ok &= WriteModel(props / "beacon.mbm", OneBone("Beacon", beacon));
+
+    if (!ok) {
+        std::fprintf(stderr, "make_models: could not write every file under %s\n", data.string().c_str());
+        return 1;
+    }
+    return 0;
+}
