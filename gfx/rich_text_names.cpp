@@ -3,23 +3,11 @@
 
 #include "world/unit_type_tables.h"
 
-namespace {
-
-// Uses the table's Count and Get once the world's unit tables offer them.
-template <class Table>
-auto LookUp(int index, std::string* name, int) -> decltype(Table::Count(), Table::Get(0)->name, bool()) {
-    if (index < 0 || index >= Table::Count()) return false;
-    const auto* type = Table::Get(index);
+bool RichTextSoldierTypeName(int index, std::string* name) {
+    // The table's Get has no range check of its own.
+    if (index < 0 || index >= SoldierTypeTable::Count()) return false;
+    const SoldierType* type = SoldierTypeTable::Get(index);
     if (!type) return false;
     *name = type->name;
     return true;
 }
-
-template <class Table>
-bool LookUp(int, std::string*, long) {
-    return false;
-}
-
-}  // namespace
-
-bool RichTextSoldierTypeName(int index, std::string* name) { return LookUp<SoldierTypeTable>(index, name, 0); }

@@ -11,7 +11,8 @@
 std::string HostPath(const std::string& gamePath);
 
 // True when a relative game path stays inside the working directory: no
-// "..", no absolute path, no drive letter, no empty component tricks.
+// "..", no absolute path, no drive letter or ':', no empty component, no
+// component ending in '.' or ' ' (which Windows would strip).
 bool IsSafeGamePath(const std::string& gamePath);
 
 // fopen of HostPath(gamePath); null on failure.

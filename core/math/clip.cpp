@@ -26,7 +26,7 @@ static Vector3 CutEdge(const Vector3& a, const Vector3& b, const Plane& plane) {
     return Add3(a, Mul3(w, t));
 }
 
-static Triangle MakePiece(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal) {
+static Triangle MakeFragment(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& normal) {
     Triangle t;
     t.p0 = a;
     t.p1 = b;
@@ -60,13 +60,13 @@ int ClipTriangleByPlane(const Triangle& triangle, const Plane& plane, Triangle o
         p = src.p2, q = src.p0, r = src.p1;
     }
     if (positive == 1) {
-        out[0] = MakePiece(p, CutEdge(p, q, plane), CutEdge(r, p, plane), src.normal);
+        out[0] = MakeFragment(p, CutEdge(p, q, plane), CutEdge(r, p, plane), src.normal);
         return 1;
     }
     const Vector3 rp = CutEdge(r, p, plane);
     const Vector3 qr = CutEdge(q, r, plane);
-    out[0] = MakePiece(p, q, rp, src.normal);
-    out[1] = MakePiece(rp, q, qr, src.normal);
+    out[0] = MakeFragment(p, q, rp, src.normal);
+    out[1] = MakeFragment(rp, q, qr, src.normal);
     return 2;
 }
 
@@ -96,7 +96,7 @@ bool ClipTriangleToBox(const Triangle& triangle, const AxisBox& box, std::vector
     const Plane planes[6] = {{1.0f, 0.0f, 0.0f, -box.min.x}, {-1.0f, 0.0f, 0.0f, box.max.x},
                              {0.0f, 1.0f, 0.0f, -box.min.y}, {0.0f, -1.0f, 0.0f, box.max.y},
                              {0.0f, 0.0f, 1.0f, -box.min.z}, {0.0f, 0.0f, -1.0f, box.max.z}};
-    // The pieces alternate between the scratch list and the output list,
+    // The fragments alternate between the scratch list and the output list,
     // starting in the scratch list, so the sixth plane fills the output.
     std::vector<Triangle> scratch;
     std::vector<Triangle>* to = &scratch;
@@ -104,9 +104,9 @@ bool ClipTriangleToBox(const Triangle& triangle, const AxisBox& box, std::vector
     out->push_back(triangle);
     for (const Plane& plane : planes) {
         to->clear();
-        for (const Triangle& piece : *from) {
+        for (const Triangle& fragment : *from) {
             Triangle cut[2];
-            const int count = ClipTriangleByPlane(piece, plane, cut);
+            const int count = ClipTriangleByPlane(fragment, plane, cut);
             for (int k = 0; k < count; ++k) to->push_back(cut[k]);
         }
         if (to->empty()) {

@@ -16,8 +16,8 @@ std::string PathRemoveExtension(const std::string& path);
 // A copy with A..Z turned into a..z; every other byte unchanged.
 std::string ToLowerAscii(const std::string& text);
 
-// Clears out, then appends the pieces of text between delimiter characters
-// (any character of delimiters ends a piece); empty pieces are skipped.
+// Clears out, then appends the runs of text between delimiter characters
+// (any character of delimiters ends a run); empty runs are skipped.
 void SplitString(const std::string& text, std::vector<std::string>& out, const std::string& delimiters);
 
 // When text holds a byte below 32 or above 127, it becomes what follows the

@@ -30,7 +30,9 @@ bool IsSafeGamePath(const std::string& gamePath) {
         const std::string part = gamePath.substr(start, end - start);
         const bool last = end == gamePath.size();
         if (part.empty() && !last) return false;  // "a\\\\b": an empty component
-        if (part == "." || part == "..") return false;
+        // Windows drops trailing dots and spaces of a component, so ".. "
+        // and "..." would act as ".."; refused on every platform alike.
+        if (!part.empty() && (part.back() == '.' || part.back() == ' ')) return false;
         for (char c : part)
             if (c == ':' || c == '\0') return false;  // drive letters, streams
         start = end + 1;

@@ -81,6 +81,38 @@ TEST(GlyphCanvas, UnknownFacesFallBackToADefaultFace) {
     EXPECT_GE(InkOf(*canvas).left, 0);
 }
 
+// The glyph 'W' of a face as bytes, for comparing faces.
+std::string GlyphBytes(const std::string& face) {
+    auto canvas = PlatformGlyphCanvas::Create(face, 31, 32);
+    if (!canvas) return std::string();
+    canvas->DrawChar('W', 1, 1);
+    return std::string(reinterpret_cast<const char*>(canvas->Pixels()), 32 * 32);
+}
+
+TEST(FontFiles, AddedFacesAreFoundUntilRemoved) {
+    const std::string root = SourceRoot();
+    ASSERT_FALSE(root.empty());
+    const std::string file = root + "/data/fonts/Transmetals.TTF";
+    const std::string fallback = GlyphBytes("No Such Face");
+    ASSERT_FALSE(fallback.empty());
+
+    ASSERT_TRUE(PlatformAddFontFile(file));
+    ASSERT_TRUE(PlatformAddFontFile(file));  // added twice: needs two removals
+    EXPECT_TRUE(GlyphBytes("Transmetals") != fallback);
+    EXPECT_TRUE(GlyphBytes("TRANSMETALS") == GlyphBytes("Transmetals"));  // any letter case
+    EXPECT_TRUE(PlatformRemoveFontFile(file));
+    EXPECT_TRUE(GlyphBytes("Transmetals") != fallback);
+    EXPECT_TRUE(PlatformRemoveFontFile(file));
+#ifndef _WIN32
+    // (Wine's GDI keeps serving a removed face from its font cache.)
+    EXPECT_TRUE(GlyphBytes("Transmetals") == fallback);
+#endif
+    EXPECT_FALSE(PlatformRemoveFontFile(file));
+
+    EXPECT_FALSE(PlatformAddFontFile(root + "/CMakePresets.json"));  // not a font
+    EXPECT_FALSE(PlatformAddFontFile(root + "/data/fonts/missing.ttf"));
+}
+
 class FontAtlasTest : public NullDeviceTest {};
 
 TEST_F(FontAtlasTest, CellAndGlyphHeightBySize) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gfx/text_label.h"
 #include "platform/fonts.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,8 @@ void NullDeviceTest::SetUp() {
 }
 
 void NullDeviceTest::TearDown() {
+    // As the program's shutdown does: the text shader first, then the device.
+    ReleaseTextShader();
     GfxShutdown();
     NullReset();
 }

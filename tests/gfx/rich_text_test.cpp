@@ -59,6 +59,21 @@ TEST_F(RichTextTest, ArgumentsAreCollectedInCodeOrder) {
     EXPECT_EQ(line.GetWidth(), 200.0f);
 }
 
+TEST_F(RichTextTest, SoldierTypeIndicesAreRangeChecked) {
+    // A %u takes an argument only when it was collected for 'u'; an index
+    // outside the table shows nothing.
+    DialogueLine line;
+    const TextArgs args = {TextArg::Int('u', 5), TextArg::Int('u', -1)};
+    line.SetFormat("%u%u", &args);
+    EXPECT_EQ(line.GetSoldierTypes(), (std::vector<int>{5, -1}));
+    std::string name = "unchanged";
+    EXPECT_FALSE(RichTextSoldierTypeName(5, &name));
+    EXPECT_FALSE(RichTextSoldierTypeName(-1, &name));
+    EXPECT_EQ(name, "unchanged");
+    line.Draw(0, 0);
+    EXPECT_TRUE(NullGetDrawCalls().empty());
+}
+
 TEST_F(RichTextTest, FormatterTakesOneTokenPerOpeningCode) {
     DialogueLine line;
     TextFormatter(&line).Format("%cRed%c %s%i%s kills %t %u", "-16776961 24  5 data\\ui\\kill.png 3");

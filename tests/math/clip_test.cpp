@@ -61,7 +61,7 @@ TEST(ClipByPlane, EverySignPatternKeepsThePositiveArea) {
     }
 }
 
-TEST(ClipByPlane, OneCornerOnThePlaneGivesADegeneratePiece) {
+TEST(ClipByPlane, OneCornerOnThePlaneGivesADegenerateFragment) {
     const Triangle t(V(0, 0, 0), V(4, 0, 1), V(0, 4, 1));
     Triangle out[2];
     ASSERT_EQ(ClipTriangleByPlane(t, Plane{0, 0, 1, 0}, out), 2);  // z > 0; p0 on the plane
@@ -99,18 +99,18 @@ TEST(ClipToBox, WithoutListWorkedCases) {
 
 TEST(ClipToBox, WholeTriangleInsideLeavesTheListEmpty) {
     const Triangle t(V(1, 1, 0), V(2, 1, 0), V(1, 2, 0));
-    std::vector<Triangle> pieces{t, t};  // cleared first
-    EXPECT_TRUE(ClipTriangleToBox(t, AxisBox{V(1, 1, 0), V(2, 2, 0)}, &pieces));  // faces count as inside
-    EXPECT_TRUE(pieces.empty());
+    std::vector<Triangle> fragments{t, t};  // cleared first
+    EXPECT_TRUE(ClipTriangleToBox(t, AxisBox{V(1, 1, 0), V(2, 2, 0)}, &fragments));  // faces count as inside
+    EXPECT_TRUE(fragments.empty());
 }
 
-TEST(ClipToBox, PiecesCoverThePartInsideTheBox) {
+TEST(ClipToBox, FragmentsCoverTheRegionInsideTheBox) {
     const Triangle t(V(0, 0, 0), V(10, 0, 0), V(0, 10, 0));
-    std::vector<Triangle> pieces;
-    ASSERT_TRUE(ClipTriangleToBox(t, AxisBox{V(-1, -1, -1), V(5, 5, 1)}, &pieces));
-    ASSERT_FALSE(pieces.empty());
+    std::vector<Triangle> fragments;
+    ASSERT_TRUE(ClipTriangleToBox(t, AxisBox{V(-1, -1, -1), V(5, 5, 1)}, &fragments));
+    ASSERT_FALSE(fragments.empty());
     float area = 0;
-    for (const Triangle& p : pieces) {
+    for (const Triangle& p : fragments) {
         area += Area(p);
         for (const Vector3& c : {p.p0, p.p1, p.p2}) {
             EXPECT_GE(c.x, -1e-5f);
@@ -121,19 +121,19 @@ TEST(ClipToBox, PiecesCoverThePartInsideTheBox) {
         }
     }
     EXPECT_NEAR(area, 25.0f, 1e-3f);  // the square x < 5, y < 5 of the triangle
-    // A box across the long edge keeps a pentagon-shaped part.
-    ASSERT_TRUE(ClipTriangleToBox(t, AxisBox{V(2, 2, -1), V(8, 8, 1)}, &pieces));
+    // A box across the long edge keeps a pentagon-shaped region.
+    ASSERT_TRUE(ClipTriangleToBox(t, AxisBox{V(2, 2, -1), V(8, 8, 1)}, &fragments));
     area = 0;
-    for (const Triangle& p : pieces) area += Area(p);
+    for (const Triangle& p : fragments) area += Area(p);
     EXPECT_NEAR(area, 18.0f, 1e-3f);  // triangle (2,2)-(8,2)-(2,8)
 }
 
 TEST(ClipToBox, NothingLeftIsFalseWithAnEmptyList) {
     const Triangle t(V(0, 0, 0), V(10, 0, 0), V(0, 10, 0));
-    std::vector<Triangle> pieces;
-    EXPECT_FALSE(ClipTriangleToBox(t, AxisBox{V(6, 6, -1), V(7, 7, 1)}, &pieces));
-    EXPECT_TRUE(pieces.empty());
+    std::vector<Triangle> fragments;
+    EXPECT_FALSE(ClipTriangleToBox(t, AxisBox{V(6, 6, -1), V(7, 7, 1)}, &fragments));
+    EXPECT_TRUE(fragments.empty());
     // Lying exactly in the box's bottom face: cut away.
-    EXPECT_FALSE(ClipTriangleToBox(t, AxisBox{V(-1, -1, 0), V(5, 5, 1)}, &pieces));
-    EXPECT_TRUE(pieces.empty());
+    EXPECT_FALSE(ClipTriangleToBox(t, AxisBox{V(-1, -1, 0), V(5, 5, 1)}, &fragments));
+    EXPECT_TRUE(fragments.empty());
 }

@@ -8,7 +8,7 @@
 
 static Quaternion Q(float w, float x, float y, float z) { return Quaternion{w, x, y, z}; }
 
-TEST(Quaternion, FromMatrix3TakesTheSpecifiedBranch) {
+TEST(Quaternion, FromMatrix3TakesTheExpectedBranch) {
     struct Case {
         const char* what;
         Matrix3 m;

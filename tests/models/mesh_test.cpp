@@ -160,7 +160,7 @@ TEST_F(MeshTest, WeldVerticesRebuildsReadablePartsOnly) {
 TEST_F(MeshTest, ShapeWeldsPositionsOfAllPartsAndGetsNormals) {
     Mesh mesh;
     mesh.shared->parts.resize(2);
-    // Part 1 repeats two positions of part 0 with other normals and uvs.
+    // The second part repeats two positions of the first with other normals and uvs.
     FillPart(mesh.shared->parts[0], kTriangle, {0, 1, 2});
     FillPart(mesh.shared->parts[1], {{1, 0, 0, 1, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 0, 0, 0}, {1, 1, 0, 1, 0, 0, 0, 0}},
              {0, 2, 1});

@@ -162,7 +162,8 @@ TEST_F(TextModelTest, ChunkItems) {
 TEST_F(TextModelTest, TexturesOutsideDataAreNotLoaded) {
     WritePng("secret.png");
     WritePng("gen\\data\\models\\x.png");
-    for (const char* name : {"..\\..\\secret.png", "..\\..\\gen\\data\\models\\x.png", "C:\\secret.png"}) {
+    for (const char* name :
+         {"..\\..\\secret.png", "..\\..\\gen\\data\\models\\x.png", "C:\\secret.png", ".. \\.. \\secret.png"}) {
         WriteGameFile(kPath, OneBone(std::string("TextureC { 0 ") + name + " } " + kGoodChunk));
         ModelLoadResult out;
         ASSERT_TRUE(ReadTextModel(kPath, true, out, false)) << name;

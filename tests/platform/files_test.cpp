@@ -44,7 +44,9 @@ TEST(GamePaths, SafePathsStayBelowTheWorkingDirectory) {
         {"data\\..\\..\\etc", false},     {"data\\..", false},        {"\\rooted", false},
         {"/etc/passwd", false},           {"C:\\Windows", false},     {"c:relative", false},
         {"\\\\server\\share", false},     {"data\\\\x", false},       {".\\x", false},
-        {"file.txt:stream", false},       {"data/../x", false},
+        {"file.txt:stream", false},       {"data/../x", false},       {"x\\.. \\y", false},
+        {"...\\x", false},               {"data\\name.", false},     {"data\\name \\f", false},
+        {".hidden\\f.txt", true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeGamePath(c.path), c.safe) << c.path;
     EXPECT_FALSE(IsSafeGamePath(std::string("data\\a\0b", 8)));

@@ -30,7 +30,7 @@ TEST(PathParts, DirectoryFileNameAndExtension) {
     }
 }
 
-TEST(Strings, SplitSkipsEmptyPieces) {
+TEST(Strings, SplitSkipsEmptyRuns) {
     std::vector<std::string> out = {"stale"};
     SplitString("one  two\tthree ", out, " \t");
     EXPECT_EQ(out, (std::vector<std::string>{"one", "two", "three"}));
