@@ -32,4 +32,4 @@ void PlatformImageShutdown();
 bool PlatformDecodeImage(const std::string& gamePath, PlatformImage* out);
 
 // The largest side the decoders accept.
-constexpr int kPlatformImageMaxSide = 16384;
+constexpr int kPlatformImageMaxSide = 8192;

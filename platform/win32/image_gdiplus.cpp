@@ -19,8 +19,8 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-ULONG_PTR g_gdiplusToken = 0;
-bool g_gdiplusStarted = false;
+ULONG_PTR g_GdiplusToken = 0;
+bool g_GdiplusStarted = false;
 
 // The file name as a wide string, sized to the name (no fixed buffer).
 bool WidePath(const std::string& path, std::wstring* out) {
@@ -70,17 +70,17 @@ bool CopyRows(GpBitmap* bitmap, int width, int height, PixelFormat format, int b
 }  // namespace
 
 bool PlatformImageStartup() {
-    if (g_gdiplusStarted) return true;
+    if (g_GdiplusStarted) return true;
     GdiplusStartupInput input;  // version 1, no debug callback, nothing suppressed
-    g_gdiplusStarted = GdiplusStartup(&g_gdiplusToken, &input, nullptr) == Ok;
-    return g_gdiplusStarted;
+    g_GdiplusStarted = GdiplusStartup(&g_GdiplusToken, &input, nullptr) == Ok;
+    return g_GdiplusStarted;
 }
 
 void PlatformImageShutdown() {
-    if (!g_gdiplusStarted) return;
-    GdiplusShutdown(g_gdiplusToken);
-    g_gdiplusStarted = false;
-    g_gdiplusToken = 0;
+    if (!g_GdiplusStarted) return;
+    GdiplusShutdown(g_GdiplusToken);
+    g_GdiplusStarted = false;
+    g_GdiplusToken = 0;
 }
 
 bool PlatformDecodeImage(const std::string& gamePath, PlatformImage* out) {

@@ -145,6 +145,7 @@ TEST_F(TextModelTest, ChunkItems) {
     WriteGameFile(kPath, OneBone("TextureB { 0 a.png } TextureC { 1 b.png 0 } " + kGoodChunk));
     ModelLoadResult out;
     ASSERT_TRUE(ReadTextModel(kPath, true, out, false));
+    ASSERT_NE(out.root, nullptr);
     MeshPart& part = out.root->mesh.shared->parts[0];
     EXPECT_EQ(part.colour.GetName(), "data\\models\\a.png");  // the slot decides, not the word
     EXPECT_TRUE(part.colour.HasMipmaps());
@@ -154,6 +155,7 @@ TEST_F(TextModelTest, ChunkItems) {
 
     WriteGameFile(kPath, OneBone("Indices { 3 0 1 2 } Vertices { PNT3 2 1 2 3 4 5 } Foo 1 { a { b } }"));
     ASSERT_TRUE(ReadTextModel(kPath, true, out, false));
+    ASSERT_NE(out.root, nullptr);
     EXPECT_TRUE(out.root->mesh.shared->parts[0].vertices.IsEmpty());
     EXPECT_EQ(out.root->mesh.shared->parts[0].indices.GetIndexCount(), 3);
     FreeModelNode(out.root);
@@ -163,10 +165,11 @@ TEST_F(TextModelTest, TexturesOutsideDataAreNotLoaded) {
     WritePng("secret.png");
     WritePng("gen\\data\\models\\x.png");
     for (const char* name :
-         {"..\\..\\secret.png", "..\\..\\gen\\data\\models\\x.png", "C:\\secret.png", ".. \\.. \\secret.png"}) {
+         {"..\\..\\secret.png", "..\\..\\gen\\data\\models\\x.png", "C:\\secret.png", "...\\...\\secret.png"}) {
         WriteGameFile(kPath, OneBone(std::string("TextureC { 0 ") + name + " } " + kGoodChunk));
         ModelLoadResult out;
         ASSERT_TRUE(ReadTextModel(kPath, true, out, false)) << name;
+        ASSERT_NE(out.root, nullptr) << name;
         EXPECT_TRUE(out.root->mesh.shared->parts[0].colour.IsEmpty()) << name;
         FreeModelNode(out.root);
     }
