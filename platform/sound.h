@@ -48,19 +48,17 @@ inline SoundWaveFormat MakePcmFormat(int channels, int samplesPerSec) {
 }
 
 // DSBCAPS_* buffer flags, with DirectSound's values.
-enum : uint32_t {
-    kSoundCapsPrimaryBuffer = 0x00000001,
-    kSoundCapsStatic = 0x00000002,
-    kSoundCapsLocHardware = 0x00000004,
-    kSoundCapsLocSoftware = 0x00000008,
-    kSoundCapsCtrl3D = 0x00000010,
-    kSoundCapsCtrlFrequency = 0x00000020,
-    kSoundCapsCtrlPan = 0x00000040,
-    kSoundCapsCtrlVolume = 0x00000080,
-    kSoundCapsGlobalFocus = 0x00008000,
-    kSoundCapsGetCurrentPosition2 = 0x00010000,
-    kSoundCapsMute3DAtMaxDistance = 0x00020000,
-};
+constexpr uint32_t kSoundCapsPrimaryBuffer = 0x00000001;
+constexpr uint32_t kSoundCapsStatic = 0x00000002;
+constexpr uint32_t kSoundCapsLocHardware = 0x00000004;
+constexpr uint32_t kSoundCapsLocSoftware = 0x00000008;
+constexpr uint32_t kSoundCapsCtrl3D = 0x00000010;
+constexpr uint32_t kSoundCapsCtrlFrequency = 0x00000020;
+constexpr uint32_t kSoundCapsCtrlPan = 0x00000040;
+constexpr uint32_t kSoundCapsCtrlVolume = 0x00000080;
+constexpr uint32_t kSoundCapsGlobalFocus = 0x00008000;
+constexpr uint32_t kSoundCapsGetCurrentPosition2 = 0x00010000;
+constexpr uint32_t kSoundCapsMute3DAtMaxDistance = 0x00020000;
 
 // DS3DALG_*: how a 3D buffer is rendered (every one is plain panning in the
 // software mixer).
@@ -78,13 +76,11 @@ struct SoundBufferDesc {
 
 // Lock flags (DSBLOCK_*), play flags (DSBPLAY_*) and status bits
 // (DSBSTATUS_*).
-enum : uint32_t {
-    kSoundLockFromWriteCursor = 0x1,
-    kSoundLockEntireBuffer = 0x2,
-    kSoundPlayLooping = 0x1,
-    kSoundStatusPlaying = 0x1,
-    kSoundStatusLooping = 0x4,
-};
+constexpr uint32_t kSoundLockFromWriteCursor = 0x1;
+constexpr uint32_t kSoundLockEntireBuffer = 0x2;
+constexpr uint32_t kSoundPlayLooping = 0x1;
+constexpr uint32_t kSoundStatusPlaying = 0x1;
+constexpr uint32_t kSoundStatusLooping = 0x4;
 
 constexpr int32_t kSoundVolumeMax = 0;       // DSBVOLUME_MAX
 constexpr int32_t kSoundVolumeMin = -10000;  // DSBVOLUME_MIN
@@ -93,11 +89,9 @@ constexpr int32_t kSoundVolumeMin = -10000;  // DSBVOLUME_MIN
 enum class Sound3DApply { Immediate, Deferred };
 
 // DS3DMODE_*.
-enum : uint32_t {
-    kSound3DModeNormal = 0,
-    kSound3DModeHeadRelative = 1,
-    kSound3DModeDisable = 2,
-};
+constexpr uint32_t kSound3DModeNormal = 0;
+constexpr uint32_t kSound3DModeHeadRelative = 1;
+constexpr uint32_t kSound3DModeDisable = 2;
 
 // DS3DBUFFER.
 struct Sound3DBufferParams {

@@ -34,5 +34,5 @@ PlatformWindow* CreateMainWindow();
 void LoadStartupData();
 void ShutdownApplication();
 
-// Adds the three game fonts (no caller: the entry point adds them itself).
+// Adds the three game fonts (start-up, once the window is shown).
 void AddGameFonts();

@@ -12,7 +12,6 @@
 #include "core/sys/startup.h"
 #include "core/sys/system_info.h"
 #include "gfx/renderer.h"
-#include "platform/fonts.h"
 #include "platform/window.h"
 #include "ui/title_intro.h"
 
@@ -22,7 +21,7 @@ namespace {
 // step fails that the game cannot run without.
 void StartUp(PlatformWindow* window) {
     PlatformShowWindow(window);
-    for (const char* file : kGameFontFiles) PlatformAddFontFile(file);
+    AddGameFonts();
 
     // Without a sound device the game runs silent.
     SoundManager::Init(window);

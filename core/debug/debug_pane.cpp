@@ -25,23 +25,22 @@ void CreateDebugPane() {
 
 void CreateDebugPane(const std::string& historyPath) {
     if (g_DebugPane.load(std::memory_order_acquire) != nullptr) return;
-    DebugPane* pane = new DebugPane(historyPath);
+    auto pane = std::make_unique<DebugPane>(historyPath);
     ScopedLock lock(g_DebugPaneLock);
     DebugPane* expected = nullptr;
-    if (!g_DebugPane.compare_exchange_strong(expected, pane, std::memory_order_acq_rel)) {
-        delete pane;
-    }
+    // On success the global owns the console until DestroyDebugPane.
+    if (g_DebugPane.compare_exchange_strong(expected, pane.get(), std::memory_order_acq_rel)) pane.release();
 }
 
 void DestroyDebugPane() {
-    DebugPane* pane = nullptr;
+    std::unique_ptr<DebugPane> pane;
     {
         // Every user outside the main thread holds this lock while it uses
         // the console, so once the pointer is gone nobody can still see it.
         ScopedLock lock(g_DebugPaneLock);
-        pane = g_DebugPane.exchange(nullptr, std::memory_order_acq_rel);
+        pane.reset(g_DebugPane.exchange(nullptr, std::memory_order_acq_rel));
     }
-    delete pane;
+    // Deleted (and its history written) outside the lock.
 }
 
 // --- States ------------------------------------------------------------------
@@ -63,7 +62,11 @@ void DebugPane::SetState(DebugState state, bool on) {
 
 // --- Hooks -------------------------------------------------------------------
 
-void DebugPane::SetHookOnLiveConsole(const DebugHook& hook) {
+void DebugPane::PublishHook(const std::string& name, int type, const DebugHookValue& value) {
+    DebugHook hook;
+    hook.name = name;
+    hook.type = type;
+    hook.value = value;
     ScopedLock lock(g_DebugPaneLock);
     DebugPane* pane = g_DebugPane.load(std::memory_order_acquire);
     if (pane) pane->SetHook(hook);
@@ -71,73 +74,69 @@ void DebugPane::SetHookOnLiveConsole(const DebugHook& hook) {
 
 namespace {
 
-DebugHook MakeHook(const std::string& name, int type) {
-    DebugHook hook;
-    hook.name = name;
-    hook.type = type;
-    return hook;
+// The union member that holds each kind of watched value.
+DebugHookValue HookValue(const void* pointer) {
+    DebugHookValue v{};
+    v.pointer = pointer;
+    return v;
+}
+DebugHookValue HookValue(bool value) {
+    DebugHookValue v{};
+    v.boolValue = value;
+    return v;
+}
+DebugHookValue HookValue(int value) {
+    DebugHookValue v{};
+    v.intValue = value;
+    return v;
+}
+DebugHookValue HookValue(float value) {
+    DebugHookValue v{};
+    v.floatValue = value;
+    return v;
+}
+DebugHookValue HookValue(const Vector3& value) {
+    DebugHookValue v{};
+    v.vector3 = value;
+    return v;
+}
+DebugHookValue HookValue(const Vector4& value) {
+    DebugHookValue v{};
+    v.vector4 = value;
+    return v;
 }
 
 }  // namespace
 
 void DebugPane::HookBool(bool* variable, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookBoolPointer);
-    hook.value.pointer = variable;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookBoolPointer, HookValue(static_cast<const void*>(variable)));
 }
-
 void DebugPane::SetHookBool(bool value, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookBool);
-    hook.value.boolValue = value;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookBool, HookValue(value));
 }
-
 void DebugPane::HookInt(int* variable, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookIntPointer);
-    hook.value.pointer = variable;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookIntPointer, HookValue(static_cast<const void*>(variable)));
 }
-
 void DebugPane::SetHookInt(const int& value, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookInt);
-    hook.value.intValue = value;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookInt, HookValue(value));
 }
-
 void DebugPane::HookFloat(float* variable, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookFloatPointer);
-    hook.value.pointer = variable;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookFloatPointer, HookValue(static_cast<const void*>(variable)));
 }
-
 void DebugPane::SetHookFloat(const float& value, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookFloat);
-    hook.value.floatValue = value;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookFloat, HookValue(value));
 }
-
 void DebugPane::HookVector3(Vector3* variable, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookVector3Pointer);
-    hook.value.pointer = variable;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookVector3Pointer, HookValue(static_cast<const void*>(variable)));
 }
-
 void DebugPane::SetHookVector3(const Vector3& value, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookVector3);
-    hook.value.vector3 = value;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookVector3, HookValue(value));
 }
-
 void DebugPane::HookVector4(Vector4* variable, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookVector4Pointer);
-    hook.value.pointer = variable;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookVector4Pointer, HookValue(static_cast<const void*>(variable)));
 }
-
 void DebugPane::SetHookVector4(const Vector4& value, const std::string& name) {
-    DebugHook hook = MakeHook(name, kDebugHookVector4);
-    hook.value.vector4 = value;
-    SetHookOnLiveConsole(hook);
+    PublishHook(name, kDebugHookVector4, HookValue(value));
 }
 
 void DebugPane::SetHook(const DebugHook& hook) {

@@ -124,7 +124,8 @@ private:
     void AddLogLine(const DebugLogLine& line);
     void ReadHistory();
     void WriteHistory() const;
-    static void SetHookOnLiveConsole(const DebugHook& hook);
+    // Sets the hook on the live console, if there is one (any thread).
+    static void PublishHook(const std::string& name, int type, const DebugHookValue& value);
 
     // Guarded by g_DebugPaneLock. The states are not here: they are
     // atomics of process lifetime (see debug_states.h), so a reader never

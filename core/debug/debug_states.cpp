@@ -1,6 +1,7 @@
 #include "core/debug/debug_states.h"
 
 #include "core/debug/debug_pane.h"
+#include "core/sys/string_utils.h"
 
 namespace {
 
@@ -18,21 +19,18 @@ constexpr StateInfo kStates[kDebugStateCount] = {
     {"culling", true},     {"shadowvolumes", false},
 };
 
-std::atomic<bool> g_StateValues[kDebugStateCount] = {
-    {true}, {false}, {true},  {true},  {true},  {false}, {false}, {false}, {false},
-    {true}, {true},  {false}, {false}, {false}, {true},  {false}, {true},  {false},
+// The states' storage, filled from the initial values on first use. It is
+// trivially destroyed, so threads still running at exit may read it.
+struct StateValues {
+    std::atomic<bool> values[kDebugStateCount];
+    StateValues() {
+        for (int i = 0; i < kDebugStateCount; ++i) values[i].store(kStates[i].initial, std::memory_order_relaxed);
+    }
 };
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return b[i] == '\0';
+std::atomic<bool>* Values() {
+    static StateValues states;
+    return states.values;
 }
 
 int Index(DebugState state) {
@@ -47,8 +45,9 @@ const char* DebugStateName(DebugState state) { return kStates[Index(state)].name
 bool DebugStateInitialValue(DebugState state) { return kStates[Index(state)].initial; }
 
 bool DebugStateFromName(const std::string& name, DebugState* state) {
+    const std::string lower = ToLowerAscii(name);
     for (int i = 0; i < kDebugStateCount; ++i) {
-        if (EqualsIgnoringCase(name, kStates[i].name)) {
+        if (lower == kStates[i].name) {
             if (state) *state = static_cast<DebugState>(i);
             return true;
         }
@@ -56,11 +55,11 @@ bool DebugStateFromName(const std::string& name, DebugState* state) {
     return false;
 }
 
-std::atomic<bool>& DebugStateValue(DebugState state) { return g_StateValues[Index(state)]; }
+std::atomic<bool>& DebugStateValue(DebugState state) { return Values()[Index(state)]; }
 
 void ResetDebugStates() {
     for (int i = 0; i < kDebugStateCount; ++i) {
-        g_StateValues[i].store(kStates[i].initial, std::memory_order_relaxed);
+        Values()[i].store(kStates[i].initial, std::memory_order_relaxed);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/helpers/debug_draw.h"
 
+#include "core/math/math_internal.h"
 #include "core/math/matrix.h"
 #include "gfx/renderer.h"
 
@@ -15,19 +16,11 @@ void DrawLine3D(float x1, float y1, float z1, uint32_t colour1, float x2, float 
 
 namespace {
 
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Scale(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // Two triangles over the quad p0 p1 p2 p3 (in ring order), wound so that
 // they face away from the box centre (clockwise seen from outside).
 void EmitFace(const Vector3& centre, const Vector3 (&p)[4], const float* rgb) {
-    const Vector3 faceCentre = Scale(Add(Add(p[0], p[1]), Add(p[2], p[3])), 0.25f);
-    const bool flip = Dot(Cross(Sub(p[1], p[0]), Sub(p[2], p[0])), Sub(faceCentre, centre)) < 0.0f;
+    const Vector3 faceCentre = Mul3(Add3(Add3(p[0], p[1]), Add3(p[2], p[3])), 0.25f);
+    const bool flip = Dot3(Cross3(Sub3(p[1], p[0]), Sub3(p[2], p[0])), Sub3(faceCentre, centre)) < 0.0f;
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i) {
         const int k = flip ? order[5 - i] : order[i];
@@ -44,7 +37,7 @@ void DrawDebugBox(const Vector3& centre, float halfSize, const Matrix4& orientat
     const Vector3 units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int i = 0; i < 3; ++i) {
         Matrix4TransformPoint(&axes[i], orientation, units[i]);
-        axes[i] = Scale(axes[i], halfSize);
+        axes[i] = Mul3(axes[i], halfSize);
     }
     static const float kColours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
@@ -55,9 +48,9 @@ void DrawDebugBox(const Vector3& centre, float halfSize, const Matrix4& orientat
         const Vector3& u = axes[(axis + 1) % 3];
         const Vector3& v = axes[(axis + 2) % 3];
         for (int side = -1; side <= 1; side += 2) {
-            const Vector3 faceCentre = Add(centre, Scale(a, static_cast<float>(side)));
-            const Vector3 quad[4] = {Sub(Sub(faceCentre, u), v), Sub(Add(faceCentre, u), v), Add(Add(faceCentre, u), v),
-                                     Add(Sub(faceCentre, u), v)};
+            const Vector3 faceCentre = Add3(centre, Mul3(a, static_cast<float>(side)));
+            const Vector3 quad[4] = {Sub3(Sub3(faceCentre, u), v), Sub3(Add3(faceCentre, u), v),
+                                     Add3(Add3(faceCentre, u), v), Add3(Sub3(faceCentre, u), v)};
             EmitFace(centre, quad, kColours[axis]);
         }
     }

@@ -1,8 +1,9 @@
 #include "core/helpers/sections.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <istream>
 
 namespace {
 
@@ -58,7 +59,6 @@ void ReadSectionCount(std::istream& file, int* count) {
     if (split != std::string::npos) {
         const char* digits = line.c_str() + split + 1;
         char* end = nullptr;
-        errno = 0;
         const long value = std::strtol(digits, &end, 10);
         if (end != digits) {
             if (value > INT_MAX)

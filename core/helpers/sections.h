@@ -5,8 +5,7 @@
 //   line 3  a line that is skipped (a column header)
 //   line 4+ the entries, read by the file's own reader
 // Lines may be of any length and may end in CR LF.
-#include <fstream>
-#include <istream>
+#include <iosfwd>
 #include <string>
 
 // Rewinds the stream and finds the first line equal to name (whole line,

@@ -1,7 +1,8 @@
 #include "core/helpers/text_helpers.h"
 
-#include <cmath>
 #include <cstdio>
+
+#include "core/math/truncate.h"
 
 std::string IntToString(int value) {
     char buffer[16];
@@ -16,14 +17,6 @@ std::string FloatToString(float value) {
 }
 
 namespace {
-
-// Truncation toward zero, held inside the int range (NaN gives 0).
-int TruncateToInt(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int>(v);
-}
 
 void TakeUnit(float* remainder, float perSecond, float unitSeconds, int* out) {
     const int whole = TruncateToInt(*remainder * perSecond);

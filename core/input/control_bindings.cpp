@@ -1,9 +1,9 @@
 // Action bindings: defaults, the input tests, capture and the look delta.
 #include "core/input/control_bindings.h"
 
-#include "core/input/input_math.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
+#include "core/math/truncate.h"
 
 ControlBindings g_ControlBindings;
 
@@ -49,8 +49,6 @@ bool IsValidInput(int32_t kind, int32_t code) {
 
 ControlBindings::ControlBindings() { FillDefaultBindings(bindings); }
 
-ControlBindings::~ControlBindings() { bindings.clear(); }
-
 void ControlBindings::FillDefaultBindings(BindingMap& map) {
     for (const DefaultBinding& d : kDefaults) map[d.action] = d.keyboard;
 }
@@ -79,7 +77,30 @@ void ControlBindings::SetSecondaryBinding(int action, int kind, int code) {
     b.code2 = code;
 }
 
+namespace {
+
+// The edge test of one input from its state now and at the poll before.
+bool HasEdge(bool now, bool before, ControlBindings::Edge edge) {
+    switch (edge) {
+    case ControlBindings::Edge::Pressed: return now && !before;
+    case ControlBindings::Edge::Released: return !now && before;
+    case ControlBindings::Edge::Down: return now;
+    }
+    return false;
+}
+
+// The mouse tests by binding code (0 left, 1 middle, 2 right) and edge.
+using ButtonTest = bool (*)();
+const ButtonTest kMouseButtonTests[3][3] = {
+    {InputIsLeftButtonPressed, InputIsLeftButtonReleased, InputIsLeftButtonDown},
+    {InputIsMiddleButtonPressed, InputIsMiddleButtonReleased, InputIsMiddleButtonDown},
+    {InputIsRightButtonPressed, InputIsRightButtonReleased, InputIsRightButtonDown},
+};
+
+}  // namespace
+
 bool ControlBindings::TestInput(int32_t kind, int32_t code, Edge edge) const {
+    // Codes come from profile files: only inputs that exist are looked up.
     switch (kind) {
     case kInputKindKey:
         switch (edge) {
@@ -89,33 +110,11 @@ bool ControlBindings::TestInput(int32_t kind, int32_t code, Edge edge) const {
         }
         return false;
     case kInputKindMouseButton:
-        switch (code) {
-        case 0:
-            return edge == Edge::Pressed    ? InputIsLeftButtonPressed()
-                   : edge == Edge::Released ? InputIsLeftButtonReleased()
-                                            : InputIsLeftButtonDown();
-        case 1:
-            return edge == Edge::Pressed    ? InputIsMiddleButtonPressed()
-                   : edge == Edge::Released ? InputIsMiddleButtonReleased()
-                                            : InputIsMiddleButtonDown();
-        case 2:
-            return edge == Edge::Pressed    ? InputIsRightButtonPressed()
-                   : edge == Edge::Released ? InputIsRightButtonReleased()
-                                            : InputIsRightButtonDown();
-        default: return false;
-        }
-    case kInputKindJoystickButton: {
-        // Codes come from profile files: only the 32 buttons exist.
-        if (code < 0 || code > 31) return false;
-        const bool now = joystickCurrent.rgbButtons[code] != 0;
-        const bool before = joystickPrevious.rgbButtons[code] != 0;
-        switch (edge) {
-        case Edge::Pressed: return now && !before;
-        case Edge::Released: return !now && before;
-        case Edge::Down: return now;
-        }
-        return false;
-    }
+        if (!IsValidInput(kind, code)) return false;
+        return kMouseButtonTests[code][static_cast<int>(edge)]();
+    case kInputKindJoystickButton:
+        if (!IsValidInput(kind, code)) return false;
+        return HasEdge(joystickCurrent.rgbButtons[code] != 0, joystickPrevious.rgbButtons[code] != 0, edge);
     default:
         return false;
     }
@@ -124,14 +123,7 @@ bool ControlBindings::TestInput(int32_t kind, int32_t code, Edge edge) const {
 bool ControlBindings::TestAction(int action, Edge edge) {
     if (action > kMaxAction) return false;
     if (joystickMode && action > 20) {
-        const bool now = IsJoystickDirectionActive(action);
-        const bool before = WasJoystickDirectionActive(action);
-        switch (edge) {
-        case Edge::Pressed: return now && !before;
-        case Edge::Released: return !now && before;
-        case Edge::Down: return now;
-        }
-        return false;
+        return HasEdge(IsJoystickDirectionActive(action), WasJoystickDirectionActive(action), edge);
     }
     const auto it = bindings.find(action);
     if (it == bindings.end()) return false;

@@ -37,7 +37,6 @@ bool IsValidInput(int32_t kind, int32_t code);
 class ControlBindings {
 public:
     ControlBindings();
-    virtual ~ControlBindings();
 
     bool IsActionPressed(int action);
     bool IsActionReleased(int action);
@@ -87,8 +86,10 @@ public:
     int joystickHalfWidth = 0;
     int joystickHalfHeight = 0;
 
-private:
+    // The three questions an input or action answers, in this order.
     enum class Edge { Pressed, Released, Down };
+
+private:
     bool TestAction(int action, Edge edge);
     bool TestInput(int32_t kind, int32_t code, Edge edge) const;
 };

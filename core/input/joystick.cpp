@@ -4,15 +4,13 @@
 
 #include "core/app/app.h"
 #include "core/input/control_bindings.h"
-#include "core/input/input_math.h"
+#include "core/math/truncate.h"
 #include "gfx/renderer.h"
 #include "platform/input.h"
 
 namespace {
 
 PlatformInputDevice* g_joystick = nullptr;
-// The axis maximum set when the joystick was opened.
-int g_axisMax = kJoystickAxisMax;
 
 constexpr int kDeadZone = 200;
 
@@ -26,8 +24,10 @@ bool DirectionActive(const PlatformJoystickState& s, int action, int halfWidth, 
     }
 }
 
+// The axis as a fraction of the range the device was opened with, times
+// the sensitivity.
 int32_t ScaleLookAxis(int32_t value, float sensitivity) {
-    return TruncateToInt(static_cast<float>(value) / static_cast<float>(g_axisMax) * sensitivity);
+    return TruncateToInt(static_cast<float>(value) / static_cast<float>(kJoystickAxisMax) * sensitivity);
 }
 
 }  // namespace
@@ -36,7 +36,6 @@ void ControlBindings::InitJoystick() {
     ReleaseJoystick();
     g_joystick = PlatformOpenJoystick(g_MainWindow);
     if (g_joystick == nullptr) return;
-    g_axisMax = kJoystickAxisMax;
     joystickPresent = true;
     SetJoystickDefaults();
 }

@@ -19,6 +19,9 @@ namespace {
 constexpr int kInitAcquireTries = 20;
 constexpr unsigned kInitAcquireWaitMs = 10;
 
+// Buttons in the device's order.
+enum MouseButton { kLeft = 0, kRight = 1, kMiddle = 2, kButtonCount = 3 };
+
 struct MouseState {
     bool enabled = false;
     bool exclusive = false;
@@ -26,8 +29,8 @@ struct MouseState {
     int x = 0, y = 0;
     int wheel = 0, wheelBefore = 0;
     int dx = 0, dy = 0;
-    bool left = false, right = false, middle = false;
-    bool leftBefore = false, rightBefore = false, middleBefore = false;
+    bool buttons[kButtonCount] = {};
+    bool buttonsBefore[kButtonCount] = {};
     bool leftSuppressed = false;
     bool deltasSuppressed = false;
     bool gameMouseEnabled = true;
@@ -81,15 +84,28 @@ void AdvanceCursorAnimation(float dt) {
     }
 }
 
+// The values of this poll become the previous ones.
+void KeepAsBefore() {
+    MouseState& m = g_mouse;
+    for (int b = 0; b < kButtonCount; ++b) m.buttonsBefore[b] = m.buttons[b];
+    m.wheelBefore = m.wheel;
+}
+
+void ClearButtonsAndWheel() {
+    MouseState& m = g_mouse;
+    for (int b = 0; b < kButtonCount; ++b) m.buttons[b] = m.buttonsBefore[b] = false;
+    m.wheel = m.wheelBefore = 0;
+}
+
 // Nothing was read: report neither edges nor motion for this frame.
 void HoldStill() {
-    MouseState& m = g_mouse;
-    m.leftBefore = m.left;
-    m.rightBefore = m.right;
-    m.middleBefore = m.middle;
-    m.wheelBefore = m.wheel;
-    m.dx = m.dy = 0;
+    KeepAsBefore();
+    g_mouse.dx = g_mouse.dy = 0;
 }
+
+bool ButtonDown(MouseButton b) { return g_mouse.buttons[b]; }
+bool ButtonPressed(MouseButton b) { return g_mouse.buttons[b] && !g_mouse.buttonsBefore[b]; }
+bool ButtonReleased(MouseButton b) { return !g_mouse.buttons[b] && g_mouse.buttonsBefore[b]; }
 
 }  // namespace
 
@@ -103,9 +119,8 @@ bool InputInitMouse(PlatformWindow* window, bool exclusive) {
     m.leftSuppressed = false;
     m.releaseRequested = false;
     m.exclusive = exclusive;
-    m.x = m.y = m.wheel = m.wheelBefore = 0;
-    m.left = m.right = m.middle = false;
-    m.leftBefore = m.rightBefore = m.middleBefore = false;
+    m.x = m.y = 0;
+    ClearButtonsAndWheel();
 
     m.device = PlatformOpenMouse(g_AppInstance, window, exclusive);
     if (m.device == nullptr) {
@@ -128,11 +143,7 @@ void InputPollMouse(float dt) {
         return;
     }
     AdvanceCursorAnimation(dt);
-
-    m.leftBefore = m.left;
-    m.rightBefore = m.right;
-    m.middleBefore = m.middle;
-    m.wheelBefore = m.wheel;
+    KeepAsBefore();
 
     const PlatformInputResult poll = PlatformPollInputDevice(m.device);
     if (poll == PlatformInputResult::InputLost || poll == PlatformInputResult::NotAcquired) {
@@ -151,13 +162,11 @@ void InputPollMouse(float dt) {
             m.y = std::clamp(m.y + state.lY, 0, std::max(height, 0));
         }
         m.wheel += state.lZ;
-        m.right = state.rgbButtons[1] != 0;
-        m.middle = state.rgbButtons[2] != 0;
+        for (int b = 0; b < kButtonCount; ++b) m.buttons[b] = state.rgbButtons[b] != 0;
         if (m.leftSuppressed) {
-            m.left = false;
-            if (state.rgbButtons[0] == 0) m.leftSuppressed = false;
-        } else {
-            m.left = state.rgbButtons[0] != 0;
+            // Up until the button has been let go once.
+            if (!m.buttons[kLeft]) m.leftSuppressed = false;
+            m.buttons[kLeft] = false;
         }
     }
 
@@ -196,15 +205,15 @@ int InputGetWheelDelta() { return g_mouse.wheel - g_mouse.wheelBefore; }
 bool InputIsWheelUp() { return g_mouse.wheel > g_mouse.wheelBefore; }
 bool InputIsWheelDown() { return g_mouse.wheel < g_mouse.wheelBefore; }
 
-bool InputIsLeftButtonDown() { return g_mouse.left; }
-bool InputIsLeftButtonPressed() { return g_mouse.left && !g_mouse.leftBefore; }
-bool InputIsLeftButtonReleased() { return !g_mouse.left && g_mouse.leftBefore; }
-bool InputIsRightButtonDown() { return g_mouse.right; }
-bool InputIsRightButtonPressed() { return g_mouse.right && !g_mouse.rightBefore; }
-bool InputIsRightButtonReleased() { return !g_mouse.right && g_mouse.rightBefore; }
-bool InputIsMiddleButtonDown() { return g_mouse.middle; }
-bool InputIsMiddleButtonPressed() { return g_mouse.middle && !g_mouse.middleBefore; }
-bool InputIsMiddleButtonReleased() { return !g_mouse.middle && g_mouse.middleBefore; }
+bool InputIsLeftButtonDown() { return ButtonDown(kLeft); }
+bool InputIsLeftButtonPressed() { return ButtonPressed(kLeft); }
+bool InputIsLeftButtonReleased() { return ButtonReleased(kLeft); }
+bool InputIsRightButtonDown() { return ButtonDown(kRight); }
+bool InputIsRightButtonPressed() { return ButtonPressed(kRight); }
+bool InputIsRightButtonReleased() { return ButtonReleased(kRight); }
+bool InputIsMiddleButtonDown() { return ButtonDown(kMiddle); }
+bool InputIsMiddleButtonPressed() { return ButtonPressed(kMiddle); }
+bool InputIsMiddleButtonReleased() { return ButtonReleased(kMiddle); }
 
 bool InputIsCursorInRect(int left, int right, int top, int bottom) {
     int x = 0, y = 0;
@@ -262,17 +271,11 @@ void InputDrawCursor() {
 
 bool InputIsCursorAnimated() { return g_mouse.spinSpeed != 0.0f || g_mouse.pulseOn; }
 
-void InputClearMouseButtons() {
-    MouseState& m = g_mouse;
-    m.left = m.right = m.middle = false;
-    m.leftBefore = m.rightBefore = m.middleBefore = false;
-    m.wheel = m.wheelBefore = 0;
-}
+void InputClearMouseButtons() { ClearButtonsAndWheel(); }
 
 void InputSuppressLeftButton() {
     g_mouse.leftSuppressed = true;
-    g_mouse.left = false;
-    g_mouse.leftBefore = false;
+    g_mouse.buttons[kLeft] = g_mouse.buttonsBefore[kLeft] = false;
 }
 
 void InputSetGameMouseEnabled(bool enabled) { g_mouse.gameMouseEnabled = enabled; }

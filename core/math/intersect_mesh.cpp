@@ -33,30 +33,53 @@ static bool IsSkippedBackFace(const TriangleRef& tri, const Vector3& direction, 
     return !tri.normal || !(Dot3(*tri.normal, direction) <= -MathEpsilon);
 }
 
+// The triangle at index offset k exists, is not a skipped back face (seen
+// along direction) and reports a hit.
+template <typename Test>
+static bool Hits(const CollisionGeometry& g, size_t k, const Vector3& direction, bool skipBackFaces, Test& test) {
+    TriangleRef tri;
+    return FetchTriangle(g, k, &tri) && !IsSkippedBackFace(tri, direction, skipBackFaces) && test(tri);
+}
+
+// The triangle number (offset / 3) of the first triangle that hits: of the
+// listed offsets in list order, or of the whole index array in order; -1
+// when none does.
+template <typename Test>
+static long long FirstListedHit(const CollisionGeometry& g, const TriangleList& offsets, const Vector3& direction,
+                                bool skipBackFaces, Test test) {
+    for (unsigned k : offsets)
+        if (Hits(g, k, direction, skipBackFaces, test)) return static_cast<long long>(k / 3);
+    return -1;
+}
+
+template <typename Test>
+static long long FirstMeshHit(const CollisionGeometry& g, const Vector3& direction, bool skipBackFaces, Test test) {
+    for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
+        if (Hits(g, k, direction, skipBackFaces, test)) return static_cast<long long>(k / 3);
+    return -1;
+}
+
+template <typename Number>
+static bool Found(long long hit, Number* triangle) {
+    if (hit < 0) return false;
+    if (triangle) *triangle = static_cast<Number>(hit);
+    return true;
+}
+
 bool IntersectLineTriangleSet(const Ray& line, const CollisionGeometry& geometry, Vector3* point,
                               const TriangleList& triangles, unsigned* triangle) {
-    TriangleRef tri;
-    for (unsigned k : triangles) {
-        if (!FetchTriangle(geometry, k, &tri)) continue;
-        if (IntersectLineTriangle(line, tri.p0, tri.p1, tri.p2, point)) {
-            if (triangle) *triangle = k / 3;
-            return true;
-        }
-    }
-    return false;
+    const long long hit = FirstListedHit(geometry, triangles, line.direction, false, [&](const TriangleRef& tri) {
+        return IntersectLineTriangle(line, tri.p0, tri.p1, tri.p2, point);
+    });
+    return Found(hit, triangle);
 }
 
 bool IntersectRayTriangleSet(const Ray& ray, const CollisionGeometry& geometry, Vector3* point,
                              const TriangleList& triangles, unsigned* triangle, bool skipBackFaces) {
-    TriangleRef tri;
-    for (unsigned k : triangles) {
-        if (!FetchTriangle(geometry, k, &tri) || IsSkippedBackFace(tri, ray.direction, skipBackFaces)) continue;
-        if (IntersectRayTriangle(ray, tri.p0, tri.p1, tri.p2, point, nullptr)) {
-            if (triangle) *triangle = k / 3;
-            return true;
-        }
-    }
-    return false;
+    const long long hit = FirstListedHit(
+        geometry, triangles, ray.direction, skipBackFaces,
+        [&](const TriangleRef& tri) { return IntersectRayTriangle(ray, tri.p0, tri.p1, tri.p2, point, nullptr); });
+    return Found(hit, triangle);
 }
 
 bool IntersectSegmentTriangleSet(const LineSegment& segment, const CollisionGeometry& geometry, Vector3* point,
@@ -65,64 +88,44 @@ bool IntersectSegmentTriangleSet(const LineSegment& segment, const CollisionGeom
     ray.SetFromSegment(segment);
     const Vector3 w = Sub3(segment.end, segment.start);
     const float length2 = Dot3(w, w);
-    TriangleRef tri;
-    for (unsigned k : triangles) {
-        if (!FetchTriangle(geometry, k, &tri) || IsSkippedBackFace(tri, w, skipBackFaces)) continue;
-        Vector3 hit;
+    const long long hit = FirstListedHit(geometry, triangles, w, skipBackFaces, [&](const TriangleRef& tri) {
+        Vector3 at;
         float t;
-        if (IntersectRayTriangle(ray, tri.p0, tri.p1, tri.p2, &hit, &t) && length2 >= t * t) {
-            *point = hit;
-            if (triangle) *triangle = k / 3;
-            return true;
-        }
-    }
-    return false;
+        if (!IntersectRayTriangle(ray, tri.p0, tri.p1, tri.p2, &at, &t) || !(length2 >= t * t)) return false;
+        *point = at;
+        return true;
+    });
+    return Found(hit, triangle);
 }
 
 bool IntersectRayMesh(const Ray& ray, const CollisionGeometry& geometry, Vector3* point, float* t, int* triangle,
                       bool skipBackFaces) {
-    TriangleRef tri;
-    for (size_t k = 0; k + 2 < geometry.indices.size(); k += 3) {
-        if (!FetchTriangle(geometry, k, &tri) || IsSkippedBackFace(tri, ray.direction, skipBackFaces)) continue;
-        if (IntersectRayTriangle(ray, tri.p0, tri.p1, tri.p2, point, t)) {
-            if (triangle) *triangle = static_cast<int>(k / 3);
-            return true;
-        }
-    }
-    return false;
+    const long long hit = FirstMeshHit(geometry, ray.direction, skipBackFaces, [&](const TriangleRef& tri) {
+        return IntersectRayTriangle(ray, tri.p0, tri.p1, tri.p2, point, t);
+    });
+    return Found(hit, triangle);
 }
 
 bool TestLineMesh(const Ray& line, const CollisionGeometry& geometry, bool skipBackFaces) {
-    TriangleRef tri;
-    for (size_t k = 0; k + 2 < geometry.indices.size(); k += 3) {
-        if (!FetchTriangle(geometry, k, &tri) || IsSkippedBackFace(tri, line.direction, skipBackFaces)) continue;
-        if (TestLineTriangle(line, tri.p0, tri.p1, tri.p2)) return true;
-    }
-    return false;
+    return FirstMeshHit(geometry, line.direction, skipBackFaces,
+                        [&](const TriangleRef& tri) { return TestLineTriangle(line, tri.p0, tri.p1, tri.p2); }) >= 0;
 }
 
 bool IntersectSegmentMesh(const LineSegment& segment, const CollisionGeometry& geometry, Vector3* point, float* t,
                           int* triangle, bool skipBackFaces) {
     const Vector3 w = Sub3(segment.end, segment.start);
-    TriangleRef tri;
-    for (size_t k = 0; k + 2 < geometry.indices.size(); k += 3) {
-        if (!FetchTriangle(geometry, k, &tri) || IsSkippedBackFace(tri, w, skipBackFaces)) continue;
-        Vector3 hit;
-        if (IntersectSegmentTriangle(segment, tri.p0, tri.p1, tri.p2, &hit, t)) {
-            *point = hit;
-            if (triangle) *triangle = static_cast<int>(k / 3);
-            return true;
-        }
-    }
-    return false;
+    const long long hit = FirstMeshHit(geometry, w, skipBackFaces, [&](const TriangleRef& tri) {
+        Vector3 at;
+        if (!IntersectSegmentTriangle(segment, tri.p0, tri.p1, tri.p2, &at, t)) return false;
+        *point = at;
+        return true;
+    });
+    return Found(hit, triangle);
 }
 
 bool TestSegmentMesh(const LineSegment& segment, const CollisionGeometry& geometry, bool skipBackFaces) {
     const Vector3 w = Sub3(segment.end, segment.start);
-    TriangleRef tri;
-    for (size_t k = 0; k + 2 < geometry.indices.size(); k += 3) {
-        if (!FetchTriangle(geometry, k, &tri) || IsSkippedBackFace(tri, w, skipBackFaces)) continue;
-        if (TestSegmentTriangle(segment, tri.p0, tri.p1, tri.p2)) return true;
-    }
-    return false;
+    return FirstMeshHit(geometry, w, skipBackFaces, [&](const TriangleRef& tri) {
+               return TestSegmentTriangle(segment, tri.p0, tri.p1, tri.p2);
+           }) >= 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Small inline helpers shared by the math sources only (not a public header:
-// other code uses the named functions of vector.h and friends).
+// Small inline helpers of the core's own sources (not a public header:
+// other subsystems use the named functions of vector.h and friends).
 #include <cmath>
 
 #include "core/math/types.h"

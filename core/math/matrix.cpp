@@ -4,51 +4,53 @@
 
 #include "core/math/math_internal.h"
 
+namespace {
+
+// Row-major N x N products and transposes; the result is built apart, so
+// dst may alias an input.
+template <int N, typename M>
+M* MultiplySquare(M* dst, const M& a, const M& b) {
+    M r;
+    for (int i = 0; i < N; ++i) {
+        for (int j = 0; j < N; ++j) {
+            float sum = a.m[N * i] * b.m[j];
+            for (int k = 1; k < N; ++k) sum += a.m[N * i + k] * b.m[N * k + j];
+            r.m[N * i + j] = sum;
+        }
+    }
+    *dst = r;
+    return dst;
+}
+
+template <int N, typename M>
+M* TransposeSquare(M* dst, const M& src) {
+    M r;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) r.m[N * i + j] = src.m[N * j + i];
+    *dst = r;
+    return dst;
+}
+
+}  // namespace
+
 Matrix4* Matrix4Identity(Matrix4* m) {
     for (int i = 0; i < 16; ++i) m->m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     return m;
 }
 
 Matrix4* Matrix4Multiply(Matrix4* dst, const Matrix4& a, const Matrix4& b) {
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            r.m[4 * i + j] = a.m[4 * i + 0] * b.m[0 + j] + a.m[4 * i + 1] * b.m[4 + j] +
-                             a.m[4 * i + 2] * b.m[8 + j] + a.m[4 * i + 3] * b.m[12 + j];
-        }
-    }
-    *dst = r;
-    return dst;
+    return MultiplySquare<4>(dst, a, b);
 }
 
 Matrix4* Matrix4MultiplyInPlace(Matrix4* a, const Matrix4& b) { return Matrix4Multiply(a, *a, b); }
 
 Matrix3* Matrix3Multiply(Matrix3* dst, const Matrix3& a, const Matrix3& b) {
-    Matrix3 r;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            r.m[3 * i + j] = a.m[3 * i + 0] * b.m[0 + j] + a.m[3 * i + 1] * b.m[3 + j] + a.m[3 * i + 2] * b.m[6 + j];
-        }
-    }
-    *dst = r;
-    return dst;
+    return MultiplySquare<3>(dst, a, b);
 }
 
-Matrix4* Matrix4Transpose(Matrix4* dst, const Matrix4& src) {
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.m[4 * i + j] = src.m[4 * j + i];
-    *dst = r;
-    return dst;
-}
+Matrix4* Matrix4Transpose(Matrix4* dst, const Matrix4& src) { return TransposeSquare<4>(dst, src); }
 
-Matrix3* Matrix3Transpose(Matrix3* dst, const Matrix3& src) {
-    Matrix3 r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.m[3 * i + j] = src.m[3 * j + i];
-    *dst = r;
-    return dst;
-}
+Matrix3* Matrix3Transpose(Matrix3* dst, const Matrix3& src) { return TransposeSquare<3>(dst, src); }
 
 void Matrix3TransposeInPlace(Matrix3* m) {
     for (int i = 0; i < 3; ++i) {

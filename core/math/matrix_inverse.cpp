@@ -22,12 +22,7 @@ static void GaussJordanInverse(const float* src, float* dst) {
         }
     };
     for (int i = 0; i < N; ++i) {
-        for (int below = i + 1; std::fabs(a[i][i]) < MathEpsilon && below < N; ++below) {
-            for (int c = 0; c < N; ++c) {
-                a[i][c] += a[below][c];
-                inv[i][c] += inv[below][c];
-            }
-        }
+        for (int below = i + 1; std::fabs(a[i][i]) < MathEpsilon && below < N; ++below) addRow(i, below, 1.0f);
         const float pivot = a[i][i];
         for (int c = 0; c < N; ++c) {
             a[i][c] /= pivot;

@@ -5,6 +5,25 @@
 #include "core/math/matrix.h"
 #include "gfx/renderer.h"
 
+namespace {
+
+// The renderer's current view, projection and viewport.
+struct CurrentTransforms {
+    Matrix4 view;
+    Matrix4 projection;
+    Viewport viewport;
+};
+
+CurrentTransforms GetCurrentTransforms() {
+    CurrentTransforms t;
+    GfxGetViewMatrix(&t.view);
+    GfxGetProjectionMatrix(&t.projection);
+    GfxGetViewport(&t.viewport);
+    return t;
+}
+
+}  // namespace
+
 void ResetWorldMatrix() {
     Matrix4 identity;
     Matrix4Identity(&identity);
@@ -27,12 +46,8 @@ bool WorldToScreenWithMatrices(Vector3* out, const Matrix4& view, const Matrix4&
 }
 
 bool WorldToScreen(Vector3* out, const Vector3& world) {
-    Matrix4 view, projection;
-    Viewport viewport;
-    GfxGetViewMatrix(&view);
-    GfxGetProjectionMatrix(&projection);
-    GfxGetViewport(&viewport);
-    return WorldToScreenWithMatrices(out, view, projection, viewport, world);
+    const CurrentTransforms t = GetCurrentTransforms();
+    return WorldToScreenWithMatrices(out, t.view, t.projection, t.viewport, world);
 }
 
 void ScreenToWorldWithMatrices(Vector3* out, const Matrix4& view, const Matrix4& projection,
@@ -50,10 +65,6 @@ void ScreenToWorldWithMatrices(Vector3* out, const Matrix4& view, const Matrix4&
 }
 
 void ScreenToWorld(Vector3* out, float px, float py, float depth) {
-    Matrix4 view, projection;
-    Viewport viewport;
-    GfxGetViewMatrix(&view);
-    GfxGetProjectionMatrix(&projection);
-    GfxGetViewport(&viewport);
-    ScreenToWorldWithMatrices(out, view, projection, viewport, px, py, depth);
+    const CurrentTransforms t = GetCurrentTransforms();
+    ScreenToWorldWithMatrices(out, t.view, t.projection, t.viewport, px, py, depth);
 }

@@ -37,7 +37,6 @@ public:
         if (!line->empty() && line->back() == '\r') line->pop_back();
         return true;
     }
-    bool Ended() const { return m_ended; }
 
 private:
     std::istream& m_in;

@@ -1,10 +1,9 @@
 #include "core/screens/screen_fps.h"
 
-#include <climits>
 #include <memory>
 #include <string>
 
-#include "core/screens/screen_stack.h"
+#include "core/math/truncate.h"
 #include "gfx/device_callbacks.h"
 #include "gfx/renderer.h"
 #include "gfx/text_label.h"
@@ -16,12 +15,6 @@ std::unique_ptr<TextLabel> g_FpsLabel;
 // Newest first.
 float g_PreviousFps[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
-int Truncate(float value) {
-    if (!(value > -2147483648.0f)) return INT_MIN;  // also NaN
-    if (value >= 2147483647.0f) return INT_MAX;
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 void UpdateFpsLabel(float dt) {
@@ -31,8 +24,8 @@ void UpdateFpsLabel(float dt) {
     const float average =
         (fps + g_PreviousFps[0] + g_PreviousFps[1] + g_PreviousFps[2] + g_PreviousFps[3]) * 0.2f;
     g_FpsLabel->SetPosition(5.0f, 5.0f);
-    g_FpsLabel->SetText("FPS: " + std::to_string(Truncate(fps)) + "\nFPS (last 5 avg): " +
-                        std::to_string(Truncate(average)));
+    g_FpsLabel->SetText("FPS: " + std::to_string(TruncateToInt(fps)) + "\nFPS (last 5 avg): " +
+                        std::to_string(TruncateToInt(average)));
     g_PreviousFps[3] = g_PreviousFps[2];
     g_PreviousFps[2] = g_PreviousFps[1];
     g_PreviousFps[1] = g_PreviousFps[0];

@@ -3,6 +3,7 @@
 // refreshed by every update pass with a positive frame time, deleted when
 // the device is lost (and made again afterwards) and at shutdown. No pass
 // draws it.
+#include <string>
 
 void UpdateFpsLabel(float dt);
 bool FpsLabelExists();
@@ -13,3 +14,8 @@ void PrepareFpsLabelPass();
 void RegisterScreenDeviceCallbacks();
 // The four previous frame rates back to 0.
 void ResetFpsHistory();
+
+// The label's text ("" while there is no label) and position.
+std::string GetFpsLabelText();
+float GetFpsLabelX();
+float GetFpsLabelY();

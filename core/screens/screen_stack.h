@@ -57,8 +57,3 @@ std::string GetCurrentScreenName();
 // Back to the state of process start: no screens (none deleted), no
 // statistics, flags cleared, no frame-rate label. For tests.
 void ResetScreenStackState();
-
-// The frame-rate label's text ("" while there is no label) and position.
-std::string GetFpsLabelText();
-float GetFpsLabelX();
-float GetFpsLabelY();

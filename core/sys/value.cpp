@@ -1,6 +1,5 @@
 #include "core/sys/value.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +9,6 @@ namespace {
 
 // atoi, with values beyond the int range held at its ends.
 int32_t TextToInt(const std::string& text) {
-    errno = 0;
     const long long v = std::strtoll(text.c_str(), nullptr, 10);
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;

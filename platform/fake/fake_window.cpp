@@ -7,6 +7,8 @@
 #include <deque>
 #include <memory>
 
+#include "platform/common/key_characters.h"
+
 namespace {
 
 struct FakeWindowRecord {
@@ -190,14 +192,8 @@ bool PlatformPeekMessage(PlatformMessage* out) {
 
 void PlatformTranslateMessage(const PlatformMessage& m) {
     if (m.message != kMsgKeyDown) return;
-    unsigned c = 0;
-    switch (m.wParam) {
-        case kVkBack: c = 8; break;
-        case kVkTab: c = 9; break;
-        case kVkReturn: c = 13; break;
-        case kVkEscape: c = 27; break;
-        default: return;
-    }
+    const unsigned c = TranslatedKeyCharacter(m.wParam);
+    if (c == 0) return;
     PlatformMessage ch = m;
     ch.message = kMsgChar;
     ch.wParam = c;

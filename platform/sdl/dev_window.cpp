@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/key_characters.h"
 #include "platform/window.h"
 
 namespace {
@@ -306,14 +307,8 @@ void PlatformTranslateMessage(const PlatformMessage& m) {
     if (m.message != kMsgKeyDown) return;
     // TranslateMessage's characters for the keys that have no text event;
     // they come before anything else still queued.
-    unsigned c = 0;
-    switch (m.wParam) {
-        case kVkBack: c = 8; break;
-        case kVkTab: c = 9; break;
-        case kVkReturn: c = 13; break;
-        case kVkEscape: c = 27; break;
-        default: return;
-    }
+    const unsigned c = TranslatedKeyCharacter(m.wParam);
+    if (c == 0) return;
     PlatformMessage ch;
     ch.window = m.window;
     ch.message = kMsgChar;

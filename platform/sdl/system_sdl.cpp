@@ -5,28 +5,6 @@
 #include <cstring>
 #include <thread>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
-bool PlatformCpuid(unsigned leaf, unsigned regs[4]) {
-#if defined(__i386__) || defined(__x86_64__)
-    // __get_cpuid_max tests the flags register's ID bit on 32-bit machines.
-    const unsigned highest = __get_cpuid_max(leaf & 0x80000000u, nullptr);
-    if (highest == 0) return false;
-    if (leaf > highest) {
-        regs[0] = regs[1] = regs[2] = regs[3] = 0;
-        return true;
-    }
-    __cpuid(leaf, regs[0], regs[1], regs[2], regs[3]);
-    return true;
-#else
-    (void)leaf;
-    regs[0] = regs[1] = regs[2] = regs[3] = 0;
-    return false;
-#endif
-}
-
 int PlatformLogicalProcessorCount() {
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(n);

@@ -60,6 +60,16 @@ PlatformInputDevice* OpenSystemDevice(void* instance, PlatformWindow* window, RE
     return d;
 }
 
+// The header of a whole-device property record of the given size.
+DIPROPHEADER DeviceProperty(DWORD size) {
+    DIPROPHEADER header = {};
+    header.dwSize = size;
+    header.dwHeaderSize = sizeof(DIPROPHEADER);
+    header.dwHow = DIPH_DEVICE;
+    header.dwObj = 0;
+    return header;
+}
+
 struct EnumContext {
     IDirectInput8A* input;
     IDirectInputDevice8A* device;
@@ -105,18 +115,12 @@ PlatformInputDevice* PlatformOpenJoystick(PlatformWindow* window) {
     d->device->SetDataFormat(&c_dfDIJoystick);
     d->device->SetCooperativeLevel(NativeWindow(window), DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
     DIPROPRANGE range = {};
-    range.diph.dwSize = sizeof(DIPROPRANGE);
-    range.diph.dwHeaderSize = sizeof(DIPROPHEADER);
-    range.diph.dwHow = DIPH_DEVICE;
-    range.diph.dwObj = 0;
+    range.diph = DeviceProperty(sizeof(DIPROPRANGE));
     range.lMin = kJoystickAxisMin;
     range.lMax = kJoystickAxisMax;
     d->device->SetProperty(DIPROP_RANGE, &range.diph);
     DIPROPDWORD mode = {};
-    mode.diph.dwSize = sizeof(DIPROPDWORD);
-    mode.diph.dwHeaderSize = sizeof(DIPROPHEADER);
-    mode.diph.dwHow = DIPH_DEVICE;
-    mode.diph.dwObj = 0;
+    mode.diph = DeviceProperty(sizeof(DIPROPDWORD));
     mode.dwData = DIPROPAXISMODE_ABS;
     d->device->SetProperty(DIPROP_AXISMODE, &mode.diph);
     d->device->Acquire();

@@ -4,20 +4,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include <cpuid.h>
-
 #include <string>
-
-bool PlatformCpuid(unsigned leaf, unsigned regs[4]) {
-    const unsigned highest = __get_cpuid_max(leaf & 0x80000000u, nullptr);
-    if (highest == 0) return false;
-    if (leaf > highest) {
-        regs[0] = regs[1] = regs[2] = regs[3] = 0;
-        return true;
-    }
-    __cpuid(leaf, regs[0], regs[1], regs[2], regs[3]);
-    return true;
-}
 
 int PlatformLogicalProcessorCount() {
     SYSTEM_INFO info;

@@ -146,54 +146,44 @@ TEST_F(MainLoopTest, FatalGraphicsErrorEndsTheLoopAfterPendingMessages) {
     EXPECT_EQ(m_loop.exitCode, 0);
 }
 
-TEST_F(MainLoopTest, BegunFrameDrawsPollsUpdatesClearsAndPresents) {
+TEST_F(MainLoopTest, BegunFramesDrawPollAndPresentRefusedOnesOnlyUpdate) {
     RunFirstFrame();
-    for (const FakeCharMessage& m : FakeInputTypeText("a")) {
-        ASSERT_TRUE(InputHandleCharMessage(nullptr, m.message, m.wParam, m.lParam));
+    // In this order: a refused frame keeps the typed character for the next
+    // drawn one, which clears it after its update.
+    struct Case {
+        const char* what;
+        bool deviceLost;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"begun", false, true},
+        {"refused", true, false},
+        {"begun again", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const FakeCharMessage& m : FakeInputTypeText("a")) {
+            ASSERT_TRUE(InputHandleCharMessage(nullptr, m.message, m.wParam, m.lParam));
+        }
+        NullSetDeviceLost(c.deviceLost);
+        const int polls = FakeInputPollCalls(FakeInputDevice::Keyboard);
+        const int presents = NullGetPresentCount();
+        const int renders = m_screen.renders;
+        const int preRenders = m_screen.preRenders;
+        const size_t updates = m_screen.updates.size();
+
+        RunFrame(0.02f);
+
+        const int drawn = c.drawn ? 1 : 0;
+        EXPECT_EQ(m_screen.preRenders, preRenders + 1);  // every frame
+        ASSERT_EQ(m_screen.updates.size(), updates + 1);  // every frame
+        EXPECT_FLOAT_EQ(m_screen.updates.back(), 0.02f);
+        EXPECT_EQ(m_screen.renders, renders + drawn);
+        EXPECT_EQ(FakeInputPollCalls(FakeInputDevice::Keyboard), polls + drawn);
+        EXPECT_EQ(NullGetPresentCount(), presents + drawn);
+        EXPECT_EQ(InputHasTypedChar(), !c.drawn);
+        EXPECT_FALSE(NullIsSceneOpen());
     }
-    ASSERT_TRUE(InputHasTypedChar());
-    const int polls = FakeInputPollCalls(FakeInputDevice::Keyboard);
-    const int presents = NullGetPresentCount();
-    const int renders = m_screen.renders;
-    const int preRenders = m_screen.preRenders;
-
-    RunFrame(0.02f);
-
-    EXPECT_EQ(m_screen.preRenders, preRenders + 1);
-    EXPECT_EQ(m_screen.renders, renders + 1);
-    ASSERT_EQ(m_screen.updates.size(), 2u);
-    EXPECT_FLOAT_EQ(m_screen.updates[1], 0.02f);
-    EXPECT_EQ(FakeInputPollCalls(FakeInputDevice::Keyboard), polls + 1);
-    EXPECT_FALSE(InputHasTypedChar());
-    EXPECT_EQ(NullGetPresentCount(), presents + 1);
-    EXPECT_FALSE(NullIsSceneOpen());
-}
-
-TEST_F(MainLoopTest, RefusedFrameOnlyPreDrawsAndUpdates) {
-    RunFirstFrame();
-    for (const FakeCharMessage& m : FakeInputTypeText("a")) {
-        ASSERT_TRUE(InputHandleCharMessage(nullptr, m.message, m.wParam, m.lParam));
-    }
-    NullSetDeviceLost(true);
-    const int polls = FakeInputPollCalls(FakeInputDevice::Keyboard);
-    const int presents = NullGetPresentCount();
-    const int renders = m_screen.renders;
-    const int preRenders = m_screen.preRenders;
-
-    RunFrame(0.02f);
-
-    EXPECT_EQ(m_screen.preRenders, preRenders + 1);
-    EXPECT_EQ(m_screen.renders, renders);
-    ASSERT_EQ(m_screen.updates.size(), 2u);
-    EXPECT_FLOAT_EQ(m_screen.updates[1], 0.02f);
-    EXPECT_EQ(FakeInputPollCalls(FakeInputDevice::Keyboard), polls);
-    EXPECT_TRUE(InputHasTypedChar());  // kept for the next drawn frame
-    EXPECT_EQ(NullGetPresentCount(), presents);
-
-    NullSetDeviceLost(false);
-    RunFrame(0.02f);
-    EXPECT_EQ(m_screen.renders, renders + 1);
-    EXPECT_FALSE(InputHasTypedChar());
 }
 
 TEST_F(MainLoopTest, EmptyStackEndsTheLoopAfterThatFrame) {

@@ -91,6 +91,24 @@ TEST_F(MainWindowTest, AltF4ClosesTheWindowThroughTheDestroyPath) {
     EXPECT_LT(TraceIndex("DefWindowProc 0x0112 0xf060"), TraceIndex("DestroyWindow"));
 }
 
+TEST_F(MainWindowTest, TranslatedCharacterComesBeforeMessagesStillQueued) {
+    FakeWindowPostMessage(kMsgKeyDown, kVkReturn, 1);
+    FakeWindowPostMessage(kMsgKeyDown, 'A', 1);
+    FakeWindowPostMessage(kMsgPaint);
+    PlatformMessage m;
+    ASSERT_TRUE(PlatformPeekMessage(&m));
+    PlatformTranslateMessage(m);  // Return makes its character
+    ASSERT_TRUE(PlatformPeekMessage(&m));
+    EXPECT_EQ(m.message, static_cast<unsigned>(kMsgChar));
+    EXPECT_EQ(m.wParam, 13u);
+    ASSERT_TRUE(PlatformPeekMessage(&m));
+    EXPECT_EQ(m.message, static_cast<unsigned>(kMsgKeyDown));
+    PlatformTranslateMessage(m);  // a letter's text comes on its own
+    ASSERT_TRUE(PlatformPeekMessage(&m));
+    EXPECT_EQ(m.message, static_cast<unsigned>(kMsgPaint));
+    EXPECT_FALSE(PlatformPeekMessage(&m));
+}
+
 TEST_F(MainWindowTest, AltAloneAndF10DoNothing) {
     Send(kMsgSysKeyDown, kVkMenu, 1 | kKeyAltBit);
     Send(kMsgSysKeyDown, kVkF10, 1);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/debug/debug_console_view.h"
+#include "core/screens/screen_fps.h"
 #include "core/sys/threads.h"
 #include "gfx/renderer.h"
 #include "screen_test_support.h"

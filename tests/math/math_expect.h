@@ -37,16 +37,18 @@ template <typename M>
     return ::testing::AssertionSuccess();
 }
 
-inline Matrix3 M3(std::initializer_list<float> v) {
-    Matrix3 m{};
-    int i = 0;
-    for (float f : v) m.m[i++] = f;
+// A matrix from its elements row by row; missing ones are 0, extra ones
+// are ignored.
+template <typename M>
+M MatrixFromElements(std::initializer_list<float> v) {
+    M m{};
+    constexpr size_t n = sizeof(m.m) / sizeof(m.m[0]);
+    size_t i = 0;
+    for (float f : v) {
+        if (i < n) m.m[i++] = f;
+    }
     return m;
 }
 
-inline Matrix4 M4(std::initializer_list<float> v) {
-    Matrix4 m{};
-    int i = 0;
-    for (float f : v) m.m[i++] = f;
-    return m;
-}
+inline Matrix3 M3(std::initializer_list<float> v) { return MatrixFromElements<Matrix3>(v); }
+inline Matrix4 M4(std::initializer_list<float> v) { return MatrixFromElements<Matrix4>(v); }

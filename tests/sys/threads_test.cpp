@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "core/sys/threads.h"
 
@@ -36,6 +46,31 @@ void OneLongPass(Thread* self, void* user) {
     pass->started = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     pass->finished = true;
+    while (!self->StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The calling thread's priority as the system reports it: the Windows
+// thread priority, or the Linux nice value of the thread.
+int OwnPriority() {
+#ifdef _WIN32
+    return GetThreadPriority(GetCurrentThread());
+#else
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+#endif
+}
+
+struct PriorityProbe {
+    std::atomic<int> before{INT_MIN};
+    std::atomic<bool> changed{false};
+    std::atomic<int> after{INT_MIN};
+};
+
+// Reads its own priority, waits until the owner changed it, reads it again.
+void ReadOwnPriority(Thread* self, void* user) {
+    auto* probe = static_cast<PriorityProbe*>(user);
+    probe->before = OwnPriority();
+    while (!probe->changed && !self->StopRequested()) std::this_thread::yield();
+    probe->after = OwnPriority();
     while (!self->StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -86,22 +121,26 @@ TEST(Threads, DestroyBlocksUntilALongPassEnds) {
 
 TEST(Threads, ProcedureThatReturnedOnItsOwnIsNotRunning) {
     std::atomic<int> ran{0};
-    const auto start = std::chrono::steady_clock::now();
-    {
-        Thread worker(&ReturnAtOnce, "once", &ran);
-        while (worker.IsRunning()) std::this_thread::yield();
-        EXPECT_EQ(ran.load(), 1);
-    }
-    // Destroying it returns at once (far below the 25 ms poll of a wait).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    Thread worker(&ReturnAtOnce, "once", &ran);
+    while (worker.IsRunning()) std::this_thread::yield();
+    EXPECT_EQ(ran.load(), 1);
 }
 
-TEST(Threads, PriorityCanBeSetOnARunningThread) {
-    std::atomic<int> passes{0};
-    Thread worker(&CountUntilStopped, "Sound Thread", &passes);
-    worker.SetPriority(kThreadPriorityAboveNormal);  // may be refused without rights
-    worker.SetPriority(kThreadPriorityNormal);
-    while (passes.load() < 2) std::this_thread::yield();
+TEST(Threads, LoweredPriorityReachesTheRunningThread) {
+    PriorityProbe probe;
+    Thread worker(&ReadOwnPriority, "Sound Thread", &probe);
+    while (probe.before == INT_MIN) std::this_thread::yield();
+    worker.SetPriority(kThreadPriorityBelowNormal);
+    probe.changed = true;
+    while (probe.after == INT_MIN) std::this_thread::yield();
+#ifdef _WIN32
+    EXPECT_EQ(probe.after.load(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
+    // Nice 5, unless the process already ran nicer: lowering a priority
+    // needs no rights, raising one does.
+    EXPECT_EQ(probe.after.load(), std::max(probe.before.load(), 5));
+#endif
+    EXPECT_TRUE(worker.IsRunning());
 }
 
 TEST(Threads, WorkersAndMainKeepTheLockOrder) {

@@ -1,0 +1,88 @@
+#pragma once
+// What keeps a playing sound's buffer filled: the sound thread calls Update
+// on the stream of every playing entry (under the sound table lock), and a
+// fade lowers its volume to -3000 before it reports finished. Once handed to
+// the sound manager a stream belongs to it and is touched only under the
+// table lock.
+#include <cstdint>
+#include <string>
+
+#include "audio/ogg_file.h"
+
+struct SoundEntry;
+
+// Kinds: 0 music stream (2D, own buffer), 1 sound stream (3D, pooled
+// buffer), 2 synthesized stream (pooled buffer).
+class SoundStream {
+public:
+    explicit SoundStream(int kind) : kind(kind) {}
+    virtual ~SoundStream() = default;
+    SoundStream(const SoundStream&) = delete;
+    SoundStream& operator=(const SoundStream&) = delete;
+
+    virtual bool IsFinished() = 0;
+    virtual bool IsAutoFree() = 0;
+    virtual void Stop() = 0;
+    virtual void Update(SoundEntry* entry, float dt) = 0;
+    virtual int Generate(short* out, int samples);
+    virtual void Close();
+    virtual void FadeOut();
+
+    int32_t kind;
+    int32_t id = 0;       // the entry that plays it, 0 until played
+    bool active = true;   // finished once cleared
+    bool fading = false;
+    bool autoFree = false;
+    float fadeLength = 0.0f;
+    int32_t volume = 0;   // buffer volume read back when playback starts
+    float currentVolume = 0.0f;
+    float elapsed = 0.0f;
+    float startVolume = 0.0f;
+    float targetVolume = -3000.0f;
+    float volumeChange = 0.0f;
+    float fadeDuration = 0.0f;
+
+protected:
+    // Starts a fade from the stored volume to -3000 over `seconds`; the
+    // stream frees itself when it has faded.
+    void StartFade(float seconds);
+    // One fade step: the buffer volume follows the fade, and the stream is
+    // finished once the fade time is over.
+    void StepFade(SoundEntry* entry, float dt);
+};
+
+// A music file streamed through its own 2D buffer.
+class OggMusicStream : public SoundStream {
+public:
+    OggMusicStream() : SoundStream(0) {}
+    bool Open(const std::string& gamePath) { return m_file.Open(gamePath); }
+
+    bool IsFinished() override { return !active; }
+    bool IsAutoFree() override { return autoFree; }
+    void Stop() override { active = false; }
+    void Update(SoundEntry* entry, float dt) override;
+    void Close() override { m_file.Clear(); }
+    void FadeOut() override { StartFade(2.0f); }
+    void SetAutoFree(bool on) { autoFree = on; }
+
+private:
+    OggFile m_file;
+};
+
+// A sound file streamed through a pooled 3D buffer.
+class OggSoundStream : public SoundStream {
+public:
+    OggSoundStream() : SoundStream(1) {}
+    bool Open(const std::string& gamePath) { return m_file.Open(gamePath); }
+
+    bool IsFinished() override { return !active; }
+    bool IsAutoFree() override { return autoFree; }
+    void Stop() override { active = false; }
+    void Update(SoundEntry* entry, float dt) override;
+    void Close() override { m_file.Clear(); }
+    void FadeOut() override { StartFade(0.2f); }
+    void SetAutoFree(bool on) { autoFree = on; }
+
+private:
+    OggFile m_file;
+};
