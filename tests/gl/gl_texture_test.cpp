@@ -1,6 +1,4 @@
 // Textures and render textures on OpenGL.
-#include <png.h>
-
 #include <cmath>
 
 #include <cstdio>
@@ -12,32 +10,10 @@
 #include "gfx_gl/gl_api.h"
 #include "gfx_gl/gl_internal.h"
 #include "gl/gl_context_fixture.h"
+#include "renderer/png_writer.h"
 #include "support/scratch_dir.h"
 
 namespace {
-
-// Writes an 8-bit PNG: channels 3 (RGB) or 4 (RGBA); bytes row by row.
-bool WritePng(const std::string& path, int width, int height, int channels, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(bytes.data() + size_t(y) * width * channels));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
-}
 
 // An RGB image: the left half opaque black, the right half blue.
 std::string MakeHalfBlackPng(const ScratchDir& dir, const std::string& name, int width, int height) {
@@ -45,7 +21,7 @@ std::string MakeHalfBlackPng(const ScratchDir& dir, const std::string& name, int
     for (int y = 0; y < height; ++y)
         for (int x = width / 2; x < width; ++x) bytes[(size_t(y) * width + x) * 3 + 2] = 255;
     const std::string path = dir.File(name);
-    return WritePng(path, width, height, 3, bytes) ? path : std::string();
+    return WriteTestPng(path, width, height, 3, bytes) ? path : std::string();
 }
 
 void DrawTexturedRect(float x, float y, float w, float h) { DrawRect(x, y, w, h, 0xFFFFFFFFu); }

@@ -2,7 +2,6 @@
 // what it is given (states, matrices, bytes) and record what is drawn, so
 // the tests above it can trust it.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "gfx/device_callbacks.h"
 #include "gfx/renderer.h"
 #include "gfx_null/null_backend.h"
+#include "renderer/png_writer.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -42,26 +42,10 @@ protected:
 
 // An 8-bit RGB PNG whose left half is opaque black and right half red.
 bool WriteHalfBlackPng(const std::string& path, int width, int height) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(size_t(width) * 3, 0);
-    for (int x = width / 2; x < width; ++x) row[size_t(x) * 3] = 255;
-    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
+    std::vector<uint8_t> bytes(size_t(width) * height * 3, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x) bytes[(size_t(y) * width + x) * 3] = 255;
+    return WriteTestPng(path, width, height, 3, bytes);
 }
 
 const VertexFormat kFormat = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};

@@ -1,0 +1,411 @@
+// Vertex and index buffers on Direct3D 9, and the vertex declarations of
+// their formats. Static buffers live in the managed pool, which survives a
+// device reset; dynamic ones live in the default pool, so the device-lost
+// callback saves their contents and releases them, and the device-restored
+// callback makes them again and puts the contents back.
+#include <cstring>
+
+#include "core/sys/threads.h"
+#include "gfx/device_callbacks.h"
+#include "gfx_d3d9/d3d9_internal.h"
+#include "gfx_d3d9/portable/d3d9_logic.h"
+
+ResourceRegistry<VertexBufferRecord> g_VertexBufferRegistry;
+ResourceRegistry<IndexBufferRecord> g_IndexBufferRegistry;
+
+namespace {
+
+// Eight stream slots; only slot 0 is ever set.
+VertexBuffer* g_boundVertexBuffer[8] = {};
+IndexBuffer* g_boundIndexBuffer = nullptr;
+bool g_callbacksRegistered = false;
+
+struct CachedDeclaration {
+    VertexFormat format;
+    IDirect3DVertexDeclaration9* declaration;
+    int vertexSize;
+};
+std::vector<CachedDeclaration> g_declarationCache;
+
+bool SameFormat(const VertexFormat& a, const VertexFormat& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].type != b[i].type || a[i].usage != b[i].usage) return false;
+    return true;
+}
+
+IDirect3DVertexDeclaration9* BuildDeclaration(const VertexFormat& format, int* vertexSize) {
+    std::vector<D3d9DeclElement> elements;
+    if (!g_D3DDevice || !D3d9BuildDeclaration(format, &elements, vertexSize)) return nullptr;
+    std::vector<D3DVERTEXELEMENT9> api;
+    api.reserve(elements.size() + 1);
+    for (const D3d9DeclElement& e : elements)
+        api.push_back({0, e.offset, BYTE(e.type), D3DDECLMETHOD_DEFAULT, BYTE(e.usage), BYTE(e.usageIndex)});
+    const D3DVERTEXELEMENT9 end = D3DDECL_END();
+    api.push_back(end);
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    if (FAILED(g_D3DDevice->CreateVertexDeclaration(api.data(), &declaration))) return nullptr;
+    return declaration;
+}
+
+void FreeDeclarationCache() {
+    for (CachedDeclaration& c : g_declarationCache) D3d9Release(c.declaration);
+    g_declarationCache.clear();
+}
+
+// Copies a buffer's contents out before it goes (nothing when it cannot be
+// read).
+template <typename Buffer>
+void SaveContents(Buffer* buffer, uint32_t bytes, std::vector<uint8_t>* saved) {
+    saved->clear();
+    void* p = nullptr;
+    if (bytes == 0 || FAILED(buffer->Lock(0, 0, &p, D3DLOCK_READONLY)) || !p) return;
+    saved->assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + bytes);
+    buffer->Unlock();
+}
+
+template <typename Buffer>
+void RestoreContents(Buffer* buffer, std::vector<uint8_t>* saved) {
+    void* p = nullptr;
+    if (!saved->empty() && SUCCEEDED(buffer->Lock(0, 0, &p, D3DLOCK_DISCARD)) && p) {
+        std::memcpy(p, saved->data(), saved->size());
+        buffer->Unlock();
+    }
+    std::vector<uint8_t>().swap(*saved);
+}
+
+IDirect3DVertexBuffer9* CreateVertexBufferObject(uint32_t bytes, bool dynamic, bool writeOnly) {
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (!g_D3DDevice || FAILED(g_D3DDevice->CreateVertexBuffer(bytes, D3d9BufferUsage(dynamic, writeOnly), 0,
+                                                              D3DPOOL(D3d9BufferPool(dynamic)), &buffer, nullptr)))
+        return nullptr;
+    return buffer;
+}
+
+IDirect3DIndexBuffer9* CreateIndexBufferObject(uint32_t bytes, bool dynamic, bool writeOnly) {
+    IDirect3DIndexBuffer9* buffer = nullptr;
+    if (!g_D3DDevice || FAILED(g_D3DDevice->CreateIndexBuffer(bytes, D3d9BufferUsage(dynamic, writeOnly), D3DFMT_INDEX16,
+                                                             D3DPOOL(D3d9BufferPool(dynamic)), &buffer, nullptr)))
+        return nullptr;
+    return buffer;
+}
+
+// Device lost: default-pool buffers go (with their contents kept).
+void OnDeviceLost() {
+    ScopedLock hold(g_RenderLock);
+    g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) {
+        VertexBufferDevicePart* d = r.device;
+        if (!r.dynamic || !d || !d->buffer) return;
+        SaveContents(d->buffer, d->bytes, &d->saved);
+        D3d9Release(d->buffer);
+    });
+    g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) {
+        IndexBufferDevicePart* d = r.device;
+        if (!r.dynamic || !d || !d->buffer) return;
+        SaveContents(d->buffer, d->bytes, &d->saved);
+        D3d9Release(d->buffer);
+    });
+    D3d9ForgetBoundBuffers();
+}
+
+// Device restored: the released buffers come back with their contents.
+void OnDeviceRestored() {
+    ScopedLock hold(g_RenderLock);
+    g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) {
+        VertexBufferDevicePart* d = r.device;
+        if (!d || d->buffer) return;
+        d->buffer = CreateVertexBufferObject(d->bytes, r.dynamic, r.writeOnly);
+        if (d->buffer) RestoreContents(d->buffer, &d->saved);
+    });
+    g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) {
+        IndexBufferDevicePart* d = r.device;
+        if (!d || d->buffer) return;
+        d->buffer = CreateIndexBufferObject(d->bytes, r.dynamic, r.writeOnly);
+        if (d->buffer) RestoreContents(d->buffer, &d->saved);
+    });
+}
+
+void RegisterCallbacks() {
+    if (g_callbacksRegistered) return;
+    g_callbacksRegistered = true;
+    AddDeviceLostCallback(OnDeviceLost);
+    AddDeviceRestoredCallback(OnDeviceRestored);
+    AddShutdownCallback(FreeDeclarationCache);
+}
+
+// A default-pool buffer asked for while the device is lost is made when it
+// is restored (a reset needs the default pool empty).
+bool DeferToRestore(bool dynamic) { return dynamic && IsDeviceLost(); }
+
+}  // namespace
+
+void D3d9SelectImmediateDeclaration(const VertexFormat& format) {
+    RegisterCallbacks();
+    if (!g_D3DDevice) return;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    for (const CachedDeclaration& c : g_declarationCache) {
+        if (SameFormat(c.format, format) && c.declaration) {
+            declaration = c.declaration;
+            break;
+        }
+    }
+    if (!declaration) {
+        int size = 0;
+        declaration = BuildDeclaration(format, &size);
+        if (!declaration) return;
+        g_declarationCache.push_back({format, declaration, size});
+    }
+    g_D3DDevice->SetVertexDeclaration(declaration);
+}
+
+int D3d9GetImmediateDeclarationCount() { return int(g_declarationCache.size()); }
+
+void D3d9ForgetBoundBuffers() {
+    for (VertexBuffer*& slot : g_boundVertexBuffer) slot = nullptr;
+    g_boundIndexBuffer = nullptr;
+}
+
+void D3d9ReleaseAllBufferObjects() {
+    g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) {
+        if (!r.device) return;
+        D3d9Release(r.device->buffer);
+        D3d9Release(r.device->declaration);
+        r.device->saved.clear();
+    });
+    g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) {
+        if (!r.device) return;
+        D3d9Release(r.device->buffer);
+        r.device->saved.clear();
+    });
+    FreeDeclarationCache();
+    D3d9ForgetBoundBuffers();
+}
+
+// ---------------------------------------------------------------------------
+// VertexBuffer
+
+namespace {
+
+void ForgetVertexBinding(const VertexBuffer* handle) {
+    for (VertexBuffer*& slot : g_boundVertexBuffer)
+        if (slot == handle) slot = nullptr;
+}
+
+}  // namespace
+
+VertexBuffer::VertexBuffer(const VertexBuffer& other) : ResourceHandle<VertexBufferRecord>(other) {}
+
+VertexBuffer& VertexBuffer::operator=(const VertexBuffer& other) {
+    if (this != &other) ForgetVertexBinding(this);
+    ResourceHandle<VertexBufferRecord>::operator=(other);
+    return *this;
+}
+
+VertexBuffer::~VertexBuffer() { Release(); }
+
+void VertexBuffer::Release() {
+    ForgetVertexBinding(this);
+    ReleaseData();
+}
+
+void VertexBuffer::ReleaseData() { ResourceHandle<VertexBufferRecord>::ReleaseData(); }
+
+void VertexBuffer::ReleaseDeviceData() {
+    ScopedLock hold(g_RenderLock);
+    if (!shared || !shared->device) return;
+    D3d9Release(shared->device->buffer);
+    D3d9Release(shared->device->declaration);
+    delete shared->device;
+    shared->device = nullptr;
+}
+
+bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int stride, bool dynamic, bool writeOnly) {
+    RegisterCallbacks();
+    Release();
+    uint32_t bytes = 0;
+    if (!D3d9BufferBytes(vertexCount, stride, &bytes)) return false;
+    ScopedLock hold(g_RenderLock);
+    if (!g_D3DDevice) return false;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (!DeferToRestore(dynamic)) {
+        buffer = CreateVertexBufferObject(bytes, dynamic, writeOnly);
+        if (!buffer) return false;
+    }
+    VertexBufferRecord* r = NewRecord();
+    r->dynamic = dynamic;
+    r->format = format;
+    r->vertexCount = vertexCount;
+    r->stride = stride;
+    r->writeOnly = writeOnly;
+    r->written = false;
+    r->device = new VertexBufferDevicePart;
+    r->device->buffer = buffer;
+    r->device->bytes = bytes;
+    r->device->declaration = BuildDeclaration(format, &r->device->vertexSize);
+    if (!r->device->declaration) {
+        Release();
+        return false;
+    }
+    D3d9NoteTextureMemory();
+    return true;
+}
+
+void VertexBuffer::Bind() {
+    if (!shared || !shared->device || !shared->device->buffer || !g_D3DDevice) return;
+    ScopedLock hold(g_RenderLock);
+    g_D3DDevice->SetStreamSource(0, shared->device->buffer, 0, UINT(shared->stride));
+    g_D3DDevice->SetVertexDeclaration(shared->device->declaration);
+    g_boundVertexBuffer[0] = this;
+}
+
+int VertexBuffer::GetVertexCount() const { return shared ? shared->vertexCount : 0; }
+int VertexBuffer::GetStride() const { return shared ? shared->stride : 0; }
+const VertexFormat* VertexBuffer::GetFormat() const { return shared ? &shared->format : nullptr; }
+bool VertexBuffer::IsDynamic() const { return shared && shared->dynamic; }
+bool VertexBuffer::IsWriteOnly() const { return shared && shared->writeOnly; }
+bool VertexBuffer::WasWritten() const { return shared && shared->written; }
+int32_t VertexBuffer::RefCount() const { return shared ? shared->refCount.load() : 0; }
+
+void GfxUnbindVertexBuffer() {
+    if (g_D3DDevice) g_D3DDevice->SetStreamSource(0, nullptr, 0, 0);
+    g_boundVertexBuffer[0] = nullptr;
+}
+
+VertexBuffer* GfxGetBoundVertexBuffer() { return g_boundVertexBuffer[0]; }
+
+VertexBufferLock::VertexBufferLock(VertexBuffer* target, bool discard) : buffer(target) {
+    if (!buffer || !buffer->shared) return;
+    ScopedLock hold(g_RenderLock);
+    VertexBufferRecord* r = buffer->shared;
+    if (!r->device || !r->device->buffer) return;
+    IDirect3DVertexBuffer9* api = r->device->buffer;
+    void* p = nullptr;
+    if (FAILED(api->Lock(0, 0, &p, D3d9BufferLockFlags(r->dynamic, discard))) || !p) return;
+    // The lock keeps its own reference, so the unlock is safe whatever
+    // happens to the record meanwhile.
+    api->AddRef();
+    locked = api;
+    pointer = p;
+}
+
+VertexBufferLock::~VertexBufferLock() { Unlock(); }
+
+void VertexBufferLock::Unlock() {
+    if (!locked) return;
+    ScopedLock hold(g_RenderLock);
+    IDirect3DVertexBuffer9* api = static_cast<IDirect3DVertexBuffer9*>(locked);
+    api->Unlock();
+    api->Release();
+    locked = nullptr;
+    pointer = nullptr;
+}
+
+bool VertexBufferLock::GetPointer(void** out) {
+    if (pointer && buffer && buffer->shared) buffer->shared->written = true;
+    if (out) *out = pointer;
+    return pointer != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// IndexBuffer
+
+IndexBuffer::IndexBuffer(const IndexBuffer& other) : ResourceHandle<IndexBufferRecord>(other) {}
+
+IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
+    if (this != &other && g_boundIndexBuffer == this) g_boundIndexBuffer = nullptr;
+    ResourceHandle<IndexBufferRecord>::operator=(other);
+    return *this;
+}
+
+IndexBuffer::~IndexBuffer() { Release(); }
+
+void IndexBuffer::Release() {
+    if (g_boundIndexBuffer == this) g_boundIndexBuffer = nullptr;
+    ReleaseData();
+}
+
+void IndexBuffer::ReleaseData() { ResourceHandle<IndexBufferRecord>::ReleaseData(); }
+
+void IndexBuffer::ReleaseDeviceData() {
+    ScopedLock hold(g_RenderLock);
+    if (!shared || !shared->device) return;
+    D3d9Release(shared->device->buffer);
+    delete shared->device;
+    shared->device = nullptr;
+}
+
+bool IndexBuffer::Create(int indexCount, bool dynamic, bool writeOnly) {
+    // Sixteen-bit counts only: larger ones are refused, never wrapped.
+    if (indexCount < 0 || indexCount > 65535) return false;
+    RegisterCallbacks();
+    uint32_t bytes = 0;
+    if (!D3d9BufferBytes(indexCount, 2, &bytes)) return false;
+    ScopedLock hold(g_RenderLock);
+    if (!g_D3DDevice) return false;
+    IDirect3DIndexBuffer9* api = nullptr;
+    if (!DeferToRestore(dynamic)) {
+        api = CreateIndexBufferObject(bytes, dynamic, writeOnly);
+        // The handle keeps its old record.
+        if (!api) return false;
+    }
+    Release();
+    IndexBufferRecord* r = NewRecord();
+    r->dynamic = dynamic;
+    r->indexCount = indexCount;
+    r->writeOnly = writeOnly;
+    r->written = false;
+    r->device = new IndexBufferDevicePart;
+    r->device->buffer = api;
+    r->device->bytes = bytes;
+    return true;
+}
+
+void IndexBuffer::Bind() {
+    if (!shared || !shared->device || !shared->device->buffer || !g_D3DDevice) return;
+    g_D3DDevice->SetIndices(shared->device->buffer);
+    g_boundIndexBuffer = this;
+}
+
+int IndexBuffer::GetIndexCount() const { return shared ? shared->indexCount : 0; }
+bool IndexBuffer::IsDynamic() const { return shared && shared->dynamic; }
+bool IndexBuffer::IsWriteOnly() const { return shared && shared->writeOnly; }
+bool IndexBuffer::WasWritten() const { return shared && shared->written; }
+int32_t IndexBuffer::RefCount() const { return shared ? shared->refCount.load() : 0; }
+
+void GfxUnbindIndexBuffer() {
+    if (g_D3DDevice) g_D3DDevice->SetIndices(nullptr);
+    g_boundIndexBuffer = nullptr;
+}
+
+IndexBuffer* GfxGetBoundIndexBuffer() { return g_boundIndexBuffer; }
+
+IndexBufferLock::IndexBufferLock(IndexBuffer* target, bool discard) : buffer(target) {
+    if (!buffer || !buffer->shared) return;
+    ScopedLock hold(g_RenderLock);
+    IndexBufferRecord* r = buffer->shared;
+    if (!r->device || !r->device->buffer) return;
+    IDirect3DIndexBuffer9* api = r->device->buffer;
+    void* p = nullptr;
+    if (FAILED(api->Lock(0, 0, &p, D3d9BufferLockFlags(r->dynamic, discard))) || !p) return;
+    api->AddRef();
+    locked = api;
+    pointer = static_cast<uint16_t*>(p);
+}
+
+IndexBufferLock::~IndexBufferLock() { Unlock(); }
+
+void IndexBufferLock::Unlock() {
+    if (!locked) return;
+    ScopedLock hold(g_RenderLock);
+    IDirect3DIndexBuffer9* api = static_cast<IDirect3DIndexBuffer9*>(locked);
+    api->Unlock();
+    api->Release();
+    locked = nullptr;
+    pointer = nullptr;
+}
+
+bool IndexBufferLock::GetPointer(uint16_t** out) {
+    if (pointer && buffer && buffer->shared) buffer->shared->written = true;
+    if (out) *out = pointer;
+    return pointer != nullptr;
+}

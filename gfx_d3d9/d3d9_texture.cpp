@@ -1,0 +1,394 @@
+// Textures on Direct3D 9: loaded from image files through D3DX or created
+// empty, all in the managed pool, which keeps them (and their contents)
+// across a device reset; nothing is released or re-made for a reset.
+#include <cctype>
+#include <cstring>
+
+#include "core/sys/string_utils.h"
+#include "core/sys/threads.h"
+#include "gfx/device_callbacks.h"
+#include "gfx/texture_set.h"
+#include "gfx_d3d9/d3d9_internal.h"
+#include "gfx_d3d9/portable/d3d9_logic.h"
+#include "platform/files.h"
+
+ResourceRegistry<TextureRecord> g_TextureRegistry;
+
+namespace {
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+IDirect3DBaseTexture9* ObjectOf(const TextureDevicePart* d) {
+    if (!d) return nullptr;
+    if (d->tex2D) return d->tex2D;
+    if (d->volume) return d->volume;
+    return d->cube;
+}
+
+void ReleaseObjects(TextureDevicePart* d) {
+    D3d9Release(d->tex2D);
+    D3d9Release(d->volume);
+    D3d9Release(d->cube);
+}
+
+// What a lock holds (TextureLock::locked).
+struct TextureLockState {
+    IDirect3DSurface9* surface = nullptr;
+    IDirect3DVolume9* volume = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;  // one reference of the lock's own
+    D3DLOCKED_RECT faces[6] = {};
+    int bitsPerPixel = 0;
+};
+
+void UnlockState(TextureLockState* s) {
+    if (s->surface) {
+        s->surface->UnlockRect();
+        D3d9Release(s->surface);
+    }
+    if (s->volume) {
+        s->volume->UnlockBox();
+        D3d9Release(s->volume);
+    }
+    if (s->cube) {
+        for (int face = 0; face < 6; ++face)
+            if (s->faces[face].pBits) s->cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+        D3d9Release(s->cube);
+    }
+}
+
+}  // namespace
+
+void D3d9ReleaseAllTextureObjects() {
+    g_TextureRegistry.ForEach([](TextureRecord& r) {
+        if (r.device) ReleaseObjects(r.device);
+    });
+}
+
+IDirect3DBaseTexture9* D3d9GetTextureObject(const Texture& texture) {
+    return texture.shared ? ObjectOf(texture.shared->device) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Texture
+
+Texture::Texture(const Texture& other) : ResourceHandle<TextureRecord>(other) {}
+
+Texture& Texture::operator=(const Texture& other) {
+    ResourceHandle<TextureRecord>::operator=(other);
+    return *this;
+}
+
+Texture::~Texture() { ReleaseData(); }
+
+void Texture::Release() { ReleaseData(); }
+void Texture::ReleaseData() { ResourceHandle<TextureRecord>::ReleaseData(); }
+
+void Texture::ReleaseDeviceData() {
+    ScopedLock hold(g_RenderLock);
+    if (!shared || !shared->device) return;
+    ReleaseObjects(shared->device);
+    delete shared->device;
+    shared->device = nullptr;
+}
+
+bool Texture::Load(const std::string& name, TextureKind kind, bool mipmaps, bool smooth) {
+    return LoadFromFile(name, false, kind, mipmaps, smooth);
+}
+
+bool Texture::LoadImage(const std::string& name) {
+    if (!LoadFromFile(name, true, kTextureAsFile, false, false)) return false;
+    if (shared && shared->device) {
+        shared->device->wrapU = false;
+        shared->device->wrapV = false;
+        shared->device->wrapW = true;
+    }
+    return true;
+}
+
+bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, TextureKind kind, bool mipmaps,
+                           bool smooth) {
+    if (shared && SameNameIgnoringCase(shared->name, name)) return true;
+    Release();
+    if (kind == 0) return false;
+    ScopedLock hold(g_RenderLock);
+    if (TextureRecord* found = g_TextureRegistry.FindAndShare(
+            [&](const TextureRecord& r) { return !r.name.empty() && SameNameIgnoringCase(r.name, name); })) {
+        AdoptSharedRecord(found);
+        return true;
+    }
+    const std::string extension = PathGetExtension(name);
+    if (SameNameIgnoringCase(extension, "t3d")) {
+        if (blackTransparent) return false;
+        if (!LoadVolumeTexture(*this, name, false) || !shared) return false;
+        shared->name = name;
+        return true;
+    }
+    if (!g_D3DDevice) return false;
+    const std::string file = HostPath(name);
+    D3DXIMAGE_INFO info = {};
+    if (FAILED(D3DXGetImageInfoFromFileA(file.c_str(), &info))) return false;
+    if (SameNameIgnoringCase(extension, "dds")) return false;
+    if (!D3d9IsPowerOfTwo(int(info.Width)) || !D3d9IsPowerOfTwo(int(info.Height))) return false;
+    if (info.ResourceType != D3DRTYPE_SURFACE && info.ResourceType != D3DRTYPE_TEXTURE) return false;
+
+    const D3DFORMAT format = D3DFORMAT(D3d9LoadFormat(kind, g_GfxSetup.colour32, uint32_t(info.Format), [](uint32_t f) {
+        return D3d9TextureFormatSupported(D3DFORMAT(f));
+    }));
+    const UINT levels = UINT(D3d9MipLevels(int(info.Width), int(info.Height), mipmaps));
+    const DWORD filter = smooth ? (D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER) : D3DX_FILTER_NONE;
+    const DWORD mipFilter = smooth ? D3DX_FILTER_BOX : D3DX_FILTER_POINT;
+    const D3DCOLOR colourKey = blackTransparent ? 0xFF000000u : 0;
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(D3DXCreateTextureFromFileExA(g_D3DDevice, file.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, levels, 0, format,
+                                            D3DPOOL_MANAGED, filter, mipFilter, colourKey, nullptr, nullptr,
+                                            &texture)))
+        return false;
+
+    TextureRecord* r = NewRecord();
+    r->name = name;
+    r->imageWidth = int(info.Width);
+    r->imageHeight = int(info.Height);
+    r->depth = 1;
+    r->kind = D3d9KindOfFileFormat(uint32_t(info.Format));
+    r->mipmaps = mipmaps;
+    r->device = new TextureDevicePart;
+    r->device->tex2D = texture;
+    r->device->format = info.Format;
+    D3DSURFACE_DESC level = {};
+    if (SUCCEEDED(texture->GetLevelDesc(0, &level))) {
+        r->width = int(level.Width);
+        r->height = int(level.Height);
+    } else {
+        r->width = r->imageWidth;
+        r->height = r->imageHeight;
+    }
+    D3d9NoteTextureMemory();
+    return true;
+}
+
+bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mipmaps) {
+    Release();
+    if (!D3d9IsPowerOfTwo(width) || !D3d9IsPowerOfTwo(height) || !D3d9IsPowerOfTwo(depth)) return false;
+    if (kind == kTextureCubeRgba) {
+        if (depth != 1 || width != height) return false;
+    } else if (depth != 1) {
+        mipmaps = false;
+    }
+    if (depth != 1 && !g_GfxVolumeTextures) return false;
+
+    ScopedLock hold(g_RenderLock);
+    const D3DFORMAT format = D3DFORMAT(D3d9CreateFormat(kind));
+    if (format == 0 || !g_D3DDevice) return false;
+    TextureDevicePart part;
+    HRESULT hr;
+    if (kind == kTextureCubeRgba) {
+        hr = g_D3DDevice->CreateCubeTexture(UINT(width), 0, 0, format, D3DPOOL_MANAGED, &part.cube, nullptr);
+    } else if (depth == 1) {
+        hr = g_D3DDevice->CreateTexture(UINT(width), UINT(height), 1, 0, format, D3DPOOL_MANAGED, &part.tex2D, nullptr);
+    } else {
+        hr = g_D3DDevice->CreateVolumeTexture(UINT(width), UINT(height), UINT(depth), 1, 0, format, D3DPOOL_MANAGED,
+                                              &part.volume, nullptr);
+    }
+    if (FAILED(hr)) return false;
+
+    TextureRecord* r = NewRecord();
+    r->kind = kind;
+    r->name.clear();
+    r->imageWidth = r->width = width;
+    r->imageHeight = r->height = height;
+    r->depth = depth;
+    r->mipmaps = mipmaps;
+    r->device = new TextureDevicePart(part);
+    r->device->format = format;
+    D3d9NoteTextureMemory();
+    return true;
+}
+
+void Texture::Bind(int stage) const {
+    if (!g_D3DDevice || stage < 0) return;
+    IDirect3DBaseTexture9* object = shared ? ObjectOf(shared->device) : nullptr;
+    g_D3DDevice->SetTexture(DWORD(stage), object);
+    if (!object) return;
+    const TextureDevicePart& d = *shared->device;
+    const DWORD filter = D3d9FilterValue(d.filter);
+    g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_MINFILTER, filter);
+    g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_MAGFILTER, filter);
+    g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSU, D3d9AddressValue(d.wrapU));
+    g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSV, D3d9AddressValue(d.wrapV));
+    if (d.volume) g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSW, D3d9AddressValue(d.wrapW));
+}
+
+void GfxUnbindTexture(int stage) {
+    if (g_D3DDevice && stage >= 0) g_D3DDevice->SetTexture(DWORD(stage), nullptr);
+}
+
+void Texture::SetWrap(bool u, bool v, bool w) {
+    if (!shared || !shared->device) return;
+    shared->device->wrapU = u;
+    shared->device->wrapV = v;
+    shared->device->wrapW = w;
+}
+
+void Texture::SetFilter(TextureFilter filter) {
+    if (shared && shared->device) shared->device->filter = filter;
+}
+
+bool Texture::Restore() {
+    if (IsDeviceLost() || !HasNoDeviceObjects()) return false;
+    return Create(shared->imageWidth, shared->imageHeight, shared->kind, 1, true);
+}
+
+bool Texture::HasNoDeviceObjects() const { return shared && ObjectOf(shared->device) == nullptr; }
+
+std::string Texture::GetName() const { return shared ? shared->name : std::string(); }
+int Texture::GetWidth() const { return shared ? shared->imageWidth : 0; }
+int Texture::GetHeight() const { return shared ? shared->imageHeight : 0; }
+int Texture::GetDepth() const { return shared ? shared->depth : 0; }
+TextureKind Texture::GetKind() const { return shared ? shared->kind : TextureKind(0); }
+bool Texture::HasMipmaps() const { return shared && shared->mipmaps; }
+int32_t Texture::RefCount() const { return shared ? shared->refCount.load() : 0; }
+
+// ---------------------------------------------------------------------------
+// TextureLock: level 0 of the surface, of the volume, or of all six faces.
+// The layout comes from the level itself, so a file loaded into another
+// format than its own still gives the right texel size.
+
+TextureLock::TextureLock(Texture* target, bool read, bool write) : texture(target) {
+    if (!texture || !texture->shared || !texture->shared->device) return;
+    const TextureDevicePart& d = *texture->shared->device;
+    const DWORD flags = D3d9TextureLockFlags(read, write);
+    TextureLockState* s = new TextureLockState;
+    bool ok = false;
+    if (d.tex2D) {
+        D3DSURFACE_DESC desc = {};
+        D3DLOCKED_RECT rect = {};
+        if (SUCCEEDED(d.tex2D->GetLevelDesc(0, &desc)) && SUCCEEDED(d.tex2D->GetSurfaceLevel(0, &s->surface))) {
+            if (SUCCEEDED(s->surface->LockRect(&rect, nullptr, flags))) {
+                pixels = rect.pBits;
+                rowPitch = rect.Pitch;
+                s->bitsPerPixel = D3d9BitsPerPixel(uint32_t(desc.Format));
+                ok = true;
+            } else {
+                D3d9Release(s->surface);
+            }
+        }
+    } else if (d.volume) {
+        D3DVOLUME_DESC desc = {};
+        D3DLOCKED_BOX box = {};
+        if (SUCCEEDED(d.volume->GetLevelDesc(0, &desc)) && SUCCEEDED(d.volume->GetVolumeLevel(0, &s->volume))) {
+            if (SUCCEEDED(s->volume->LockBox(&box, nullptr, flags))) {
+                pixels = box.pBits;
+                rowPitch = box.RowPitch;
+                slicePitch = box.SlicePitch;
+                s->bitsPerPixel = D3d9BitsPerPixel(uint32_t(desc.Format));
+                ok = true;
+            } else {
+                D3d9Release(s->volume);
+            }
+        }
+    } else if (d.cube) {
+        D3DSURFACE_DESC desc = {};
+        if (SUCCEEDED(d.cube->GetLevelDesc(0, &desc))) {
+            s->cube = d.cube;
+            s->cube->AddRef();
+            s->bitsPerPixel = D3d9BitsPerPixel(uint32_t(desc.Format));
+            ok = true;
+            for (int face = 0; face < 6 && ok; ++face) {
+                if (FAILED(d.cube->LockRect(D3DCUBEMAP_FACES(face), 0, &s->faces[face], nullptr, flags))) {
+                    s->faces[face].pBits = nullptr;
+                    ok = false;
+                }
+            }
+            // A failed face leaves nothing locked.
+            if (!ok) UnlockState(s);
+        }
+    }
+    if (!ok) {
+        pixels = nullptr;
+        rowPitch = slicePitch = 0;
+        delete s;
+        return;
+    }
+    bitsPerPixel = s->bitsPerPixel;
+    written = write;
+    locked = s;
+}
+
+TextureLock::~TextureLock() { Unlock(); }
+
+bool TextureLock::IsLocked() const { return locked != nullptr; }
+
+void TextureLock::Unlock() {
+    if (!locked) return;
+    TextureLockState* s = static_cast<TextureLockState*>(locked);
+    UnlockState(s);
+    delete s;
+    locked = nullptr;
+    pixels = nullptr;
+    written = false;
+    for (bool& dirty : faceDirty) dirty = false;
+}
+
+bool TextureLock::GetLayout(void** outPixels, int* outRowPitch, int* outSlicePitch, int* outBits, int* width,
+                            int* height, int* depth) {
+    if (outPixels) *outPixels = pixels;
+    const TextureLockState* s = static_cast<const TextureLockState*>(locked);
+    if (!s || s->cube || !texture || !texture->shared) return false;
+    const TextureRecord* r = texture->shared;
+    if (outRowPitch) *outRowPitch = rowPitch;
+    if (outSlicePitch) *outSlicePitch = slicePitch;
+    if (outBits) *outBits = bitsPerPixel;
+    if (width) *width = r->width;
+    if (height) *height = r->height;
+    if (depth) *depth = r->depth;
+    return true;
+}
+
+bool TextureLock::GetFace(int face, void** outPixels, int* pitch, int* outBits, int* width, int* height) {
+    if (outPixels) *outPixels = nullptr;
+    const TextureLockState* s = static_cast<const TextureLockState*>(locked);
+    if (!s || !s->cube || face < 0 || face > 5 || !texture || !texture->shared) return false;
+    const TextureRecord* r = texture->shared;
+    faceDirty[face] = true;
+    if (outPixels) *outPixels = s->faces[face].pBits;
+    if (pitch) *pitch = s->faces[face].Pitch;
+    if (outBits) *outBits = bitsPerPixel;
+    if (width) *width = r->width;
+    if (height) *height = r->height;
+    return s->faces[face].pBits != nullptr;
+}
+
+namespace {
+
+D3d9TexelView ViewOf(const TextureLock& lock) {
+    D3d9TexelView v;
+    if (!lock.locked || !lock.texture || !lock.texture->shared) return v;
+    v.pixels = lock.pixels;
+    v.rowPitch = lock.rowPitch;
+    v.bitsPerPixel = lock.bitsPerPixel;
+    v.width = lock.texture->shared->width;
+    v.height = lock.texture->shared->height;
+    return v;
+}
+
+}  // namespace
+
+uint32_t TextureLock::GetPixel(int x, int y) const { return D3d9ReadTexel(ViewOf(*this), x, y); }
+
+void TextureLock::SetPixel(int x, int y, uint32_t value) {
+    if (D3d9WriteTexel(ViewOf(*this), x, y, value)) written = true;
+}
+
+Vector4 TextureLock::GetPixelColour(int x, int y) const { return D3d9UnpackTexel(GetPixel(x, y), bitsPerPixel); }
+
+void TextureLock::SetPixelColour(int x, int y, const Vector4& colour) {
+    SetPixel(x, y, D3d9PackTexel(colour, bitsPerPixel));
+}
+
+Vector4 TextureLock::SampleColour(float, float) const { return Vector4{0, 0, 0, 0}; }

@@ -1,0 +1,167 @@
+// Reading Ogg files: good files report their shape exactly; missing, corrupt,
+// truncated and more-than-stereo files fail cleanly, with no file left open,
+// in the reader and in the two loaders built on it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "audio/music_channel.h"
+#include "audio/ogg_file.h"
+#include "audio/sound_manager.h"
+#include "audio/sound_sample.h"
+#include "audio_test_support.h"
+
+namespace {
+
+class OggReader : public SoundManagerTest {
+protected:
+    std::string Fixture(const std::string& name, int channels, int rate, long frames) {
+        const std::string path = scratch.File(name);
+        EXPECT_TRUE(WriteOggFixture(path, channels, rate, frames)) << name;
+        return path;
+    }
+};
+
+TEST_F(OggReader, GoodFilesReportChannelsRateAndExactLength) {
+    struct Case {
+        int channels, rate;
+        long frames;
+    };
+    for (const Case c : {Case{1, 22050, 10000}, Case{2, 48000, 30011}, Case{2, 44100, 13407}, Case{1, 44100, 1}}) {
+        const std::string path = Fixture("good.ogg", c.channels, c.rate, c.frames);
+        OggFile file;
+        ASSERT_TRUE(file.Open(path));
+        EXPECT_EQ(file.Info().channels, c.channels);
+        EXPECT_EQ(file.Info().rate, c.rate);
+        EXPECT_EQ(file.Info().totalFrames, c.frames);
+        file.Clear();
+        EXPECT_EQ(DecodeAll(path).size(), static_cast<size_t>(c.frames * c.channels));
+
+        MusicChannel channel;
+        ASSERT_TRUE(channel.Load(path));
+        EXPECT_EQ(channel.GetWaveFormat().channels, c.channels);
+        EXPECT_EQ(channel.GetWaveFormat().samplesPerSec, static_cast<uint32_t>(c.rate));
+        EXPECT_EQ(channel.GetWaveFormat().blockAlign, c.channels * 2);
+        EXPECT_EQ(channel.GetWaveFormat().avgBytesPerSec, static_cast<uint32_t>(c.rate * c.channels * 2));
+        EXPECT_EQ(channel.GetPcmBytes(), c.frames * c.channels * 2);
+        EXPECT_EQ(channel.GetBufferDesc().flags, 0x180A0u);
+        EXPECT_EQ(channel.GetBufferDesc().bufferBytes, 100000u);
+        EXPECT_EQ(channel.GetBufferDesc().format, &channel.GetWaveFormat());
+
+        // A sample is always mono at the file's rate.
+        SoundSample sample;
+        ASSERT_TRUE(sample.Load(path));
+        EXPECT_EQ(sample.GetWaveFormat().channels, 1);
+        EXPECT_EQ(sample.GetWaveFormat().samplesPerSec, static_cast<uint32_t>(c.rate));
+        EXPECT_EQ(sample.GetPcmBytes(), c.frames * 2);
+    }
+}
+
+TEST_F(OggReader, BrokenFilesFailCleanlyAndCloseTheFile) {
+    const std::string good = Fixture("good.ogg", 2, 44100, 44100);
+    const std::string bytes = ReadWholeFile(good);
+    ASSERT_GT(bytes.size(), 4000u);
+    struct Case {
+        const char* name;
+        std::string content;  // empty: the file does not exist
+    };
+    std::string corrupt = bytes;
+    for (size_t i = 60; i < corrupt.size(); i += 7) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+    std::string badHeader = bytes;
+    badHeader[0] = 'X';  // not an Ogg page
+    const Case cases[] = {
+        {"missing", ""},
+        {"text", "this is not a sound file\n"},
+        {"one byte", "O"},
+        {"page header only", bytes.substr(0, 27)},
+        {"truncated in the headers", bytes.substr(0, 200)},
+        {"corrupt everywhere", corrupt},
+        {"bad first page", badHeader},
+    };
+    for (const Case& c : cases) {
+        const std::string path = scratch.File(std::string("broken_") + c.name + ".ogg");
+        if (!c.content.empty()) ASSERT_TRUE(WriteWholeFile(path, c.content));
+        const int filesBefore = OpenFileCount();
+        OggFile file;
+        EXPECT_FALSE(file.Open(path)) << c.name;
+        EXPECT_FALSE(file.IsOpen()) << c.name;
+        MusicChannel channel;
+        EXPECT_FALSE(channel.Load(path)) << c.name;
+        EXPECT_FALSE(channel.IsLoaded()) << c.name;
+        EXPECT_FALSE(channel.Play(false, 0, 0)) << c.name;
+        SoundSample sample;
+        EXPECT_FALSE(sample.Load(path)) << c.name;
+        EXPECT_EQ(OpenFileCount(), filesBefore) << c.name << ": a file was left open";
+        // Windows refuses to delete a file that is still open.
+        if (!c.content.empty()) EXPECT_EQ(std::remove(path.c_str()), 0) << c.name;
+    }
+    EXPECT_EQ(SoundManager::SoundCount(), 0);
+}
+
+TEST_F(OggReader, MoreThanTwoChannelsAreRefused) {
+    for (int channels : {3, 4, 6}) {
+        const std::string path = Fixture("multi.ogg", channels, 44100, 4410);
+        const int filesBefore = OpenFileCount();
+        OggFile file;
+        EXPECT_FALSE(file.Open(path)) << channels;
+        MusicChannel channel;
+        EXPECT_FALSE(channel.Load(path)) << channels;
+        SoundSample sample;
+        EXPECT_FALSE(sample.Load(path)) << channels;
+        EXPECT_EQ(OpenFileCount(), filesBefore);
+        EXPECT_EQ(std::remove(path.c_str()), 0);
+    }
+}
+
+// A file cut inside its audio still opens (its length is what is left) and
+// decodes what is there; the loaders accept it.
+TEST_F(OggReader, AFileCutInsideItsAudioDecodesWhatIsLeft) {
+    const std::string good = Fixture("long.ogg", 1, 22050, 220500);
+    const std::string bytes = ReadWholeFile(good);
+    const std::string path = scratch.File("cut.ogg");
+    ASSERT_TRUE(WriteWholeFile(path, bytes.substr(0, bytes.size() / 2)));
+    OggFile file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_GT(file.Info().totalFrames, 0);
+    EXPECT_LT(file.Info().totalFrames, 220500);
+    const int64_t frames = file.Info().totalFrames;
+    file.Clear();
+    const Pcm pcm = DecodeAll(path);
+    EXPECT_GE(static_cast<int64_t>(pcm.size()), frames - 4096);
+    MusicChannel channel;
+    EXPECT_TRUE(channel.Load(path));
+}
+
+TEST_F(OggReader, LoadersNeedADeviceAndAName) {
+    const std::string path = Fixture("good.ogg", 1, 22050, 2205);
+    MusicChannel channel;
+    SoundSample sample;
+    EXPECT_FALSE(channel.Load(""));
+    EXPECT_FALSE(sample.Load(""));
+    SoundManager::Shutdown();
+    EXPECT_FALSE(channel.Load(path));
+    EXPECT_FALSE(sample.Load(path));
+
+    // A failed load keeps what the channel had.
+    ASSERT_TRUE(SoundManager::Init(nullptr));
+    ASSERT_TRUE(channel.Load(path));
+    EXPECT_FALSE(channel.Load(scratch.File("missing.ogg")));
+    EXPECT_TRUE(channel.IsLoaded());
+    EXPECT_EQ(channel.GetFileName(), path);
+}
+
+TEST(OggPcmBytes, RefusesSizesBeyond32Bits) {
+    int32_t bytes = -1;
+    EXPECT_TRUE(OggPcmBytes(1000, 2, &bytes));
+    EXPECT_EQ(bytes, 4000);
+    EXPECT_TRUE(OggPcmBytes(std::numeric_limits<int32_t>::max() / 4, 2, &bytes));
+    EXPECT_FALSE(OggPcmBytes(std::numeric_limits<int32_t>::max() / 4 + 1, 2, &bytes));
+    EXPECT_FALSE(OggPcmBytes(int64_t(1) << 40, 1, &bytes));
+    EXPECT_FALSE(OggPcmBytes(-1, 1, &bytes));
+    EXPECT_TRUE(OggPcmBytes(0, 1, &bytes));
+    EXPECT_EQ(bytes, 0);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+#!/usr/bin/python3
+"""Pixel checks on screenshots of the running game (tests/e2e/screen_*.sh).
+
+Reads any image ImageMagick's `convert` reads. Checks by region and colour,
+never pixel-exact:
+
+  screen_check.py cursor SHOT [X Y]      the crosshair cursor is drawn (near
+                                         X, Y when given); prints "X Y"
+  screen_check.py console SHOT           the debug console is open; prints the
+                                         count of text pixels in its log box
+  screen_check.py more-text BEFORE AFTER the console's log box holds clearly
+                                         more text in AFTER than in BEFORE
+  screen_check.py no-console SHOT        no console on the screen
+
+Exit status 0 when the check holds, 1 with a message on stderr when not,
+2 on a usage or file error. The game window is expected at the top-left of
+the screen (as the game places it), 1024 x 768 unless --window W H.
+"""
+import subprocess
+import sys
+
+
+class Image:
+    def __init__(self, path):
+        try:
+            data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout
+        except (subprocess.SubprocessError, OSError) as e:
+            raise SystemExit(f"cannot read {path}: {e}") from e
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise SystemExit(f"{path}: unexpected image format")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[pos + 1:]
+
+    def at(self, x, y):
+        if x < 0 or y < 0 or x >= self.width or y >= self.height:
+            return (0, 0, 0)
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def count(self, x0, y0, x1, y1, test):
+        return sum(1 for y in range(max(y0, 0), min(y1, self.height))
+                   for x in range(max(x0, 0), min(x1, self.width)) if test(self.at(x, y)))
+
+    def bounds(self, x0, y0, x1, y1, test):
+        xs, ys = [], []
+        for y in range(max(y0, 0), min(y1, self.height)):
+            for x in range(max(x0, 0), min(x1, self.width)):
+                if test(self.at(x, y)):
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs), max(ys)
+
+
+def luma(p):
+    return (p[0] * 299 + p[1] * 587 + p[2] * 114) // 1000
+
+
+def bright(p):
+    # The crosshair is white; the console's text is light grey or yellow.
+    return luma(p) > 170
+
+
+def near(p, q, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(p, q))
+
+
+# The console: a dark blue-grey log box at the top left and an input line
+# below it.
+PANE_COLOURS = [(39, 48, 70), (26, 30, 46), (22, 28, 45)]
+LOG_BOX = (0, 0, 1000, 218)
+
+
+def pane_like(p):
+    # Dark, blue-tinted: blue clearly above red, not black.
+    return 15 <= p[2] <= 120 and p[2] >= p[0] + 12 and luma(p) < 110
+
+
+def check_crosshair(img, box):
+    """(centre, "") when the bright pixels inside box form the crosshair."""
+    bx0, by0, bx1, by1 = box
+    w, h = bx1 - bx0 + 1, by1 - by0 + 1
+    if not (26 <= w <= 36 and 26 <= h <= 36):
+        return None, f"bright pixels spanning {w} x {h} at ({bx0}, {by0}), not a 32 x 32 crosshair"
+    n = img.count(bx0, by0, bx1 + 1, by1 + 1, bright)
+    if not 60 <= n <= 320:
+        return None, f"{n} bright pixels in the box at ({bx0}, {by0}) (a crosshair has about 100-200)"
+    cx, cy = bx0 + w // 2, by0 + h // 2
+
+    def any_bright(x, y):
+        return img.count(x - 1, y - 1, x + 2, y + 2, bright) > 0
+
+    for dx, dy in ((-8, 0), (8, 0), (0, -8), (0, 8)):
+        if not any_bright(cx + dx, cy + dy):
+            return None, f"no arm at offset ({dx}, {dy}) from ({cx}, {cy})"
+    for dx, dy in ((-4, -4), (4, -4), (-4, 4), (4, 4), (-13, -13), (13, -13), (-13, 13), (13, 13)):
+        if any_bright(cx + dx, cy + dy):
+            return None, f"filled at offset ({dx}, {dy}) from ({cx}, {cy}): not the crosshair's shape"
+    return (cx, cy), ""
+
+
+def bright_clusters(img, area, cell=4):
+    """Boxes of groups of bright pixels no more than a few pixels apart."""
+    x0, y0, x1, y1 = area
+    x0, y0, x1, y1 = max(x0, 0), max(y0, 0), min(x1, img.width), min(y1, img.height)
+    cells = {}
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if bright(img.at(x, y)):
+                key = ((x - x0) // cell, (y - y0) // cell)
+                b = cells.get(key)
+                cells[key] = (x, y, x, y) if b is None else (min(b[0], x), min(b[1], y), max(b[2], x), max(b[3], y))
+    seen, boxes = set(), []
+    for start in cells:
+        if start in seen:
+            continue
+        seen.add(start)
+        stack, box = [start], cells[start]
+        while stack:
+            cx, cy = stack.pop()
+            b = cells[(cx, cy)]
+            box = (min(box[0], b[0]), min(box[1], b[1]), max(box[2], b[2]), max(box[3], b[3]))
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    k = (cx + dx, cy + dy)
+                    if k in cells and k not in seen:
+                        seen.add(k)
+                        stack.append(k)
+        boxes.append(box)
+    return boxes
+
+
+def find_crosshair(img, area):
+    """The centre of the one crosshair inside area, or (None, reason)."""
+    clusters = bright_clusters(img, area)
+    if not clusters:
+        return None, f"no bright pixel in {area}"
+    found, reasons = [], []
+    for box in clusters:
+        centre, why = check_crosshair(img, box)
+        if centre:
+            found.append(centre)
+        else:
+            reasons.append(why)
+    if len(found) == 1:
+        return found[0], ""
+    if len(found) > 1:
+        return None, f"{len(found)} crosshairs at {found}"
+    return None, "; ".join(reasons[:4])
+
+
+def text_pixels(img):
+    x0, y0, x1, y1 = LOG_BOX
+    return img.count(x0 + 4, y0 + 4, x1 - 4, y1 - 4, lambda p: luma(p) > 120)
+
+
+def console_open(img):
+    x0, y0, x1, y1 = LOG_BOX
+    area = (x1 - x0) * (y1 - y0)
+    pane = img.count(x0, y0, x1, y1, pane_like)
+    return pane > area * 0.6, f"{pane} of {area} log-box pixels have the console's colour"
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    return 1
+
+
+def main(argv):
+    args = argv[1:]
+    window = (1024, 768)
+    if "--window" in args:
+        i = args.index("--window")
+        window = (int(args[i + 1]), int(args[i + 2]))
+        del args[i:i + 3]
+    if not args:
+        print(__doc__, file=sys.stderr)
+        return 2
+    command = args[0]
+    if command == "cursor" and len(args) in (2, 4):
+        img = Image(args[1])
+        if len(args) == 4:
+            x, y = int(args[2]), int(args[3])
+            area = (x - 60, y - 60, x + 61, y + 61)
+        else:
+            area = (0, 0, window[0], window[1])
+        centre, why = find_crosshair(img, area)
+        if centre is None:
+            return fail(f"no cursor: {why}")
+        if len(args) == 4 and (abs(centre[0] - x) > 3 or abs(centre[1] - y) > 3):
+            return fail(f"the cursor is centred on {centre}, not on ({x}, {y})")
+        print(centre[0], centre[1])
+        return 0
+    if command == "console" and len(args) == 2:
+        img = Image(args[1])
+        ok, why = console_open(img)
+        if not ok:
+            return fail(f"the console is not open: {why}")
+        print(text_pixels(img))
+        return 0
+    if command == "no-console" and len(args) == 2:
+        img = Image(args[1])
+        ok, why = console_open(img)
+        if ok:
+            return fail(f"a console is on the screen: {why}")
+        return 0
+    if command == "more-text" and len(args) == 3:
+        before, after = Image(args[1]), Image(args[2])
+        for name, img in (("before", before), ("after", after)):
+            ok, why = console_open(img)
+            if not ok:
+                return fail(f"the console is not open {name}: {why}")
+        a, b = text_pixels(before), text_pixels(after)
+        # A printed line of console text is a few hundred pixels.
+        if b < a + 150:
+            return fail(f"the console printed no text: {a} text pixels before, {b} after")
+        print(a, b)
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
