@@ -1,7 +1,7 @@
 # Helpers that keep each folder's CMakeLists short: a folder's sources are
 # found by globbing, so adding a file needs no build-file edit.
 
-set(KORRIN_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+get_filename_component(KORRIN_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 function(korrin_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
@@ -47,6 +47,8 @@ function(korrin_test name folder)
   korrin_warnings(${name})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    # Wine sees the host's root as drive Z:.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=Z:${KORRIN_ROOT}")
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=${KORRIN_ROOT}")

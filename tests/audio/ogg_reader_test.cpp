@@ -82,7 +82,9 @@ TEST_F(OggReader, BrokenFilesFailCleanlyAndCloseTheFile) {
     };
     for (const Case& c : cases) {
         const std::string path = scratch.File(std::string("broken_") + c.name + ".ogg");
-        if (!c.content.empty()) ASSERT_TRUE(WriteWholeFile(path, c.content));
+        if (!c.content.empty()) {
+            ASSERT_TRUE(WriteWholeFile(path, c.content));
+        }
         const int filesBefore = OpenFileCount();
         OggFile file;
         EXPECT_FALSE(file.Open(path)) << c.name;
@@ -95,7 +97,9 @@ TEST_F(OggReader, BrokenFilesFailCleanlyAndCloseTheFile) {
         EXPECT_FALSE(sample.Load(path)) << c.name;
         EXPECT_EQ(OpenFileCount(), filesBefore) << c.name << ": a file was left open";
         // Windows refuses to delete a file that is still open.
-        if (!c.content.empty()) EXPECT_EQ(std::remove(path.c_str()), 0) << c.name;
+        if (!c.content.empty()) {
+            EXPECT_EQ(std::remove(path.c_str()), 0) << c.name;
+        }
     }
     EXPECT_EQ(SoundManager::SoundCount(), 0);
 }

@@ -412,7 +412,9 @@ TEST_F(SoundManagerUnit, ShutdownFreesSoundsVoicesAndQueuedRequests) {
     EXPECT_EQ(TaggedGenerator::s_alive, 0);
     EXPECT_TRUE(FakeSoundBuffers().empty());
     EXPECT_EQ(FakeSoundDeviceCount(), 0);
-    if (filesBefore >= 0) EXPECT_EQ(OpenFileCount(), filesBefore - 1) << "the stream's file is closed";
+    if (filesBefore >= 0) {
+        EXPECT_EQ(OpenFileCount(), filesBefore - 1) << "the stream's file is closed";
+    }
     EXPECT_FALSE(channel.IsPlaying());
 }
 

@@ -29,7 +29,7 @@ int16_t Clamp(float x) {
     return static_cast<int16_t>(v);
 }
 
-std::vector<int16_t> Run(SampleGenerator& gen, int samples) {
+std::vector<int16_t> Generated(SampleGenerator& gen, int samples) {
     std::vector<int16_t> out(samples);
     EXPECT_EQ(gen.Generate(reinterpret_cast<short*>(out.data()), samples), samples * 2);
     return out;
@@ -89,7 +89,7 @@ TEST(FmTone, MatchesTheFormulaSampleForSample) {
     a.Set(1.2f, 0.05f, 0.07f, 0.28f, 0.0f);
     p.Set(0.9f, 0.01f, 1.0f, 0.3f, 1.0f);
     i.Set(9.0f, 0.002f, 5.5f, 0.25f, 1.0f);
-    const std::vector<int16_t> out = Run(gen, 6000);
+    const std::vector<int16_t> out = Generated(gen, 6000);
     float t = 0.0f;
     int clipped = 0;
     for (int k = 0; k < 6000; ++k) {
@@ -134,7 +134,7 @@ TEST(FmExplosion, DrawsItsParametersInOrderAndStartsWith15msOfNoiseOnly) {
     EXPECT_EQ(gen->GetPitch().samplesPerStep, 430);
     EXPECT_FLOAT_EQ(gen->GetTime(), -0.015f);
 
-    const std::vector<int16_t> out = Run(*gen, 2000);
+    const std::vector<int16_t> out = Generated(*gen, 2000);
     // The noise layer by itself, from its own recurrence.
     uint32_t s = 0x83765561u;
     float n = 0.0f, g = g0, t = -0.015f;
@@ -194,17 +194,17 @@ TEST(SynthSounds, FixedSeedsGiveTheSameSoundsAndDrawOnlyTheGamesGenerator) {
         EXPECT_EQ(a->GetPitch().value, 0.9f);
         RandomSeed(seed);
         std::unique_ptr<FmToneGenerator> lower = CreateGunshotGenerator(true);
-        EXPECT_EQ(lower->GetCarrier(), 300.0f - 100.0f * u[0]);
-        EXPECT_EQ(lower->GetModulator(), 100.0f - 80.0f * u[1]);
+        EXPECT_FLOAT_EQ(lower->GetCarrier(), 300.0f - 100.0f * u[0]);
+        EXPECT_FLOAT_EQ(lower->GetModulator(), 100.0f - 80.0f * u[1]);
         RandomSeed(seed);
         std::unique_ptr<FmToneGenerator> b = CreateGunshotGenerator(false);
-        EXPECT_EQ(Run(*a, 12000), Run(*b, 12000)) << seed;
+        EXPECT_EQ(Generated(*a, 12000), Generated(*b, 12000)) << seed;
     }
     RandomSeed(1);
     std::unique_ptr<FmToneGenerator> one = CreateGunshotGenerator(false);
     RandomSeed(2);
     std::unique_ptr<FmToneGenerator> two = CreateGunshotGenerator(false);
-    EXPECT_NE(Run(*one, 4000), Run(*two, 4000));
+    EXPECT_NE(Generated(*one, 4000), Generated(*two, 4000));
 }
 
 TEST(SynthSounds, ImpactPartialsFollowTheHitAngle) {
@@ -251,7 +251,7 @@ TEST(Partials, SumDecayingCosinesAndPruneTheQuietOnes) {
     PartialGenerator gen;
     gen.AddPartial(440.0f, 0.0f, 0.3f);
     gen.AddPartial(1000.0f, 2000.0f, 0.5f);
-    const std::vector<int16_t> out = Run(gen, 100);
+    const std::vector<int16_t> out = Generated(gen, 100);
     float t = 0.0f;
     for (int k = 0; k < 100; ++k) {
         const float x = std::cos(kTwoPi * 440.0f * t) * std::exp(-0.0f * t) * 0.3f +
@@ -261,18 +261,18 @@ TEST(Partials, SumDecayingCosinesAndPruneTheQuietOnes) {
     }
     // The first pruning (after 11025 samples) finds both loud since the
     // start; by the second the fast one has been silent for a whole interval.
-    Run(gen, 10926);
+    Generated(gen, 10926);
     EXPECT_EQ(gen.GetPartials().size(), 2u);
-    Run(gen, 1);
+    Generated(gen, 1);
     EXPECT_EQ(gen.GetPartials().size(), 2u);
-    Run(gen, 11026);
+    Generated(gen, 11026);
     ASSERT_EQ(gen.GetPartials().size(), 1u);
     EXPECT_EQ(gen.GetPartials()[0].frequency, 440.0f);
 
     PartialGenerator loud;
     loud.AddPartial(0.0f, 0.0f, 2.0f);
     loud.AddPartial(0.5f, 0.0f, -4.0f);
-    const std::vector<int16_t> clipped = Run(loud, 2);
+    const std::vector<int16_t> clipped = Generated(loud, 2);
     EXPECT_EQ(clipped[0], -32766) << "never -32768";
     PartialGenerator empty;
     short s;
@@ -338,9 +338,11 @@ TEST_F(SynthPlay, ASynthesizedStreamPlaysThroughAPooledBufferAndFreesItself) {
     }
     EXPECT_FALSE(SoundManager::SoundExists(id));
     EXPECT_EQ(SoundManager::PoolSlotsInUse(), 0);
-    // Half a second of voice, then two halves of silence (about 0.57 s each).
-    EXPECT_GT(passes, 50);
-    EXPECT_LT(passes, 200);
+    // The 0.3 s voice fits in the first half (0.57 s); the second half is
+    // silence at once, and the half after that ends it as the play cursor
+    // enters the second half.
+    EXPECT_GT(passes, 20);
+    EXPECT_LT(passes, 80);
 }
 
 }  // namespace

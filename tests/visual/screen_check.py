@@ -8,6 +8,8 @@ never pixel-exact:
                                          X, Y when given); prints "X Y"
   screen_check.py console SHOT           the debug console is open; prints the
                                          count of text pixels in its log box
+  screen_check.py typed SHOT             the console's input line shows typed
+                                         text (besides its caret)
   screen_check.py more-text BEFORE AFTER the console's log box holds clearly
                                          more text in AFTER than in BEFORE
   screen_check.py no-console SHOT        no console on the screen
@@ -83,6 +85,12 @@ def near(p, q, tolerance):
 # below it.
 PANE_COLOURS = [(39, 48, 70), (26, 30, 46), (22, 28, 45)]
 LOG_BOX = (0, 0, 1000, 218)
+INPUT_LINE = (3, 228, 995, 253)
+
+
+def caret_like(p):
+    # The input caret is a yellow block (its shade varies as it pulses).
+    return abs(p[0] - p[1]) < 24 and p[2] < p[0] - 40
 
 
 def pane_like(p):
@@ -168,6 +176,11 @@ def text_pixels(img):
     return img.count(x0 + 4, y0 + 4, x1 - 4, y1 - 4, lambda p: luma(p) > 120)
 
 
+def typed_pixels(img):
+    x0, y0, x1, y1 = INPUT_LINE
+    return img.count(x0, y0, x1, y1, lambda p: luma(p) > 120 and not caret_like(p))
+
+
 def console_open(img):
     x0, y0, x1, y1 = LOG_BOX
     area = (x1 - x0) * (y1 - y0)
@@ -211,6 +224,17 @@ def main(argv):
         if not ok:
             return fail(f"the console is not open: {why}")
         print(text_pixels(img))
+        return 0
+    if command == "typed" and len(args) == 2:
+        img = Image(args[1])
+        ok, why = console_open(img)
+        if not ok:
+            return fail(f"the console is not open: {why}")
+        n = typed_pixels(img)
+        # One typed letter is some tens of pixels.
+        if n < 40:
+            return fail(f"the input line shows no typed text ({n} text pixels)")
+        print(n)
         return 0
     if command == "no-console" and len(args) == 2:
         img = Image(args[1])

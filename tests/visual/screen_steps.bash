@@ -1,0 +1,139 @@
+# The on-screen session of tests/e2e/screen_*.sh: sourced after
+# tests/e2e/e2e_lib.bash (which gives the display, the scratch folder, the
+# program's process and the cleanup).
+#
+# One session: the crosshair cursor follows relative mouse motion, F8 opens
+# the debug console, a typed "help" shows on its input line and, after
+# Return, prints its text into the console's log; Alt+F4 ends the program
+# with exit code 0. Screenshots are checked by region and colour with
+# tests/visual/screen_check.py; with KORRIN_E2E_SHOTS=DIR they are kept there.
+
+SCREEN_CHECK="$KORRIN_ROOT/tests/visual/screen_check.py"
+SCREEN_FAILURES=()
+
+screen_failed() {
+    echo "  FAILED: $*" >&2
+    SCREEN_FAILURES+=("$*")
+}
+
+# screen_shot NAME: the whole screen into $E2E_SCRATCH/NAME.png; prints the path.
+screen_shot() {
+    local path="$E2E_SCRATCH/$1.png"
+    import -window root "$path" 2>/dev/null || {
+        echo "cannot take a screenshot" >&2
+        return 1
+    }
+    if [ -n "${KORRIN_E2E_SHOTS:-}" ]; then
+        mkdir -p "$KORRIN_E2E_SHOTS" && cp "$path" "$KORRIN_E2E_SHOTS/$1.png"
+    fi
+    echo "$path"
+}
+
+# screen_check ARGS...: runs the checker, time-bounded.
+screen_check() {
+    timeout 60 /usr/bin/python3 "$SCREEN_CHECK" "$@"
+}
+
+# Holds a key the game polls once a frame for a few frames.
+screen_hold_key() {
+    xdotool keydown "$1"
+    sleep 0.4
+    xdotool keyup "$1"
+}
+
+# screen_session NAME DOCS_FOLDER COMMAND...: runs the program and the whole
+# session; fails (exits) at the end when any check failed. DOCS_FOLDER is
+# where the program's per-user folder "Tarvels" appears.
+screen_session() {
+    local name=$1 docs=$2 id shot before after i
+    shift 2
+    SCREEN_FAILURES=()
+    "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
+    E2E_PID=$!
+    id=$(e2e_wait_window Tarvels 60) || {
+        cat "$E2E_SCRATCH/$name.log" >&2
+        screen_shot "$name-no-window" >/dev/null
+        e2e_fail "$name: no window \"Tarvels\""
+    }
+    xdotool windowfocus "$id" 2>/dev/null
+    # Let the first frames (and any start-up box) come.
+    sleep 2
+    screen_answer_boxes "$name"
+    kill -0 "$E2E_PID" 2>/dev/null || {
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: ended by itself"
+    }
+    xdotool windowfocus "$id" 2>/dev/null
+    sleep 0.3
+
+    # The cursor: pushed into the top-left corner, then moved by known
+    # amounts; the game's cursor follows the mouse's motion.
+    for i in 1 2 3 4 5 6; do
+        xdotool mousemove_relative -- -300 -300
+        sleep 0.05
+    done
+    sleep 0.3
+    xdotool mousemove_relative 300 450
+    sleep 0.6
+    shot=$(screen_shot "$name-cursor1")
+    screen_check cursor "$shot" 300 450 >/dev/null || screen_failed "$name: cursor after moving to (300, 450)"
+    xdotool mousemove_relative -- 200 -100
+    sleep 0.6
+    shot=$(screen_shot "$name-cursor2")
+    screen_check cursor "$shot" 500 350 >/dev/null || screen_failed "$name: cursor after moving on to (500, 350)"
+    screen_check no-console "$shot" || screen_failed "$name: a console before F8"
+
+    # F8 opens the console.
+    screen_hold_key F8
+    sleep 0.6
+    before=$(screen_shot "$name-console")
+    screen_check console "$before" >/dev/null || screen_failed "$name: F8 did not open the console"
+
+    # A typed command shows on the input line, then prints its text.
+    xdotool type --delay 120 help
+    sleep 0.6
+    shot=$(screen_shot "$name-typed")
+    screen_check typed "$shot" >/dev/null || screen_failed "$name: typed text not on the console's input line"
+    xdotool key Return
+    sleep 1
+    after=$(screen_shot "$name-printed")
+    screen_check more-text "$before" "$after" >/dev/null || screen_failed "$name: \"help\" printed nothing"
+
+    xdotool windowfocus "$id" 2>/dev/null
+    e2e_send_alt_f4 "$id"
+    e2e_wait_exit 30 || {
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: still running 30 s after Alt+F4"
+    }
+    [ "$E2E_EXIT" -eq 0 ] || screen_failed "$name: exit code $E2E_EXIT"
+    if ! grep -q '^help' "$docs/Tarvels/dpane.history" 2>/dev/null; then
+        screen_failed "$name: \"help\" is not in the console history"
+    fi
+
+    if [ "${#SCREEN_FAILURES[@]}" -gt 0 ]; then
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: ${#SCREEN_FAILURES[@]} check(s) failed: $(printf '%s; ' "${SCREEN_FAILURES[@]}")"
+    fi
+    echo "$name: cursor follows the mouse, F8 opens the console, \"help\" prints, Alt+F4 exits with 0"
+}
+
+# screen_answer_boxes NAME: a start-up message box ("warning": capability
+# warnings) is answered with Return; an "error" box fails the run.
+screen_answer_boxes() {
+    local name=$1 box
+    box=$(xdotool search --onlyvisible --name '^error$' 2>/dev/null | head -n1)
+    if [ -n "$box" ]; then
+        screen_shot "$name-error" >/dev/null
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: an error box came up at start (see $name-error.png)"
+    fi
+    box=$(xdotool search --onlyvisible --name '^warning$' 2>/dev/null | head -n1)
+    if [ -n "$box" ]; then
+        echo "$name: answering a start-up warning box"
+        screen_shot "$name-warning" >/dev/null
+        xdotool windowfocus "$box" 2>/dev/null
+        sleep 0.2
+        xdotool key Return
+        sleep 2
+    fi
+}
