@@ -1,6 +1,6 @@
 #pragma once
 // One music or ambience slot: loads an Ogg file's stream information and
-// plays it as a streamed 2D sound. A new Play fades the previous piece out
+// plays it as a streamed 2D sound. A new Play fades the previous track out
 // over 2 s while the new one starts. Main thread only.
 #include <cstdint>
 #include <string>
@@ -21,7 +21,7 @@ public:
     // file cannot be used (the channel then keeps its earlier state).
     bool Load(const std::string& file);
     // Replaces the current stream with a new one on the loaded file; a
-    // piece played without loop frees itself when it ends.
+    // track played without loop frees itself when it ends.
     bool Play(bool loop, int loopStart, int volume);
     // Fades the current stream out and forgets it.
     void Stop();

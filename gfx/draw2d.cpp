@@ -94,6 +94,13 @@ void RotatedQuad(float x, float y, float angle, float halfWidth, float halfHeigh
     }
 }
 
+// The texture on stage 0, no program, depth test off while drawn.
+void DrawTexturedQuad(const Corner corners[4], Texture& texture, const uint32_t colours[4]) {
+    TexturedFixedFunction(texture);
+    DepthTestOff depth;
+    EmitQuad(corners, colours);
+}
+
 uint32_t AverageColour(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -162,21 +169,12 @@ void DrawSprite(float x, float y, Texture& texture, float alpha) {
     const uint32_t colours[4] = {colour, colour, colour, colour};
     Corner corners[4];
     AxisQuad(x, y, x + w, y + h, corners);
-    TexturedFixedFunction(texture);
-    DepthTestOff depth;
-    EmitQuad(corners, colours);
+    DrawTexturedQuad(corners, texture, colours);
 }
 
 void DrawSpriteRotated(float x, float y, float angle, float scale, Texture& texture, float alpha) {
-    const float hw = static_cast<float>(texture.GetWidth()) * 0.5f * scale;
-    const float hh = static_cast<float>(texture.GetHeight()) * 0.5f * scale;
     const uint32_t colour = WhiteWithAlpha(alpha);
-    const uint32_t colours[4] = {colour, colour, colour, colour};
-    Corner corners[4];
-    RotatedQuad(x, y, angle, hw, hh, corners);
-    TexturedFixedFunction(texture);
-    DepthTestOff depth;
-    EmitQuad(corners, colours);
+    DrawSpriteRotatedColoured(x, y, angle, scale, scale, texture, colour, colour, colour, colour);
 }
 
 void DrawSpriteRotatedColoured(float x, float y, float angle, float scaleX, float scaleY,
@@ -187,9 +185,7 @@ void DrawSpriteRotatedColoured(float x, float y, float angle, float scaleX, floa
     const uint32_t colours[4] = {topLeft, topRight, bottomRight, bottomLeft};
     Corner corners[4];
     RotatedQuad(x, y, angle, hw, hh, corners);
-    TexturedFixedFunction(texture);
-    DepthTestOff depth;
-    EmitQuad(corners, colours);
+    DrawTexturedQuad(corners, texture, colours);
 }
 
 void DrawTexturedRect(float x1, float y1, float x2, float y2, Texture& texture, float alpha) {
@@ -203,10 +199,8 @@ void DrawTexturedRectColoured(float x1, float y1, float x2, float y2, Texture& t
     const uint32_t colours[4] = {topLeft, topRight, bottomRight, bottomLeft};
     Corner corners[4];
     AxisQuad(x1, y1, x2, y2, corners);
-    TexturedFixedFunction(texture);
-    DepthTestOff depth;
     CullingOff culling;
-    EmitQuad(corners, colours);
+    DrawTexturedQuad(corners, texture, colours);
 }
 
 void DrawRenderTextureSprite(float x, float y, RenderTexture& target, float alpha) {

@@ -371,7 +371,12 @@ void CreateDrawTextLabel() {
     g_DrawTextLabelOwner = std::make_unique<TextLabel>();
     g_DrawTextLabelOwner->SetDynamicBuffer(true);
     g_DrawTextLabel = g_DrawTextLabelOwner.get();
-    AddShutdownCallback(&DeleteDrawTextLabel);
+    // Once: the callback outlives the label it deletes.
+    static bool callbackAdded = false;
+    if (!callbackAdded) {
+        AddShutdownCallback(&DeleteDrawTextLabel);
+        callbackAdded = true;
+    }
 }
 
 void DrawText(const std::string& text, float x, float y, uint32_t colour, float size, const std::string& face) {

@@ -17,6 +17,23 @@ namespace {
 bool g_callbacksRegistered = false;
 // The level-0 surface a 2D target renders into between Begin and End.
 IDirect3DSurface9* g_activeSurface = nullptr;
+// The D3DX helpers begin and end device scenes of their own, which fails
+// inside the frame's scene: a render texture begun inside a frame ends the
+// frame's device scene and End begins it again.
+bool g_frameSceneSuspended = false;
+
+void SuspendFrameScene() {
+    if (g_GfxSceneOpen && !g_frameSceneSuspended && g_D3DDevice) {
+        g_D3DDevice->EndScene();
+        g_frameSceneSuspended = true;
+    }
+}
+
+void ResumeFrameScene() {
+    if (!g_frameSceneSuspended) return;
+    g_frameSceneSuspended = false;
+    if (g_D3DDevice && g_GfxSceneOpen) g_D3DDevice->BeginScene();
+}
 
 // The D3DX object for the record (depth D24X8, else D16).
 bool MakeHelper(RenderTextureRecord& r) {
@@ -54,6 +71,7 @@ void EndRendering(RenderTextureDevicePart& d) {
     if (d.envMap) d.envMap->End(D3DX_FILTER_POINT);
     D3d9Release(g_activeSurface);
     d.rendering = false;
+    ResumeFrameScene();
 }
 
 void OnDeviceLost() {
@@ -168,15 +186,23 @@ bool RenderTexture::Begin(bool setProjection, float zNear, float zFar, const Vie
         IDirect3DSurface9* level = nullptr;
         if (FAILED(d.target->GetSurfaceLevel(0, &level)) || !level) return false;
         D3DVIEWPORT9 viewport = {DWORD(rect.x), DWORD(rect.y), DWORD(rect.width), DWORD(rect.height), 0.0f, 1.0f};
+        SuspendFrameScene();
         if (FAILED(d.surface->BeginScene(level, &viewport))) {
             level->Release();
+            ResumeFrameScene();
             return false;
         }
         D3d9Release(g_activeSurface);
         g_activeSurface = level;
     } else {
         if (!d.envMap || !d.cubeTarget || apiFace < 0) return false;
-        if (!d.rendering && FAILED(d.envMap->BeginCube(d.cubeTarget))) return false;
+        if (!d.rendering) {
+            SuspendFrameScene();
+            if (FAILED(d.envMap->BeginCube(d.cubeTarget))) {
+                ResumeFrameScene();
+                return false;
+            }
+        }
         d.rendering = true;
         if (FAILED(d.envMap->Face(D3DCUBEMAP_FACES(apiFace), D3DX_FILTER_POINT))) return false;
     }

@@ -2,6 +2,9 @@
 // (vertex) and base + ".hlsl_f" (pixel), entry point "main". Uniforms are
 // written straight into the device's constant registers through the
 // constant tables, so a program's uniforms are set after its Use.
+#include <cctype>
+#include <cstring>
+
 #include "gfx_d3d9/d3d9_internal.h"
 #include "gfx_d3d9/portable/d3d9_logic.h"
 #include "platform/files.h"
@@ -9,6 +12,27 @@
 ShaderProgram* g_CurrentShaderProgram = nullptr;
 
 namespace {
+
+// Whether the compiler's messages report an error. Wine's compiler returns
+// success for code it could not translate ("E5017: Aborting due to not yet
+// implemented feature"), leaving instructions out; such a stage must count
+// as failed so the program falls back to the fixed-function pipeline.
+bool MessagesReportError(ID3DXBuffer* messages) {
+    if (!messages || messages->GetBufferSize() == 0) return false;
+    const char* text = static_cast<const char*>(messages->GetBufferPointer());
+    const std::string s(text, strnlen(text, messages->GetBufferSize()));
+    std::string lower(s);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    // "error X3000: ..." from the platform's compiler.
+    if (lower.find("error x") != std::string::npos || lower.find("aborting due to") != std::string::npos) return true;
+    // A numbered error code ": E1234:".
+    for (size_t at = s.find(": E"); at != std::string::npos; at = s.find(": E", at + 1)) {
+        size_t digits = 0;
+        while (at + 3 + digits < s.size() && std::isdigit(static_cast<unsigned char>(s[at + 3 + digits]))) ++digits;
+        if (digits > 0 && at + 3 + digits < s.size() && s[at + 3 + digits] == ':') return true;
+    }
+    return false;
+}
 
 // Compiles one stage, trying the profiles in order; the code buffer on
 // success (the constant table goes to *constants).
@@ -21,9 +45,10 @@ ID3DXBuffer* CompileStage(const std::string& file, const char* const* profiles, 
         ID3DXConstantTable* table = nullptr;
         const HRESULT hr =
             D3DXCompileShaderFromFileA(host.c_str(), nullptr, nullptr, "main", profiles[i], 0, &code, &errors, &table);
-        // Compiler messages are dropped.
+        // Compiler messages are dropped once read.
+        const bool reportedError = MessagesReportError(errors);
         D3d9Release(errors);
-        if (SUCCEEDED(hr) && code) {
+        if (SUCCEEDED(hr) && code && !reportedError) {
             *constants = table;
             return code;
         }
@@ -152,10 +177,12 @@ void GfxUnbindShaderProgram() {
 void GfxUploadMatrixUniforms() {
     ShaderProgram* p = g_CurrentShaderProgram;
     if (!p || !p->loaded || !g_D3DDevice) return;
-    Matrix4 world, view, projection;
+    Matrix4 world, view;
     GfxGetWorldMatrix(&world);
     GfxGetViewMatrix(&view);
-    GfxGetProjectionMatrix(&projection);
+    // The projection the fixed-function pipeline uses too, so both place
+    // vertices on the same pixels.
+    const Matrix4 projection = D3d9DeviceProjection();
     D3d9UniformWrite writes[kStandardUniformCount];
     D3d9StandardUniformWrites(world, view, projection, writes);
     for (int i = 0; i < kStandardUniformCount; ++i) {

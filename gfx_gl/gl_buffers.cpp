@@ -1,6 +1,7 @@
 // Vertex and index buffers on OpenGL buffer objects. The vertex format turns
 // into client-array pointers when the buffer is bound. Work asked for off
 // the context thread waits for it (gl_deferred.h).
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -15,8 +16,16 @@ ResourceRegistry<IndexBufferRecord> g_IndexBufferRegistry;
 
 namespace {
 
-VertexBuffer* g_boundVertexBuffer = nullptr;
-IndexBuffer* g_boundIndexBuffer = nullptr;
+// Written on the context thread; a release on any thread forgets its own
+// handle, so both are atomic.
+std::atomic<VertexBuffer*> g_boundVertexBuffer{nullptr};
+std::atomic<IndexBuffer*> g_boundIndexBuffer{nullptr};
+
+template <typename T>
+void ForgetIfBound(std::atomic<T*>& bound, T* handle) {
+    T* expected = handle;
+    bound.compare_exchange_strong(expected, nullptr);
+}
 bool g_callbacksRegistered = false;
 
 void NoDeviceWork() {}
@@ -164,7 +173,7 @@ void GlForgetBufferObjects() {
 VertexBuffer::VertexBuffer(const VertexBuffer& other) : ResourceHandle<VertexBufferRecord>(other) {}
 
 VertexBuffer& VertexBuffer::operator=(const VertexBuffer& other) {
-    if (g_boundVertexBuffer == this) g_boundVertexBuffer = nullptr;
+    ForgetIfBound(g_boundVertexBuffer, this);
     ResourceHandle<VertexBufferRecord>::operator=(other);
     return *this;
 }
@@ -172,7 +181,7 @@ VertexBuffer& VertexBuffer::operator=(const VertexBuffer& other) {
 VertexBuffer::~VertexBuffer() { Release(); }
 
 void VertexBuffer::Release() {
-    if (g_boundVertexBuffer == this) g_boundVertexBuffer = nullptr;
+    ForgetIfBound(g_boundVertexBuffer, this);
     ReleaseData();
 }
 
@@ -212,9 +221,12 @@ bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int strid
 }
 
 void VertexBuffer::Bind() {
-    if (g_boundVertexBuffer == this) return;
-    if (!shared || !shared->gl || !GlOnContextThread()) return;
+    if (!shared || !GlOnContextThread()) return;
     ScopedLock hold(g_RenderLock);
+    if (!shared->gl) return;
+    // Contents given on a worker since the last bind must be uploaded first.
+    const bool pending = shared->gl->pending;
+    if (g_boundVertexBuffer == this && !pending) return;
     if (!Realize(shared->gl, GL_ARRAY_BUFFER_ARB, VertexBytes(*shared))) return;
     g_GlEntry.glBindBufferARB(GL_ARRAY_BUFFER_ARB, shared->gl->name);
     DisableClientArrays();
@@ -270,7 +282,7 @@ VertexBufferLock::VertexBufferLock(VertexBuffer* target, bool discard) : buffer(
     VertexBufferRecord* r = buffer->shared;
     pointer = LockPart(r->gl, GL_ARRAY_BUFFER_ARB, VertexBytes(*r), r->writeOnly);
     if (pointer) locked = r->gl;
-    g_boundVertexBuffer = nullptr;
+    if (GlOnContextThread()) g_boundVertexBuffer = nullptr;  // the lock rebinds the array buffer
 }
 
 VertexBufferLock::~VertexBufferLock() { Unlock(); }
@@ -281,7 +293,7 @@ void VertexBufferLock::Unlock() {
     if (buffer && buffer->shared && buffer->shared->gl == locked) UnlockPart(buffer->shared->gl, GL_ARRAY_BUFFER_ARB);
     pointer = nullptr;
     locked = nullptr;
-    g_boundVertexBuffer = nullptr;
+    if (GlOnContextThread()) g_boundVertexBuffer = nullptr;
 }
 
 bool VertexBufferLock::GetPointer(void** out) {
@@ -296,7 +308,7 @@ bool VertexBufferLock::GetPointer(void** out) {
 IndexBuffer::IndexBuffer(const IndexBuffer& other) : ResourceHandle<IndexBufferRecord>(other) {}
 
 IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
-    if (g_boundIndexBuffer == this) g_boundIndexBuffer = nullptr;
+    ForgetIfBound(g_boundIndexBuffer, this);
     ResourceHandle<IndexBufferRecord>::operator=(other);
     return *this;
 }
@@ -304,7 +316,7 @@ IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
 IndexBuffer::~IndexBuffer() { Release(); }
 
 void IndexBuffer::Release() {
-    if (g_boundIndexBuffer == this) g_boundIndexBuffer = nullptr;
+    ForgetIfBound(g_boundIndexBuffer, this);
     ReleaseData();
 }
 
@@ -338,9 +350,11 @@ bool IndexBuffer::Create(int indexCount, bool dynamic, bool writeOnly) {
 }
 
 void IndexBuffer::Bind() {
-    if (g_boundIndexBuffer == this) return;
-    if (!shared || !shared->gl || !GlOnContextThread()) return;
+    if (!shared || !GlOnContextThread()) return;
     ScopedLock hold(g_RenderLock);
+    if (!shared->gl) return;
+    const bool pending = shared->gl->pending;
+    if (g_boundIndexBuffer == this && !pending) return;
     if (!Realize(shared->gl, GL_ELEMENT_ARRAY_BUFFER_ARB, IndexBytes(*shared))) return;
     g_GlEntry.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, shared->gl->name);
     g_boundIndexBuffer = this;
@@ -369,7 +383,7 @@ IndexBufferLock::IndexBufferLock(IndexBuffer* target, bool discard) : buffer(tar
     IndexBufferRecord* r = buffer->shared;
     pointer = static_cast<uint16_t*>(LockPart(r->gl, GL_ELEMENT_ARRAY_BUFFER_ARB, IndexBytes(*r), r->writeOnly));
     if (pointer) locked = r->gl;
-    g_boundIndexBuffer = nullptr;
+    if (GlOnContextThread()) g_boundIndexBuffer = nullptr;
 }
 
 IndexBufferLock::~IndexBufferLock() { Unlock(); }
@@ -381,7 +395,7 @@ void IndexBufferLock::Unlock() {
         UnlockPart(buffer->shared->gl, GL_ELEMENT_ARRAY_BUFFER_ARB);
     pointer = nullptr;
     locked = nullptr;
-    g_boundIndexBuffer = nullptr;
+    if (GlOnContextThread()) g_boundIndexBuffer = nullptr;
 }
 
 bool IndexBufferLock::GetPointer(uint16_t** out) {

@@ -267,8 +267,9 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
 }
 
 void Texture::Bind(int stage) const {
-    if (!shared || !shared->gl || !GlOnContextThread()) return;
-    if (!Realize(*shared)) return;
+    if (!shared || !GlOnContextThread()) return;
+    ScopedLock hold(g_RenderLock);  // a worker may be filling it
+    if (!shared->gl || !Realize(*shared)) return;
     GlBindTextureToStage(stage, shared->gl->target, shared->gl->name);
 }
 

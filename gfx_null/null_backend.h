@@ -97,6 +97,10 @@ int NullGetSampler(const ShaderProgram& program, const std::string& name);
 // How many times GfxUploadMatrixUniforms wrote the program's matrices.
 int NullGetMatrixUploads(const ShaderProgram& program);
 
+// NullReset, then GfxInit (no window) with a windowed Setup of that size:
+// the one line a test needs for a ready device. False when init failed.
+bool NullStartDevice(int width, int height);
+
 // Back to the power-on state: device shut down (without callbacks), states,
 // logs and faults reset, colour order ARGB. Live resources are kept.
 void NullReset();

@@ -154,6 +154,15 @@ int NullGetPresentCount() { return g_Null.presentCount; }
 bool NullIsSceneOpen() { return g_Null.sceneOpen; }
 NullFaults& NullGetFaults() { return g_Null.faults; }
 
+bool NullStartDevice(int width, int height) {
+    NullReset();
+    Setup setup;
+    setup.fullScreen = false;
+    setup.width = width;
+    setup.height = height;
+    return GfxInit(nullptr, &setup);
+}
+
 void NullReset() {
     g_Null.packedArgb = true;
     NullResetDevice();

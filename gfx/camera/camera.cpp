@@ -8,6 +8,7 @@
 #include "gfx/camera/debug_camera.h"
 #include "gfx/device_callbacks.h"
 #include "gfx/renderer.h"
+#include "gfx/viewport.h"
 
 Camera* g_CurrentCamera = nullptr;
 
@@ -95,12 +96,7 @@ Matrix4* BuildPerspectiveMatrix(Matrix4* out, float fovY, float aspectFactor, fl
 
 void SetPerspective(int x, int y, int width, int height, float zNear, float zFar) {
     if (IsDeviceLost()) return;
-    Viewport viewport;
-    viewport.x = x;
-    viewport.y = y;
-    viewport.width = width;
-    viewport.height = height;
-    GfxSetViewport(&viewport);
+    SetViewportRect(x, y, width, height);
     Matrix4 projection;
     BuildPerspectiveMatrix(&projection, 3.14159265f * 0.25f,
                            static_cast<float>(height) / static_cast<float>(width), zNear, zFar);

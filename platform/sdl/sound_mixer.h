@@ -87,7 +87,8 @@ public:
     // Mixes `frames` frames of every playing buffer into out (interleaved
     // stereo, overwritten) and moves the cursors on.
     void Mix(float* out, int frames);
-    // The same, clamped to 16 bits.
+    // The same, clamped to 16 bits. One caller at a time (the device's
+    // audio callback): it mixes through a scratch block of its own.
     void MixS16(int16_t* out, int frames);
 
     // The left and right gains the next Mix gives a buffer (tests).

@@ -17,12 +17,12 @@
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
 #include "core/settings/user_folder.h"
-#include "gfx/renderer.h"
 #include "gfx_null/null_backend.h"
 #include "platform/fake/fake_input.h"
 #include "platform/fake/fake_time.h"
 #include "platform/fake/fake_window.h"
 #include "platform/files.h"
+#include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 
 // A screen that writes down what the stack does with it.
@@ -54,7 +54,7 @@ protected:
         DestroyDebugPane();
         InputReleaseKeyboard();
         InputReleaseMouse();
-        if (GfxIsDeviceReady()) GfxShutdown();
+        StopNullRenderer();
         ResetAll();
         SetUserFolderOverride("");
     }

@@ -16,10 +16,7 @@ protected:
         AppTest::SetUp();
         FakeClockSetFrequency(kFrequency);
         FakeClockSetCounter(kStart);
-        ::Setup setup;
-        setup.width = 1024;
-        setup.height = 768;
-        ASSERT_TRUE(GfxInit(nullptr, &setup));
+        ASSERT_TRUE(StartNullRenderer());
         CreateDebugPane(m_scratch.File("dpane.history"));
         ASSERT_TRUE(InputInitKeyboard(nullptr, nullptr, false));
         PushScreen(new RecordingScreen(&m_screen));

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the audio tests: Ogg fixture files made on the spot, the
+// Shared helpers of the audio tests: Ogg fixture files made on the spot, the
 // sound manager on the in-memory device with its threads stepped by hand,
 // and a camera for the synthesized sounds' distance test.
 #include <gtest/gtest.h>

@@ -105,7 +105,7 @@ TEST_F(OggReader, BrokenFilesFailCleanlyAndCloseTheFile) {
 }
 
 TEST_F(OggReader, MoreThanTwoChannelsAreRefused) {
-    for (int channels : {3, 4, 6}) {
+    for (int channels : {3, 4, 8}) {  // not 6: libvorbisenc leaks on it
         const std::string path = Fixture("multi.ogg", channels, 44100, 4410);
         const int filesBefore = OpenFileCount();
         OggFile file;

@@ -87,7 +87,7 @@ TEST_F(StreamRing, PlaysEveryShapeOfFileAsTheRingRulesSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = scratch.File("piece.ogg");
+        const std::string path = scratch.File("track.ogg");
         ASSERT_TRUE(WriteOggFixture(path, c.channels, c.rate, c.frames));
         const Pcm pcm = DecodeAll(path);
         ASSERT_EQ(pcm.size(), static_cast<size_t>(c.frames * c.channels));
@@ -143,7 +143,7 @@ TEST_F(StreamRing, WritesAHalfOnlyWhenThePlayCursorLeftIt) {
     FakeSoundBufferInfo info;
     ASSERT_TRUE(FakeSoundGetBuffer(buffer, &info));
     EXPECT_TRUE(info.playing);
-    EXPECT_TRUE(info.looping) << "a streamed piece loops its ring";
+    EXPECT_TRUE(info.looping) << "a streamed track loops its ring";
     EXPECT_EQ(entry->ringWritePosition, 50000u);
     EXPECT_EQ(entry->remainingBytes, 400000 - 50000);
     EXPECT_EQ(locks(), 1);
@@ -190,7 +190,7 @@ TEST_F(StreamRing, AOneShotThatStoppedUnseenStillFinishes) {
     EXPECT_FALSE(channel.IsPlaying());
 }
 
-// A looping piece shorter than half the ring plays once, then the ring
+// A looping track shorter than half the ring plays once, then the ring
 // loops silence; the stream reports finished but stays until stopped.
 TEST_F(StreamRing, AShortLoopPlaysOnceThenSilence) {
     const std::string path = scratch.File("short.ogg");
@@ -236,7 +236,7 @@ TEST_F(StreamRing, StopFadesTo3000Over2SecondsThenFrees) {
     EXPECT_EQ(SoundManager::SoundCount(), 0);
 }
 
-TEST_F(StreamRing, PlayingAgainFadesThePreviousPieceWhileTheNewOnePlays) {
+TEST_F(StreamRing, PlayingAgainFadesThePreviousTrackWhileTheNewOnePlays) {
     const std::string path = scratch.File("long.ogg");
     ASSERT_TRUE(WriteOggFixture(path, 2, 44100, 200000));
     MusicChannel channel;

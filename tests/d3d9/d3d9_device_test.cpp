@@ -1,7 +1,11 @@
 // The device's life: start-up state, the frame bracket, device loss and a
 // reset that brings every resource back.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <d3d9.h>
 
@@ -10,6 +14,7 @@
 #include "core/settings/settings.h"
 #include "d3d9/d3d9_fixture.h"
 #include "gfx/device_callbacks.h"
+#include "gfx/viewport.h"
 #include "gfx_d3d9/d3d9_backend.h"
 
 namespace {
@@ -108,7 +113,7 @@ TEST(D3d9Device, CapabilityCheckOfThisAdapter) {
 }
 
 TEST(D3d9Device, SecondInitFailsAndLeavesTheFatalFlag) {
-    const Setup setup = D3d9TestSetup();
+    const ::Setup setup = D3d9TestSetup();
     EXPECT_FALSE(GfxInit(D3d9TestWindow(), &setup));
     EXPECT_TRUE(GfxHasFatalError());
     EXPECT_TRUE(GfxIsDeviceReady());  // the first device is untouched

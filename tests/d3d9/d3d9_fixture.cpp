@@ -1,7 +1,11 @@
 #include "d3d9/d3d9_fixture.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <d3d9.h>
 
@@ -54,7 +58,7 @@ public:
                                         kTestScreen);
         ASSERT_NE(nullptr, g_window) << "no window";
         PlatformShowWindow(g_window);
-        Setup setup = D3d9TestSetup();
+        ::Setup setup = D3d9TestSetup();
         std::string warnings;
         GfxCheckRequirements(&setup.vertexProcessing, &warnings);
         ASSERT_TRUE(GfxInit(g_window, &setup)) << "GfxInit failed";

@@ -1,6 +1,10 @@
 // Render states, transforms, the viewport and clearing on a real device.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #include <d3d9.h>
 

@@ -1,8 +1,6 @@
 // What the console hands to the drawing code.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "core/app/app.h"
@@ -10,27 +8,21 @@
 #include "core/debug/debug_pane.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
-#include "gfx/renderer.h"
-#include "gfx_null/null_backend.h"
 #include "platform/fake/fake_input.h"
+#include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
+#include "support/source_tree.h"
 
 namespace {
 
 class DebugConsoleDrawTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        NullReset();
-        ::Setup setup;
-        setup.width = 1024;
-        setup.height = 768;
-        ASSERT_TRUE(GfxInit(nullptr, &setup));
-    }
+    void SetUp() override { ASSERT_TRUE(StartNullRenderer()); }
     void TearDown() override {
         DestroyDebugPane();
         InputReleaseKeyboard();
         FakeInputReset();
-        NullReset();
+        StopNullRenderer();
     }
 
     void MakePane() {
@@ -72,27 +64,6 @@ TEST_F(DebugConsoleDrawTest, LogLinesReachTheDrawnLogAtTheNextDraw) {
     EXPECT_EQ(view->GetLogLineText(34), "line 49");
 }
 
-// Runs a test from the source folder, where data\ lives; skipped when the
-// test runner does not say where that is.
-class SourceFolder {
-public:
-    SourceFolder() {
-        const char* source = std::getenv("KORRIN_SOURCE_DIR");
-        if (!source) return;
-        m_previous = std::filesystem::current_path();
-        std::filesystem::current_path(source);
-        m_active = true;
-    }
-    ~SourceFolder() {
-        if (m_active) std::filesystem::current_path(m_previous);
-    }
-    bool Active() const { return m_active; }
-
-private:
-    std::filesystem::path m_previous;
-    bool m_active = false;
-};
-
 // The smallest x and y of the immediate-mode draws of a texture.
 bool FindSprite(const std::string& texture, float* x, float* y) {
     bool found = false;
@@ -110,9 +81,10 @@ bool FindSprite(const std::string& texture, float* x, float* y) {
 }
 
 TEST_F(DebugConsoleDrawTest, OpenConsoleDrawsBackgroundAndScrollDot) {
-    SourceFolder folder;
-    if (!folder.Active()) GTEST_SKIP() << "KORRIN_SOURCE_DIR not set";
-    if (!std::filesystem::exists("data/debug/paneBG.png")) GTEST_SKIP() << "console images not generated";
+    // From the source tree, where data\ lives.
+    if (SourceTreeFile("data/debug/paneBG.png").empty()) GTEST_SKIP() << "console images not generated";
+    ScopedWorkingDir sourceTree(SourceTreeRoot());
+    ASSERT_TRUE(sourceTree.Active());
     MakePane();
     FakeInputReset();
     ASSERT_TRUE(InputInitKeyboard(nullptr, nullptr, false));

@@ -7,10 +7,9 @@
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/input/typed_chars.h"
-#include "gfx/renderer.h"
-#include "gfx_null/null_backend.h"
 #include "platform/fake/fake_input.h"
 #include "platform/window.h"
+#include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -21,11 +20,7 @@ constexpr int kSpace = 0x39;
 class DebugConsoleInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        NullReset();
-        ::Setup setup;
-        setup.width = 1024;
-        setup.height = 768;
-        ASSERT_TRUE(GfxInit(nullptr, &setup));
+        ASSERT_TRUE(StartNullRenderer());
         FakeInputReset();
         g_AppActive = true;
         ASSERT_TRUE(InputInitKeyboard(nullptr, nullptr, false));
@@ -39,7 +34,7 @@ protected:
         InputReleaseMouse();
         InputReleaseKeyboard();
         FakeInputReset();
-        NullReset();
+        StopNullRenderer();
     }
 
     // One frame as the main loop runs it: poll, then update.

@@ -12,8 +12,8 @@
 #include "core/debug/debug_pane.h"
 #include "core/screens/screen.h"
 #include "core/screens/screen_stack.h"
-#include "gfx/renderer.h"
 #include "gfx_null/null_backend.h"
+#include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 
 class MockScreen : public CScreen {
@@ -54,11 +54,7 @@ private:
 class ScreenStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        NullReset();
-        ::Setup setup;
-        setup.width = 1024;
-        setup.height = 768;
-        ASSERT_TRUE(GfxInit(nullptr, &setup));
+        ASSERT_TRUE(StartNullRenderer());
         ResetScreenStackState();
         CreateDebugPane(m_scratch.File("dpane.history"));
         g_AppRunning = true;
@@ -67,7 +63,7 @@ protected:
         ShutdownScreens();
         ResetScreenStackState();
         DestroyDebugPane();
-        NullReset();
+        StopNullRenderer();
     }
 
     MockScreen* NewScreen(const std::string& name) { return new MockScreen(name, &events); }

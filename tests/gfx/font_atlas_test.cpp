@@ -90,9 +90,10 @@ std::string GlyphBytes(const std::string& face) {
 }
 
 TEST(FontFiles, AddedFacesAreFoundUntilRemoved) {
-    const std::string root = SourceRoot();
+    const std::string root = SourceTreeRoot();
     ASSERT_FALSE(root.empty());
-    const std::string file = root + "/data/fonts/Transmetals.TTF";
+    const std::string file = SourceTreeFile("data/fonts/Transmetals.TTF");
+    ASSERT_FALSE(file.empty()) << "data/fonts missing: run scripts/setup";
     const std::string fallback = GlyphBytes("No Such Face");
     ASSERT_FALSE(fallback.empty());
 
@@ -109,7 +110,7 @@ TEST(FontFiles, AddedFacesAreFoundUntilRemoved) {
 #endif
     EXPECT_FALSE(PlatformRemoveFontFile(file));
 
-    EXPECT_FALSE(PlatformAddFontFile(root + "/CMakePresets.json"));  // not a font
+    EXPECT_FALSE(PlatformAddFontFile(SourceTreeFile("CMakePresets.json")));  // not a font
     EXPECT_FALSE(PlatformAddFontFile(root + "/data/fonts/missing.ttf"));
 }
 

@@ -1,6 +1,5 @@
 // Rich text: argument collection, line layout with break candidates, the
 // span codes when drawn, and the formatter that reads argument tokens.
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -177,8 +176,8 @@ TEST_F(RichTextTest, LinesAreStackedByHalfHeights) {
 
 TEST_F(RichTextTest, InlineImagesAreLoadedIntoTheSharedTextureAndDrawn) {
     ScratchDir scratch;
-    const std::filesystem::path oldCwd = std::filesystem::current_path();
-    std::filesystem::current_path(scratch.Path());
+    ScopedWorkingDir inScratch(scratch.Path());
+    ASSERT_TRUE(inScratch.Active());
     ASSERT_TRUE(WriteWholeFile("pic.png", MakePng(32, 8, 8, 6, std::string(32 * 8 * 4, '\x40'))));
 
     DialogueLine line;
@@ -206,7 +205,6 @@ TEST_F(RichTextTest, InlineImagesAreLoadedIntoTheSharedTextureAndDrawn) {
     g_SharedTexture->Release();
     escape.SetFormat("%t", &bad);
     EXPECT_EQ(g_SharedTexture->GetWidth(), 0);
-    std::filesystem::current_path(oldCwd);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "gfx/viewport.h"
 #include "gfx_gl/gl_api.h"
 #include "gfx_gl/gl_internal.h"
+#include "gfx_gl/gl_logic.h"
 #include "gl/gl_context_fixture.h"
 
 namespace {
@@ -292,4 +293,56 @@ TEST_F(GlTest, DisplayModeChangeKeepsTheContext) {
     EXPECT_TRUE(GfxSetDisplayMode(kTestScreen, kTestScreen));
     EXPECT_FALSE(GfxSetDisplayMode(0, 100));
     SetFullScreenViewport();
+}
+
+// A 3D view through a left-handed perspective (as the cameras build it):
+// nearer geometry wins the depth test whatever the drawing order, and a
+// triangle wound clockwise on screen survives cull mode 0.
+TEST_F(GlTest, PerspectiveDepthAndWindingMatchTheOtherBuild) {
+    const Matrix4 projection = GlRenderTextureProjection(false, kTestScreen, kTestScreen, 0.1f, 50.0f);
+    GfxSetProjectionMatrix(&projection);
+    Matrix4 view;
+    Matrix4LookAt(&view, Vector3{-5, 0, 0}, Vector3{0, 0, 0}, Vector3{0, 0, 1}, false, false);
+    GfxSetViewMatrix(&view);
+    const Matrix4 world = Identity();
+    GfxSetWorldMatrix(&world);
+    GfxClear(0xFF000000u, true, true, false, 0);
+    GfxSetCullMode(kCullBack);
+    // Looking along +x with z up, screen right is world +y.
+    auto square = [](float x, uint32_t colour) {
+        GfxBegin(kPrimitiveTriangleFan);
+        GfxColorPacked(colour);
+        GfxVertex3f(x, -1, 1);   // top left
+        GfxVertex3f(x, 1, 1);    // top right
+        GfxVertex3f(x, 1, -1);   // bottom right
+        GfxVertex3f(x, -1, -1);  // bottom left
+        GfxEnd();
+    };
+    square(0, 0xFF0000FFu);   // near: red
+    square(2, 0xFF00FF00u);   // far: green, drawn later
+    EXPECT_TRUE(Near(ReadPixel(kTestScreen / 2, kTestScreen / 2), 255, 0, 0));
+    GfxClear(0xFF000000u, true, true, false, 0);
+    square(2, 0xFF00FF00u);
+    square(0, 0xFF0000FFu);
+    EXPECT_TRUE(Near(ReadPixel(kTestScreen / 2, kTestScreen / 2), 255, 0, 0));
+    // The same square wound the other way is culled.
+    GfxClear(0xFF000000u, true, true, false, 0);
+    GfxBegin(kPrimitiveTriangleFan);
+    GfxColorPacked(0xFFFFFFFFu);
+    GfxVertex3f(0, -1, -1);
+    GfxVertex3f(0, 1, -1);
+    GfxVertex3f(0, 1, 1);
+    GfxVertex3f(0, -1, 1);
+    GfxEnd();
+    EXPECT_TRUE(Near(ReadPixel(kTestScreen / 2, kTestScreen / 2), 0, 0, 0));
+    // A point at y = 0.8 lands right of centre.
+    GfxBegin(kPrimitivePoints);
+    GfxColorPacked(0xFFFFFFFFu);
+    GfxVertex3f(0, 0.8f, 0);
+    GfxEnd();
+    int brightestX = -1;
+    for (int y = kTestScreen / 2 - 2; y <= kTestScreen / 2 + 2; ++y)
+        for (int x = 0; x < kTestScreen; ++x)
+            if (ReadPixel(x, y).r > 128) brightestX = x;
+    EXPECT_GT(brightestX, kTestScreen / 2);
 }

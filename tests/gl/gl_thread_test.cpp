@@ -1,6 +1,7 @@
 // Resource work from worker threads: no OpenGL call happens off the context
 // thread; the work is realised at the next frame start (or when the main
 // thread first binds or locks the resource) and draws correctly.
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -85,14 +86,16 @@ TEST_F(GlTest, FirstBindOnTheMainThreadRealisesAtOnce) {
     EXPECT_TRUE(Near(ReadPixel(120, 120), 0, 255, 0));
 }
 
-// A worker refilling a buffer the main thread made: the new contents are
-// uploaded before the buffer is drawn again.
+// A worker refilling a buffer the main thread made and bound: the new
+// contents are uploaded before the buffer is drawn again.
 TEST_F(GlTest, WorkerRefillOfAMainThreadBuffer) {
     VertexBuffer vb;
     IndexBuffer ib;
     FillQuad(&vb, &ib, 10, 10, 40, 40, 0xFF0000FFu);
     const GLuint name = vb.shared->gl->name;
     ASSERT_NE(0u, name);
+    vb.Bind();  // bound before the refill: the next Bind must still upload
+    ib.Bind();
     OnWorker([&] {
         ScopedLock render(g_RenderLock);
         VertexBufferLock lock(&vb, true);
@@ -170,4 +173,74 @@ TEST_F(GlTest, WorkerStateCallsAreIgnored) {
     });
     EXPECT_TRUE(GfxIsEnabled(kRenderCapBlend));
     EXPECT_TRUE(Near(ReadPixel(5, 5), 0, 0, 0));
+}
+
+// A worker making, filling, handing over and dropping buffers and textures
+// while the main thread runs frames and draws what it was handed, as the
+// pool rebuild does: every frame shows the latest quad, and nothing is left
+// pending or undeleted at the end.
+TEST_F(GlTest, WorkerAndFramesRunSideBySide) {
+    struct Shared {
+        VertexBuffer vb;
+        IndexBuffer ib;
+        Texture texture;
+        int generation = 0;
+    } handedOver;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            VertexBuffer vb;
+            IndexBuffer ib;
+            Texture texture;
+            FillQuad(&vb, &ib, 10, 10, 100, 100, 0xFFFFFFFFu);
+            ScopedLock render(g_RenderLock);
+            ASSERT_TRUE(texture.Create(4, 4, kTextureRgba, 1, false));
+            {
+                TextureLock lock(&texture, false, true);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 4; ++x) lock.SetPixel(x, y, (i & 1) ? 0xFFFF0000u : 0xFF0000FFu);
+            }
+            // Handing over drops the previous generation on this thread.
+            handedOver.vb = vb;
+            handedOver.ib = ib;
+            handedOver.texture = texture;
+            handedOver.generation = i;
+        }
+        done = true;
+    });
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    int drawn = 0;
+    for (int frame = 0; frame < 100000 && !(done && drawn > 0); ++frame) {
+        GfxEndScene();
+        ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));
+        {
+            ScopedLock render(g_RenderLock);  // the draw pass
+            if (!handedOver.vb.IsEmpty()) {
+                const int generation = handedOver.generation;
+                handedOver.texture.Bind(0);
+                handedOver.vb.Bind();
+                handedOver.ib.Bind();
+                GfxDrawIndexedTriangles(2);
+                const Rgba p = ReadPixel(50, 50);
+                if (generation & 1) EXPECT_TRUE(Near(p, 255, 0, 0)) << frame;
+                else EXPECT_TRUE(Near(p, 0, 0, 255)) << frame;
+                GfxUnbindTexture(0);
+                ++drawn;
+            }
+        }
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_GT(drawn, 0);
+    {
+        ScopedLock render(g_RenderLock);
+        handedOver.vb.Release();
+        handedOver.ib.Release();
+        handedOver.texture.Release();
+    }
+    GfxEndScene();
+    ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));
+    EXPECT_EQ(0, g_GlPendingRecords.load());
+    EXPECT_EQ(0, g_VertexBufferRegistry.Count());
+    EXPECT_EQ(0, g_TextureRegistry.Count());
 }

@@ -1,11 +1,9 @@
 // Mouse state: cursor clamps, button edges, suppression, inactive window,
 // cursor moves, and the window-message mouse record.
-#include <cstdlib>
-#include <filesystem>
-
 #include "core/input/win_mouse.h"
-#include "gfx_null/null_backend.h"
 #include "input_test_support.h"
+#include "support/null_renderer_fixture.h"
+#include "support/source_tree.h"
 
 using MouseTest = InputTest;
 
@@ -267,43 +265,16 @@ TEST_F(MouseTest, CursorAnimationFollowsTheImageSpeed) {
     EXPECT_FALSE(InputIsCursorAnimated());
 }
 
-namespace {
-
-// The generated cursor image, as a host path; "" when it is not there.
-std::string CursorImagePath() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<fs::path> roots;
-    if (const char* env = std::getenv("KORRIN_SOURCE_DIR")) roots.emplace_back(env);
-    for (fs::path p = fs::current_path(ec); !p.empty(); p = p.parent_path()) {
-        roots.push_back(p);
-        if (p == p.parent_path()) break;
-    }
-    for (const fs::path& root : roots) {
-        const fs::path image = root / "data" / "ui" / "target.png";
-        if (fs::exists(image, ec)) return image.string();
-    }
-    return std::string();
-}
-
-}  // namespace
-
 TEST_F(MouseTest, DrawCursorDrawsTheSpriteCentredInTheCursorColour) {
-    ::Setup setup;
-    setup.width = 1024;
-    setup.height = 768;
-    ASSERT_TRUE(GfxInit(nullptr, &setup));
-    NullClearLog();
+    NullRendererScope device;
+    ASSERT_TRUE(StartNullRenderer());
 
     // No image loaded: nothing drawn.
     InputDrawCursor();
     EXPECT_TRUE(NullGetDrawCalls().empty());
 
-    const std::string image = CursorImagePath();
-    if (image.empty()) {
-        GfxShutdown();
-        GTEST_SKIP() << "data/ui/target.png is not generated";
-    }
+    const std::string image = SourceTreeFile("data/ui/target.png");
+    if (image.empty()) GTEST_SKIP() << "data/ui/target.png is not generated";
     InputSetCursorImage(image, 0.0f);
     InputSetCursorColor(0x80112233u);
     InputSetCursorSize(2.0f);
@@ -326,8 +297,6 @@ TEST_F(MouseTest, DrawCursorDrawsTheSpriteCentredInTheCursorColour) {
     InputReleaseMouse();
     InputDrawCursor();
     EXPECT_TRUE(NullGetDrawCalls().empty());
-    GfxShutdown();
-    SetScreenSize(1024, 768);
 }
 
 TEST(WinMouseTest, MessagesUpdateTheRecord) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -9,6 +8,7 @@
 #include "gfx/models/model.h"
 #include "gfx/models/model_cache_file.h"
 #include "model_test_support.h"
+#include "support/source_tree.h"
 
 namespace {
 
@@ -168,11 +168,10 @@ TEST_F(ModelLoadTest, ModelsBuiltInCode) {
 
 // The generated game models, copied into the scratch folder, all load.
 TEST_F(ModelLoadTest, GeneratedGameModelsLoad) {
-    const char* source = std::getenv("KORRIN_SOURCE_DIR");
-    if (!source) GTEST_SKIP() << "KORRIN_SOURCE_DIR not set";
+    const std::string soldierFile = SourceTreeFile("data/models/characters/soldier.mbm");
+    if (soldierFile.empty()) GTEST_SKIP() << "models not generated";
     namespace fs = std::filesystem;
-    const fs::path models = fs::path(source) / "data" / "models";
-    if (!fs::exists(models / "characters" / "soldier.mbm")) GTEST_SKIP() << "models not generated";
+    const fs::path models = fs::path(soldierFile).parent_path().parent_path();
     fs::copy(models, "data/models", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     g_Settings.shaderQuality = 2;
     for (const char* path :

@@ -1,6 +1,7 @@
 #include "model_test_support.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,9 +21,9 @@ std::string HostForm(const std::string& gamePath) {
 }  // namespace
 
 void ModelTest::SetUp() {
-    m_scratch.reset(new ScratchDir());
-    m_oldDir = fs::current_path();
-    fs::current_path(m_scratch->Path());
+    m_scratch = std::make_unique<ScratchDir>();
+    m_workingDir = std::make_unique<ScopedWorkingDir>(m_scratch->Path());
+    ASSERT_TRUE(m_workingDir->Active());
     CreateModelNodePool();
     NullReset();
     m_nodesAtStart = NodesInUse();
@@ -31,7 +32,7 @@ void ModelTest::SetUp() {
 void ModelTest::TearDown() {
     ClearModelCache();
     EXPECT_EQ(NodesInUse(), m_nodesAtStart) << "model nodes not returned to the pool";
-    fs::current_path(m_oldDir);
+    m_workingDir.reset();
     m_scratch.reset();
     NullReset();
 }

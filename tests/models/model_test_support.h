@@ -4,7 +4,6 @@
 // back end, and a check that every node a test took went back to the pool.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +29,7 @@ protected:
     static int NodesInUse();
 
     std::unique_ptr<ScratchDir> m_scratch;
-    std::filesystem::path m_oldDir;
+    std::unique_ptr<ScopedWorkingDir> m_workingDir;
     int m_nodesAtStart = 0;
 };
 

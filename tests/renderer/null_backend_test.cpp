@@ -27,11 +27,7 @@ void OnShutdown() { ++g_shutdownCalls; }
 class NullTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        NullReset();
-        ::Setup s;
-        s.width = 640;
-        s.height = 480;
-        ASSERT_TRUE(GfxInit(nullptr, &s));
+        ASSERT_TRUE(NullStartDevice(640, 480));
         NullClearLog();
     }
     void TearDown() override {

@@ -27,6 +27,21 @@ std::string ScratchDir::File(const std::string& name) const {
     return (fs::path(m_path) / name).string();
 }
 
+ScopedWorkingDir::ScopedWorkingDir(const std::string& path) {
+    std::error_code ec;
+    const fs::path previous = fs::current_path(ec);
+    if (ec) return;
+    fs::current_path(path, ec);
+    if (ec) return;
+    m_previous = previous.string();
+    m_active = true;
+}
+
+ScopedWorkingDir::~ScopedWorkingDir() {
+    std::error_code ec;
+    if (m_active) fs::current_path(m_previous, ec);
+}
+
 std::string ReadWholeFile(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     if (!in) return {};

@@ -19,6 +19,23 @@ private:
     std::string m_path;
 };
 
+// Makes a folder the working directory for a scope, so game paths such as
+// data\models\x.mbm resolve inside it, and puts the old one back after.
+class ScopedWorkingDir {
+public:
+    explicit ScopedWorkingDir(const std::string& path);
+    ~ScopedWorkingDir();
+    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+
+    // False when the folder could not be made the working directory.
+    bool Active() const { return m_active; }
+
+private:
+    std::string m_previous;
+    bool m_active = false;
+};
+
 // Reads a whole file as bytes; empty when it cannot be opened.
 std::string ReadWholeFile(const std::string& hostPath);
 // Writes bytes to a file, replacing it; false when that fails.

@@ -5,22 +5,14 @@
 
 #include "core/helpers/debug_draw.h"
 #include "core/math/matrix.h"
-#include "gfx/renderer.h"
-#include "gfx_null/null_backend.h"
+#include "support/null_renderer_fixture.h"
 
 namespace {
 
 class DebugDrawTest : public testing::Test {
 protected:
-    void SetUp() override {
-        NullReset();
-        ::Setup setup;
-        setup.width = 640;
-        setup.height = 480;
-        ASSERT_TRUE(GfxInit(nullptr, &setup));
-        NullClearLog();
-    }
-    void TearDown() override { NullReset(); }
+    void SetUp() override { ASSERT_TRUE(StartNullRenderer(640, 480)); }
+    void TearDown() override { StopNullRenderer(); }
 };
 
 Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }

@@ -105,15 +105,11 @@ TEST(Orientation, RotateTowardSurvivesDirectionsSlightlyLongerThanOne) {
 }
 
 #include "gfx/camera/smooth_camera.h"
-#include "gfx/renderer.h"
-#include "gfx_null/null_backend.h"
+#include "support/null_renderer_fixture.h"
 
 TEST(ScreenPicking, FarPointThroughAPixel) {
-    NullReset();
-    ::Setup setup;
-    setup.width = 1000;
-    setup.height = 500;
-    ASSERT_TRUE(GfxInit(nullptr, &setup));
+    NullRendererScope device;
+    ASSERT_TRUE(StartNullRenderer(1000, 500));
     {
         SmoothCamera camera;
         camera.SetPosition({5, 6, 7}, true);
@@ -137,6 +133,4 @@ TEST(ScreenPicking, FarPointThroughAPixel) {
         EXPECT_NEAR(top.z - 7, upward, 0.5f);
         EXPECT_NEAR(top.y, 12006, 0.5f);
     }
-    GfxShutdown();
-    NullReset();
 }

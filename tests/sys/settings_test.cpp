@@ -7,9 +7,8 @@
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
 #include "core/settings/user_folder.h"
-#include "gfx/renderer.h"
-#include "gfx_null/null_backend.h"
 #include "platform/files.h"
+#include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -220,21 +219,22 @@ TEST(SettingsPredicates, OptionDropDowns) {
 }
 
 TEST(SettingsPredicates, ShadowsNeedStencilForVolumes) {
+    NullRendererScope device;
     for (bool stencil : {true, false}) {
-        NullReset();
+        SCOPED_TRACE(stencil ? "stencil" : "no stencil");
         ::Setup setup;
         setup.width = 1024;
         setup.height = 768;
         setup.stencilWanted = stencil;
-        ASSERT_TRUE(GfxInit(nullptr, &setup));
+        ASSERT_TRUE(StartNullRenderer(setup));
         EXPECT_TRUE(IsShadowOptionAllowed(0));
         EXPECT_TRUE(IsShadowOptionAllowed(1));
         EXPECT_FALSE(IsShadowOptionAllowed(2));  // a stored 2 still works, but is not offered
         EXPECT_EQ(IsShadowOptionAllowed(3), stencil);
         EXPECT_FALSE(IsShadowOptionAllowed(4));
         EXPECT_FALSE(IsShadowOptionAllowed(-1));
+        StopNullRenderer();
     }
-    NullReset();
 }
 
 class CountingScreen : public CScreen {
@@ -254,11 +254,8 @@ TEST(SettingsApply, ResolutionSwitchSucceedsOrIsUndoneAndMarked) {
     int changes = 0;
     PushScreen(new CountingScreen(&changes));
 
-    NullReset();
-    ::Setup setup;
-    setup.width = 1024;
-    setup.height = 768;
-    ASSERT_TRUE(GfxInit(nullptr, &setup));
+    NullRendererScope device;
+    ASSERT_TRUE(StartNullRenderer());
     SetDefaultSettings();
     g_Settings.failedResolutionMask = 0;
 
@@ -286,7 +283,6 @@ TEST(SettingsApply, ResolutionSwitchSucceedsOrIsUndoneAndMarked) {
 
     ShutdownScreens();
     ResetScreenStackState();
-    NullReset();
     g_Settings = saved;
 }
 

@@ -1,58 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "core/helpers/shared_ui.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
 #include "gfx/text_label.h"
-#include "gfx_null/null_backend.h"
-#include "platform/fonts.h"
-
-namespace fs = std::filesystem;
+#include "support/null_renderer_fixture.h"
+#include "support/source_tree.h"
 
 namespace {
 
-// data/fonts/font1.ttf (the "MicroMieps" face) of the source tree, added
-// once; false when the generated fonts are not there.
-bool AddUiFont() {
-    static int state = 0;
-    if (state == 0) {
-        state = 2;
-        fs::path root;
-        if (const char* env = std::getenv("KORRIN_SOURCE_DIR")) root = env;
-        std::error_code ec;
-        if (root.empty() || !fs::exists(root / "data" / "fonts" / "font1.ttf", ec)) {
-            for (fs::path p = fs::current_path(ec); !p.empty(); p = p.parent_path()) {
-                if (fs::exists(p / "data" / "fonts" / "font1.ttf", ec)) {
-                    root = p;
-                    break;
-                }
-                if (p == p.parent_path()) break;
-            }
-        }
-        const fs::path font = root / "data" / "fonts" / "font1.ttf";
-        if (fs::exists(font, ec) && PlatformAddFontFile(font.string())) state = 1;
-    }
-    return state == 1;
-}
-
 class SharedUiTest : public testing::Test {
 protected:
-    void SetUp() override {
-        NullReset();
-        ::Setup setup;
-        setup.width = 1024;
-        setup.height = 768;
-        ASSERT_TRUE(GfxInit(nullptr, &setup));
-        NullClearLog();
-    }
+    void SetUp() override { ASSERT_TRUE(StartNullRenderer()); }
     void TearDown() override {
         DestroySharedUiObjects();
-        GfxShutdown();
-        NullReset();
+        StopNullRenderer();
     }
 };
 

@@ -171,6 +171,15 @@ bool FindCrosshair(const Frame& f, const Rect& area, const Rgb& background, int*
             *why = s.str();
             return false;
         }
+    // The ring crosses the diagonals about 8 pixels out.
+    const PixelTest lit = [](const Rgb& p) { return Luma(p) > 100; };
+    const int ring[4][2] = {{-8, -8}, {8, -8}, {-8, 8}, {8, 8}};
+    for (const auto& r : ring)
+        if (Count(f, Rect{x + r[0] - 2, y + r[1] - 2, 5, 5}, lit) == 0) {
+            s << "no ring at offset (" << r[0] << "," << r[1] << ") from " << x << "," << y;
+            *why = s.str();
+            return false;
+        }
     *cx = x;
     *cy = y;
     return true;

@@ -6,6 +6,8 @@ never pixel-exact:
 
   screen_check.py cursor SHOT [X Y]      the crosshair cursor is drawn (near
                                          X, Y when given); prints "X Y"
+  screen_check.py no-cursor SHOT X Y     no crosshair near X, Y (where the
+                                         cursor was before it moved)
   screen_check.py console SHOT           the debug console is open; prints the
                                          count of text pixels in its log box
   screen_check.py typed SHOT             the console's input line shows typed
@@ -118,6 +120,10 @@ def check_crosshair(img, box):
     for dx, dy in ((-4, -4), (4, -4), (-4, 4), (4, 4), (-13, -13), (13, -13), (-13, 13), (13, 13)):
         if any_bright(cx + dx, cy + dy):
             return None, f"filled at offset ({dx}, {dy}) from ({cx}, {cy}): not the crosshair's shape"
+    # The ring crosses the diagonals about 8 pixels out.
+    for dx, dy in ((-8, -8), (8, -8), (-8, 8), (8, 8)):
+        if img.count(cx + dx - 2, cy + dy - 2, cx + dx + 3, cy + dy + 3, lambda p: luma(p) > 100) == 0:
+            return None, f"no ring at offset ({dx}, {dy}) from ({cx}, {cy}): not the crosshair's shape"
     return (cx, cy), ""
 
 
@@ -152,22 +158,28 @@ def bright_clusters(img, area, cell=4):
     return boxes
 
 
-def find_crosshair(img, area):
-    """The centre of the one crosshair inside area, or (None, reason)."""
-    clusters = bright_clusters(img, area)
-    if not clusters:
-        return None, f"no bright pixel in {area}"
+def find_crosshairs(img, area):
+    """The centres of the crosshairs inside area, and why other bright groups
+    are not crosshairs."""
     found, reasons = [], []
-    for box in clusters:
+    for box in bright_clusters(img, area):
         centre, why = check_crosshair(img, box)
         if centre:
             found.append(centre)
         else:
             reasons.append(why)
+    return found, reasons
+
+
+def find_crosshair(img, area):
+    """The centre of the one crosshair inside area, or (None, reason)."""
+    found, reasons = find_crosshairs(img, area)
     if len(found) == 1:
         return found[0], ""
     if len(found) > 1:
         return None, f"{len(found)} crosshairs at {found}"
+    if not reasons:
+        return None, f"no bright pixel in {area}"
     return None, "; ".join(reasons[:4])
 
 
@@ -204,19 +216,30 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     command = args[0]
-    if command == "cursor" and len(args) in (2, 4):
+    if command == "cursor" and len(args) == 2:
         img = Image(args[1])
-        if len(args) == 4:
-            x, y = int(args[2]), int(args[3])
-            area = (x - 60, y - 60, x + 61, y + 61)
-        else:
-            area = (0, 0, window[0], window[1])
-        centre, why = find_crosshair(img, area)
+        centre, why = find_crosshair(img, (0, 0, window[0], window[1]))
         if centre is None:
             return fail(f"no cursor: {why}")
-        if len(args) == 4 and (abs(centre[0] - x) > 3 or abs(centre[1] - y) > 3):
-            return fail(f"the cursor is centred on {centre}, not on ({x}, {y})")
         print(centre[0], centre[1])
+        return 0
+    if command == "cursor" and len(args) == 4:
+        img = Image(args[1])
+        x, y = int(args[2]), int(args[3])
+        found, reasons = find_crosshairs(img, (x - 60, y - 60, x + 61, y + 61))
+        for centre in found:
+            if abs(centre[0] - x) <= 3 and abs(centre[1] - y) <= 3:
+                print(centre[0], centre[1])
+                return 0
+        if found:
+            return fail(f"no cursor centred on ({x}, {y}): crosshairs at {found}")
+        return fail(f"no cursor near ({x}, {y}): " + ("; ".join(reasons[:4]) or "nothing bright"))
+    if command == "no-cursor" and len(args) == 4:
+        img = Image(args[1])
+        x, y = int(args[2]), int(args[3])
+        found, _ = find_crosshairs(img, (x - 40, y - 40, x + 41, y + 41))
+        if found:
+            return fail(f"a crosshair is still drawn at {found[0]}")
         return 0
     if command == "console" and len(args) == 2:
         img = Image(args[1])

@@ -81,6 +81,8 @@ screen_session() {
     sleep 0.6
     shot=$(screen_shot "$name-cursor2")
     screen_check cursor "$shot" 500 350 >/dev/null || screen_failed "$name: cursor after moving on to (500, 350)"
+    # Nothing left behind where it was.
+    screen_check no-cursor "$shot" 300 450 || screen_failed "$name: the cursor left a copy at (300, 450)"
     screen_check no-console "$shot" || screen_failed "$name: a console before F8"
 
     # F8 opens the console.
@@ -88,6 +90,8 @@ screen_session() {
     sleep 0.6
     before=$(screen_shot "$name-console")
     screen_check console "$before" >/dev/null || screen_failed "$name: F8 did not open the console"
+    # The open console puts the cursor in the middle of the screen.
+    screen_check cursor "$before" 512 384 >/dev/null || screen_failed "$name: cursor not centred by the console"
 
     # A typed command shows on the input line, then prints its text.
     xdotool type --delay 120 help

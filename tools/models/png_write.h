@@ -1,6 +1,8 @@
 #pragma once
-// A small PNG encoder for generated textures: 8-bit grey, RGB or RGBA,
-// stored (uncompressed) deflate blocks, no dependencies.
+// A small PNG encoder for generated textures and test images: any bit depth
+// and colour type the caller packs, stored (uncompressed) deflate blocks,
+// no dependencies.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,16 +11,15 @@
 namespace png_write {
 
 inline uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+            t[n] = c;
         }
-        ready = true;
-    }
+        return t;
+    }();
     crc = ~crc;
     for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
@@ -36,49 +37,69 @@ inline void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector
     PutBE32(out, Crc32(typed.data(), typed.size()));
 }
 
-// channels: 1 (grey), 3 (RGB) or 4 (RGBA); pixels row by row, top first.
-inline std::vector<uint8_t> Encode(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
-    std::vector<uint8_t> raw;
-    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(channels);
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * row),
-                   pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
-    }
+// A zlib stream of stored deflate blocks holding data.
+inline std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& data) {
     std::vector<uint8_t> z = {0x78, 0x01};
     size_t at = 0;
     do {
-        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        const bool last = at + n == raw.size();
+        const size_t n = data.size() - at < 65535 ? data.size() - at : 65535;
+        const bool last = at + n == data.size();
         z.push_back(last ? 1 : 0);
         z.push_back(static_cast<uint8_t>(n));
         z.push_back(static_cast<uint8_t>(n >> 8));
         z.push_back(static_cast<uint8_t>(~n));
         z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                 raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        z.insert(z.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                 data.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
-    } while (at < raw.size());
+    } while (at < data.size());
     uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
+    for (uint8_t byte : data) {
         a = (a + byte) % 65521;
         b = (b + a) % 65521;
     }
     PutBE32(z, (b << 16) | a);
+    return z;
+}
+
+// A PNG file: rows holds height equal rows of packed samples as the colour
+// type and bit depth lay them out (no filter bytes); palette is the PLTE
+// chunk's RGB triples and transparency the tRNS chunk's data (each left out
+// when empty).
+inline std::vector<uint8_t> EncodeRows(int width, int height, int bitDepth, int colourType,
+                                       const std::vector<uint8_t>& rows,
+                                       const std::vector<uint8_t>& palette = {},
+                                       const std::vector<uint8_t>& transparency = {}) {
+    const size_t rowBytes = height > 0 ? rows.size() / static_cast<size_t>(height) : 0;
+    std::vector<uint8_t> filtered;
+    filtered.reserve(rows.size() + static_cast<size_t>(height > 0 ? height : 0));
+    for (int y = 0; y < height; ++y) {
+        filtered.push_back(0);  // filter: none
+        const auto start = rows.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * rowBytes);
+        filtered.insert(filtered.end(), start, start + static_cast<std::ptrdiff_t>(rowBytes));
+    }
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
     PutBE32(ihdr, static_cast<uint32_t>(width));
     PutBE32(ihdr, static_cast<uint32_t>(height));
-    ihdr.push_back(8);
-    ihdr.push_back(channels == 1 ? 0 : channels == 3 ? 2 : 6);
-    ihdr.push_back(0);
-    ihdr.push_back(0);
-    ihdr.push_back(0);
+    ihdr.push_back(static_cast<uint8_t>(bitDepth));
+    ihdr.push_back(static_cast<uint8_t>(colourType));
+    ihdr.push_back(0);  // compression
+    ihdr.push_back(0);  // filter method
+    ihdr.push_back(0);  // no interlace
     Chunk(out, "IHDR", ihdr);
-    Chunk(out, "IDAT", z);
+    if (!palette.empty()) Chunk(out, "PLTE", palette);
+    if (!transparency.empty()) Chunk(out, "tRNS", transparency);
+    Chunk(out, "IDAT", StoredZlib(filtered));
     Chunk(out, "IEND", {});
     return out;
+}
+
+// 8-bit samples; channels: 1 (grey), 3 (RGB) or 4 (RGBA); pixels row by
+// row, top first.
+inline std::vector<uint8_t> Encode(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
+    return EncodeRows(width, height, 8, channels == 1 ? 0 : channels == 3 ? 2 : 6, pixels);
 }
 
 inline bool WriteFile(const std::string& hostPath, int width, int height, int channels,

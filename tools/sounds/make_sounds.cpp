@@ -3,7 +3,7 @@
 // Vorbis files under the data folder given on the command line.
 //
 // Shapes the game relies on:
-//   music/Velmoor.ogg        intro piece, stereo 44.1 kHz, 12 s, played once
+//   music/Velmoor.ogg        intro music, stereo 44.1 kHz, 12 s, played once
 //   music/marchlemmings.ogg  title music, stereo 44.1 kHz, 24.3 s, loops from
 //                            frame 13407 without a seam
 //   music/fieldbattle.ogg    mission music, stereo 44.1 kHz, 30 s

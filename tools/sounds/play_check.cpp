@@ -41,11 +41,12 @@ int main(int argc, char** argv) {
     const double musicSeconds = static_cast<double>(probe.Info().totalFrames) / probe.Info().rate;
     probe.Clear();
 
-    const Clock::time_point start = Clock::now();
     if (!SoundManager::Init(nullptr)) {
         std::fprintf(stderr, "no sound device\n");
         return 4;
     }
+    // The device plays from here on.
+    const Clock::time_point start = Clock::now();
     // The listener at the origin facing +x: +y is to its right.
     SpringCamera camera(Vector3{0.0f, 0.0f, 0.0f}, Vector3{1.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f});
     g_CurrentCamera = &camera;
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
         }
     }
     g_CurrentCamera = nullptr;
+    const double elapsed = Since(start);
     SoundManager::Shutdown();
-    std::printf("music_seconds=%.3f\nelapsed=%.3f\n", musicSeconds, Since(start));
+    std::printf("music_seconds=%.3f\nelapsed=%.3f\n", musicSeconds, elapsed);
     return status;
 }

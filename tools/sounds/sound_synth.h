@@ -2,7 +2,7 @@
 // Small synthesis kit of the sound generator: instruments that render one
 // note into a mono buffer, and a track that places notes in time and in the
 // stereo field. A track may have a loop region: what runs past its end is
-// added at the loop start, so the piece loops without a seam.
+// added at the loop start, so the track loops without a seam.
 #include <cmath>
 #include <cstdint>
 #include <vector>

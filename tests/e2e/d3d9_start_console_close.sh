@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Korrin-D3D.exe on the Direct3D 9 back end, under Wine and a virtual
+# display of the game's resolution (the device is full-screen 1024 x 768):
+# it starts (a capability warning box, should one appear, is answered),
+# draws its cursor, opens the debug console on F8 and closes on Alt+F4
+# with exit code 0, leaving its per-user files in a scratch folder.
+#
+# The run uses a private Wine prefix inside the scratch folder, made with
+# HOME pointing at the scratch folder, so the per-user folder lands there;
+# its Wine server and the display are stopped at the end, whatever happens.
+set -uo pipefail
+source "$(dirname "$0")/e2e_lib.bash"
+
+command -v wine >/dev/null || e2e_fail "wine is not installed"
+command -v import >/dev/null || e2e_fail "imagemagick (import) is not installed"
+
+e2e_build windows "$E2E_WINDOWS_BUILD" Korrin-D3D
+e2e_make_scratch
+
+# A display of exactly the game's resolution: full-screen Direct3D cannot
+# change the mode of a virtual display.
+d3d9_start_display() {
+    local n i
+    for n in $(seq 141 190); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        for i in $(seq 1 50); do
+            if [ -e "/tmp/.X11-unix/X$n" ]; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
+    e2e_fail "no virtual display"
+}
+d3d9_start_display
+
+export HOME="$E2E_SCRATCH/home"
+export WINEPREFIX="$E2E_SCRATCH/prefix"
+mkdir -p "$HOME"
+e2e_on_cleanup "WINEPREFIX='$WINEPREFIX' timeout 20 wineserver -k 2>/dev/null"
+timeout 180 wineboot -i >/dev/null 2>&1 || e2e_fail "cannot create a Wine prefix"
+timeout 60 wineserver -w 2>/dev/null
+user_folder="$HOME/Tarvels"
+
+# mean_brightness FILE W H X Y: the mean of a region, 0..1.
+mean_brightness() {
+    convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
+}
+# brighter A B: exit 0 when A > B.
+brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+wine "$E2E_WINDOWS_BUILD/programs/Korrin-D3D.exe" >"$E2E_SCRATCH/game.log" 2>&1 &
+E2E_PID=$!
+id=$(e2e_wait_window Tarvels 60) || {
+    cat "$E2E_SCRATCH/game.log" >&2
+    e2e_fail "no window \"Tarvels\""
+}
+# A capability warning box blocks start-up until it is answered.
+for _ in $(seq 1 10); do
+    box=$(xdotool search --onlyvisible --name '^warning$' 2>/dev/null | head -n1)
+    if [ -n "$box" ]; then
+        echo "answering the capability warning box"
+        xdotool windowfocus "$box" 2>/dev/null
+        sleep 0.3
+        xdotool key Return
+        break
+    fi
+    sleep 0.3
+done
+geometry=$(e2e_window_geometry "$id")
+[ "$geometry" = "0 0 1024 768" ] || e2e_fail "window geometry is $geometry, not 0 0 1024 768"
+sleep 2
+kill -0 "$E2E_PID" 2>/dev/null || {
+    cat "$E2E_SCRATCH/game.log" >&2
+    e2e_fail "ended before Alt+F4"
+}
+xdotool windowfocus "$id" 2>/dev/null
+sleep 0.5
+
+# The cursor sprite sits at the game's cursor position, the top-left corner
+# until the mouse moves; the rest of the title screen is black.
+import -window root "$E2E_SCRATCH/before.png" || e2e_fail "no screenshot"
+cursor=$(mean_brightness "$E2E_SCRATCH/before.png" 24 24 0 0)
+pane=$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 40)
+[ -n "$cursor" ] && [ -n "$pane" ] || e2e_fail "cannot measure the screenshot"
+brighter "$cursor" 0.02 || e2e_fail "no cursor drawn at the top-left corner (mean $cursor)"
+brighter 0.01 "$pane" || e2e_fail "the screen is not black before F8 (mean $pane)"
+echo "cursor drawn (corner mean $cursor)"
+
+# F8, held for a few polled frames, opens the console pane at the top.
+xdotool keydown F8
+sleep 0.4
+xdotool keyup F8
+sleep 1
+import -window root "$E2E_SCRATCH/console.png" || e2e_fail "no screenshot"
+pane=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 40)
+below=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 560)
+brighter "$pane" 0.03 || e2e_fail "no console pane after F8 (mean $pane)"
+brighter 0.01 "$below" || e2e_fail "the lower screen is not black (mean $below)"
+echo "console open (pane mean $pane)"
+
+e2e_send_alt_f4 "$id"
+e2e_wait_exit 30 || {
+    cat "$E2E_SCRATCH/game.log" >&2
+    e2e_fail "still running 30 s after Alt+F4"
+}
+[ "$E2E_EXIT" -eq 0 ] || {
+    cat "$E2E_SCRATCH/game.log" >&2
+    e2e_fail "exit code $E2E_EXIT"
+}
+e2e_check_user_files "$user_folder"
+echo "Korrin-D3D: cursor, console on F8, Alt+F4 with exit code 0"
+echo "ok"

@@ -1,0 +1,44 @@
+#pragma once
+// The null renderer made ready the way the program's start-up makes the real
+// one ready, for tests of code that draws or asks the device.
+//
+//   fixture:   SetUp    { ASSERT_TRUE(StartNullRenderer()); ... }
+//              TearDown { ...; StopNullRenderer(); }
+//   test body: NullRendererScope device;   // stops it on every way out
+//              ASSERT_TRUE(StartNullRenderer(1000, 500));
+#include "gfx/renderer.h"
+#include "gfx_null/null_backend.h"
+
+// Back to the power-on state (logs, faults, colour order), then GfxInit with
+// no window; the log is cleared of what the start-up drew. False when
+// GfxInit refuses (an init fault set by the test, or a device still up).
+inline bool StartNullRenderer(const Setup& setup) {
+    NullReset();
+    if (!GfxInit(nullptr, &setup)) return false;
+    NullClearLog();
+    return true;
+}
+
+inline bool StartNullRenderer(int width = 1024, int height = 768) {
+    Setup setup;
+    setup.width = width;
+    setup.height = height;
+    return StartNullRenderer(setup);
+}
+
+// Shuts a ready device down as the program's exit does (the shutdown
+// callbacks run), then back to the power-on state. Safe to call twice.
+inline void StopNullRenderer() {
+    if (GfxIsDeviceReady()) GfxShutdown();
+    NullReset();
+}
+
+// Stops the null renderer when the scope ends, also when an assertion
+// returns early.
+class NullRendererScope {
+public:
+    NullRendererScope() = default;
+    ~NullRendererScope() { StopNullRenderer(); }
+    NullRendererScope(const NullRendererScope&) = delete;
+    NullRendererScope& operator=(const NullRendererScope&) = delete;
+};
