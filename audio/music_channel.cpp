@@ -10,8 +10,8 @@ MusicChannel g_MusicChannels[60];
 
 namespace {
 
-constexpr uint32_t kStreamFlags = kSoundCapsCtrlFrequency | kSoundCapsCtrlVolume | kSoundCapsGlobalFocus |
-                                  kSoundCapsGetCurrentPosition2;  // 0x180A0
+constexpr uint32_t kStreamFlags =
+    kSoundCapsCtrlFrequency | kSoundCapsCtrlVolume | kSoundCapsGlobalFocus | kSoundCapsGetCurrentPosition2;  // 0x180A0
 constexpr uint32_t kStreamBufferBytes = 100000;
 
 }  // namespace

@@ -51,8 +51,8 @@ public:
     // passes to the manager when the id is not 0.
     static int PlayStream(SoundStream* stream, MusicChannel* owner, bool loop, int loopStart, int volume);
     // A 3D sound in a pooled buffer.
-    static int PlaySound3D(SoundStream* stream, SoundSample* sample, const Vector3& position,
-                           const Vector3& velocity, bool loop);
+    static int PlaySound3D(SoundStream* stream, SoundSample* sample, const Vector3& position, const Vector3& velocity,
+                           bool loop);
     // A synthesized stream in a pooled buffer.
     static int PlaySynthAt(SoundStream* stream, const Vector3& position);
     // Queues a synthesized sound for the starter thread; the generator

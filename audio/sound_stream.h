@@ -29,12 +29,12 @@ public:
     virtual void FadeOut();
 
     int32_t kind;
-    int32_t id = 0;       // the entry that plays it, 0 until played
-    bool active = true;   // finished once cleared
+    int32_t id = 0;      // the entry that plays it, 0 until played
+    bool active = true;  // finished once cleared
     bool fading = false;
     bool autoFree = false;
     float fadeLength = 0.0f;
-    int32_t volume = 0;   // buffer volume read back when playback starts
+    int32_t volume = 0;  // buffer volume read back when playback starts
     float currentVolume = 0.0f;
     float elapsed = 0.0f;
     float startVolume = 0.0f;

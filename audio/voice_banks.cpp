@@ -22,7 +22,7 @@ void LoadSoundBank(const std::string& baseName, int count, SoundSample** out) {
 }
 
 void FreeSoundBank(SoundSample** bank) {
-    delete[] *bank;
+    delete[] * bank;
     *bank = nullptr;
 }
 

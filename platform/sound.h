@@ -159,10 +159,9 @@ bool PlatformSoundGetStatus(PlatformSoundBuffer* buffer, uint32_t* status);
 // kSoundLockEntireBuffer): the first part runs to the buffer's end at most,
 // the second (null, 0 when not needed) continues at its start. What is
 // written becomes audible once Unlock is called with the same parts.
-bool PlatformSoundLock(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1,
-                       uint32_t* bytes1, void** part2, uint32_t* bytes2, uint32_t flags);
-bool PlatformSoundUnlock(PlatformSoundBuffer* buffer, void* part1, uint32_t bytes1, void* part2,
-                         uint32_t bytes2);
+bool PlatformSoundLock(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
+                       void** part2, uint32_t* bytes2, uint32_t flags);
+bool PlatformSoundUnlock(PlatformSoundBuffer* buffer, void* part1, uint32_t bytes1, void* part2, uint32_t bytes2);
 // Play from the current position; with kSoundPlayLooping it wraps at the
 // end, else it stops there (a finished one-shot reports both cursors at 0).
 bool PlatformSoundPlay(PlatformSoundBuffer* buffer, uint32_t flags);
@@ -181,10 +180,9 @@ bool PlatformSound3DSetMaxDistance(PlatformSound3DBuffer* buffer3d, float distan
 bool PlatformSoundListenerGetAllParameters(PlatformSoundListener* listener, SoundListenerParams* out);
 bool PlatformSoundListenerSetAllParameters(PlatformSoundListener* listener, const SoundListenerParams& params,
                                            Sound3DApply apply);
-bool PlatformSoundListenerSetPosition(PlatformSoundListener* listener, const Vector3& position,
-                                      Sound3DApply apply);
-bool PlatformSoundListenerSetOrientation(PlatformSoundListener* listener, const Vector3& front,
-                                         const Vector3& top, Sound3DApply apply);
+bool PlatformSoundListenerSetPosition(PlatformSoundListener* listener, const Vector3& position, Sound3DApply apply);
+bool PlatformSoundListenerSetOrientation(PlatformSoundListener* listener, const Vector3& front, const Vector3& top,
+                                         Sound3DApply apply);
 // Every deferred setting of the listener and of all 3D buffers takes effect
 // at once.
 bool PlatformSoundListenerCommitDeferredSettings(PlatformSoundListener* listener);

@@ -15,14 +15,14 @@ KORRIN_JOBS="$(nproc)"
 
 log() { printf '\n== %s\n' "$*"; }
 
-# start_xvfb VAR: starts a private virtual display and stores its name in VAR;
-# the caller stops it with stop_xvfb.
+# start_xvfb VAR [WxHxDEPTH]: starts a private virtual display (1280x1024x24
+# unless told) and stores its name in VAR; the caller stops it with stop_xvfb.
 XVFB_PID=""
 start_xvfb() {
-  local n
+  local n size="${2:-1280x1024x24}"
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     local i
     for i in $(seq 1 50); do
@@ -37,5 +37,14 @@ start_xvfb() {
 stop_xvfb() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   XVFB_PID=""
+  return 0
+}
+
+# wine_reset: stops the prefix's Wine server and what runs under it, so the
+# next Wine program starts one on the current display (a server keeps the X
+# display it started on, and fails once that display is gone).
+wine_reset() {
+  timeout 20 wineserver -k 2>/dev/null
+  timeout 20 wineserver -w 2>/dev/null
   return 0
 }

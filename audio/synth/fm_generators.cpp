@@ -57,9 +57,8 @@ int FmExplosionGenerator::Generate(short* out, int samples) {
 int FmToneGenerator::Generate(short* out, int samples) {
     if (IsFinished()) return 0;
     for (int k = 0; k < samples; ++k) {
-        const float v =
-            std::sin(std::sin(kSynthTwoPi * fm * t) * index.value + kSynthTwoPi * t * pitch.value * fc) *
-            amplitude.value;
+        const float v = std::sin(std::sin(kSynthTwoPi * fm * t) * index.value + kSynthTwoPi * t * pitch.value * fc) *
+                        amplitude.value;
         out[k] = SynthToSample(v * kSynthFullScale);
         StepEnvelopes();
         t += kSynthTimeStep;

@@ -68,8 +68,10 @@ bool FmSynthStream::GenerateHalf(SoundEntry* entry, uint32_t offset) {
         uint32_t done = 0;
         while (produced && done < bytes) {
             const int got = Generate(reinterpret_cast<short*>(out + done), static_cast<int>((bytes - done) / 2));
-            if (got <= 0) produced = false;
-            else done += static_cast<uint32_t>(got);
+            if (got <= 0)
+                produced = false;
+            else
+                done += static_cast<uint32_t>(got);
         }
         if (done < bytes) std::memset(out + done, 0, bytes - done);
     }

@@ -10,7 +10,7 @@ struct Partial {
     float frequency;  // Hz
     float decay;      // per second
     float amplitude;
-    float energy;     // sum of |output| since the last pruning
+    float energy;  // sum of |output| since the last pruning
 };
 
 class PartialGenerator : public SampleGenerator {

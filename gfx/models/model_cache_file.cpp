@@ -378,23 +378,12 @@ float ProbeModelCache(const std::string& cachePath) {
 }
 
 bool ReadModelCache(const std::string& cachePath, bool readable, ModelLoadResult& out) {
-    FILE* f = OpenGameFile(cachePath, "rb");
-    if (!f) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[2048];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (bytes.size() + got > kMaxCacheBytes) {
-            std::fclose(f);
-            return false;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    std::fclose(f);
-    if (bytes.size() < 8) return false;
-    ByteReader header(bytes.data(), 8);
+    std::string file;
+    if (!ReadModelFile(cachePath, kMaxCacheBytes, &file) || file.size() < 8) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    ByteReader header(bytes, 8);
     if (static_cast<int32_t>(header.U32()) != ModelCacheMagic) return false;
-    return ParseModelCache(bytes.data() + 8, bytes.size() - 8, readable, out);
+    return ParseModelCache(bytes + 8, file.size() - 8, readable, out);
 }
 
 bool ParseModelCache(const uint8_t* data, size_t size, bool readable, ModelLoadResult& out) {

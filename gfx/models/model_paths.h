@@ -1,5 +1,7 @@
 #pragma once
-// Paths the model code builds from file contents. Game paths use '\'.
+// Paths the model code builds from file contents, and the reading of its
+// files. Game paths use '\'.
+#include <cstddef>
 #include <string>
 
 // A texture path read from a model or its cache: a safe game path inside
@@ -12,3 +14,7 @@ std::string ModelCachePath(const std::string& modelPath);
 
 // The text after the last '\' (the whole text when there is none).
 std::string ModelPathFileName(const std::string& path);
+
+// Every byte of a model or cache file. False when it cannot be opened or
+// read, or holds more than maxBytes (nothing is kept then).
+bool ReadModelFile(const std::string& gamePath, size_t maxBytes, std::string* out);

@@ -1,6 +1,5 @@
 #include "gfx/models/text_model.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -16,7 +15,6 @@
 #include "gfx/models/model_node.h"
 #include "gfx/models/model_paths.h"
 #include "gfx/models/model_tokenizer.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -28,24 +26,6 @@ const char* const kHeroModels[] = {
     "data\\models\\characters\\heroMG.mbm",
     "data\\models\\characters\\heroRL.mbm",
 };
-
-bool ReadWholeGameFile(const std::string& path, std::string* out) {
-    FILE* f = OpenGameFile(path, "rb");
-    if (!f) return false;
-    char chunk[4096];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (out->size() + got > kMaxModelFileBytes) {
-            ok = false;
-            break;
-        }
-        out->append(chunk, got);
-    }
-    if (std::ferror(f)) ok = false;
-    std::fclose(f);
-    return ok;
-}
 
 bool IsBraceOrEnd(const std::string& word) { return word.empty() || word == "{" || word == "}"; }
 
@@ -124,6 +104,14 @@ private:
         return word;
     }
 
+    // The one word of a "{ word }" block.
+    std::string BlockWord() {
+        Skip();
+        std::string word = Word();
+        Skip();
+        return word;
+    }
+
     // Runs item() for each item of a block whose "{" was just skipped, up
     // to and including its closing brace.
     template <class Item>
@@ -156,9 +144,7 @@ private:
         Mesh& mesh = *m_meshes.back();
         ParseItems([&](const std::string& keyword) {
             if (keyword == "Name") {
-                Skip();
-                mesh.shared->name = Word();
-                Skip();
+                mesh.shared->name = BlockWord();
             } else if (keyword == "Chunk") {
                 Skip();
                 mesh.shared->parts.emplace_back();
@@ -310,17 +296,11 @@ private:
         ParseItems([&](const std::string& keyword) {
             BoneRecord& b = m_bones[index];
             if (keyword == "Name") {
-                Skip();
-                b.node->name = Word();
-                Skip();
+                b.node->name = BlockWord();
             } else if (keyword == "Mesh") {
-                Skip();
-                b.meshName = Word();
-                Skip();
+                b.meshName = BlockWord();
             } else if (keyword == "Child") {
-                Skip();
-                b.childNames.push_back(Word());
-                Skip();
+                b.childNames.push_back(BlockWord());
             } else if (keyword == "ConnectPos") {
                 Skip();
                 b.node->SetPosition(m_tok.ReadVector3(), true);
@@ -427,6 +407,6 @@ bool ParseTextModel(const std::string& path, std::string text, bool readable, Mo
 bool ReadTextModel(const std::string& path, bool readable, ModelLoadResult& out, bool weld) {
     if (ModelCachePath(path).empty()) return false;
     std::string text;
-    if (!ReadWholeGameFile(path, &text)) return false;
+    if (!ReadModelFile(path, kMaxModelFileBytes, &text)) return false;
     return ParseTextModel(path, std::move(text), readable, out, weld);
 }

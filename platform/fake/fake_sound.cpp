@@ -128,8 +128,8 @@ void FakeSoundFailLocks(int count) {
 
 int FakeSoundDeviceCount() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return static_cast<int>(std::count_if(State().objects.begin(), State().objects.end(),
-                                          [](const auto& o) { return o->isDevice; }));
+    return static_cast<int>(
+        std::count_if(State().objects.begin(), State().objects.end(), [](const auto& o) { return o->isDevice; }));
 }
 
 std::vector<PlatformSoundBuffer*> FakeSoundBuffers() {
@@ -340,13 +340,13 @@ bool PlatformSoundGetStatus(PlatformSoundBuffer* buffer, uint32_t* status) {
     std::lock_guard<std::mutex> lock(g_mutex);
     FakeObject* o = FindBuffer(buffer);
     if (!o || !status) return false;
-    *status = (o->info.playing ? kSoundStatusPlaying : 0) |
-              (o->info.playing && o->info.looping ? kSoundStatusLooping : 0);
+    *status =
+        (o->info.playing ? kSoundStatusPlaying : 0) | (o->info.playing && o->info.looping ? kSoundStatusLooping : 0);
     return true;
 }
 
-bool PlatformSoundLock(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1,
-                       uint32_t* bytes1, void** part2, uint32_t* bytes2, uint32_t flags) {
+bool PlatformSoundLock(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
+                       void** part2, uint32_t* bytes2, uint32_t flags) {
     std::lock_guard<std::mutex> lock(g_mutex);
     FakeObject* o = FindBuffer(buffer);
     if (!o || o->locked || !part1 || !bytes1) return false;
@@ -462,8 +462,7 @@ bool PlatformSoundListenerSetAllParameters(PlatformSoundListener* listener, cons
     return true;
 }
 
-bool PlatformSoundListenerSetPosition(PlatformSoundListener* listener, const Vector3& position,
-                                      Sound3DApply apply) {
+bool PlatformSoundListenerSetPosition(PlatformSoundListener* listener, const Vector3& position, Sound3DApply apply) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!Find(listener)) return false;
     State().pending.position = position;
@@ -471,8 +470,8 @@ bool PlatformSoundListenerSetPosition(PlatformSoundListener* listener, const Vec
     return true;
 }
 
-bool PlatformSoundListenerSetOrientation(PlatformSoundListener* listener, const Vector3& front,
-                                         const Vector3& top, Sound3DApply apply) {
+bool PlatformSoundListenerSetOrientation(PlatformSoundListener* listener, const Vector3& front, const Vector3& top,
+                                         Sound3DApply apply) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!Find(listener)) return false;
     State().pending.front = front;

@@ -18,10 +18,10 @@
 void FakeSoundReset();
 
 // --- Failures -----------------------------------------------------------------
-void FakeSoundFailDevice(bool fail);             // PlatformSoundCreateDevice
-void FakeSoundFailCooperativeLevel(bool fail);   // PlatformSoundSetCooperativeLevel
-void FakeSoundFailPrimaryFormat(bool fail);      // PlatformSoundSetFormat
-void FakeSoundFailListener(bool fail);           // PlatformSoundQueryListener
+void FakeSoundFailDevice(bool fail);            // PlatformSoundCreateDevice
+void FakeSoundFailCooperativeLevel(bool fail);  // PlatformSoundSetCooperativeLevel
+void FakeSoundFailPrimaryFormat(bool fail);     // PlatformSoundSetFormat
+void FakeSoundFailListener(bool fail);          // PlatformSoundQueryListener
 // PlatformSoundCreateBuffer fails while the predicate returns true for the
 // description (null: never).
 void FakeSoundSetCreateFilter(std::function<bool(const SoundBufferDesc&)> fail);

@@ -111,8 +111,8 @@ bool PlatformSoundGetVolume(PlatformSoundBuffer* buffer, int32_t* volume) {
 bool PlatformSoundGetStatus(PlatformSoundBuffer* buffer, uint32_t* status) {
     return buffer && status && M(B(buffer))->GetStatus(B(buffer), status);
 }
-bool PlatformSoundLock(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1,
-                       uint32_t* bytes1, void** part2, uint32_t* bytes2, uint32_t flags) {
+bool PlatformSoundLock(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
+                       void** part2, uint32_t* bytes2, uint32_t flags) {
     return buffer && M(B(buffer))->Lock(B(buffer), offset, bytes, part1, bytes1, part2, bytes2, flags);
 }
 bool PlatformSoundUnlock(PlatformSoundBuffer* buffer, void* part1, uint32_t bytes1, void* part2, uint32_t bytes2) {
@@ -150,12 +150,11 @@ bool PlatformSoundListenerSetAllParameters(PlatformSoundListener* listener, cons
                                            Sound3DApply apply) {
     return listener && M(B(listener))->SetListener(params, apply);
 }
-bool PlatformSoundListenerSetPosition(PlatformSoundListener* listener, const Vector3& position,
-                                      Sound3DApply apply) {
+bool PlatformSoundListenerSetPosition(PlatformSoundListener* listener, const Vector3& position, Sound3DApply apply) {
     return listener && M(B(listener))->SetListenerPosition(position, apply);
 }
-bool PlatformSoundListenerSetOrientation(PlatformSoundListener* listener, const Vector3& front,
-                                         const Vector3& top, Sound3DApply apply) {
+bool PlatformSoundListenerSetOrientation(PlatformSoundListener* listener, const Vector3& front, const Vector3& top,
+                                         Sound3DApply apply) {
     return listener && M(B(listener))->SetListenerOrientation(front, top, apply);
 }
 bool PlatformSoundListenerCommitDeferredSettings(PlatformSoundListener* listener) {

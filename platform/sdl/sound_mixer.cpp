@@ -7,18 +7,17 @@
 
 namespace {
 
-constexpr uint32_t kMinBufferBytes = 4;            // DSBSIZE_MIN
-constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;   // DSBSIZE_MAX
-constexpr uint32_t kMinFrequency = 100;            // DSBFREQUENCY_MIN
-constexpr uint32_t kMaxFrequency = 200000;         // DSBFREQUENCY_MAX
-constexpr uint64_t kOne = uint64_t(1) << 32;       // one frame in 32.32 fixed point
+constexpr uint32_t kMinBufferBytes = 4;           // DSBSIZE_MIN
+constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;  // DSBSIZE_MAX
+constexpr uint32_t kMinFrequency = 100;           // DSBFREQUENCY_MIN
+constexpr uint32_t kMaxFrequency = 200000;        // DSBFREQUENCY_MAX
+constexpr uint64_t kOne = uint64_t(1) << 32;      // one frame in 32.32 fixed point
 constexpr float kSampleScale = 1.0f / 32768.0f;
 constexpr float kQuarterPi = 0.78539816f;
 
 bool ValidFormat(const SoundWaveFormat& f) {
     return f.formatTag == 1 && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2) &&
-           f.blockAlign == f.channels * 2 && f.samplesPerSec >= kMinFrequency &&
-           f.samplesPerSec <= kMaxFrequency;
+           f.blockAlign == f.channels * 2 && f.samplesPerSec >= kMinFrequency && f.samplesPerSec <= kMaxFrequency;
 }
 
 float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -32,13 +31,13 @@ struct SoundMixer::Buffer {
     SoundWaveFormat format;
     uint32_t bytes = 0;
     uint32_t frames = 0;
-    std::vector<int16_t> samples;   // the buffer's bytes
-    std::vector<uint8_t> staging;   // what a Lock hands out
+    std::vector<int16_t> samples;  // the buffer's bytes
+    std::vector<uint8_t> staging;  // what a Lock hands out
     bool locked = false;
     bool playing = false;
     bool looping = false;
-    uint64_t position = 0;          // next frame to mix, 32.32 fixed point
-    uint64_t step = kOne;           // source frames per output frame
+    uint64_t position = 0;  // next frame to mix, 32.32 fixed point
+    uint64_t step = kOne;   // source frames per output frame
     uint32_t playFrame = 0;
     uint32_t writeFrame = 0;
     int32_t volume = 0;
@@ -150,12 +149,13 @@ bool SoundMixer::GetVolume(Buffer* buffer, int32_t* volume) {
 
 bool SoundMixer::GetStatus(Buffer* buffer, uint32_t* status) {
     std::lock_guard<std::mutex> lock(m_lock);
-    *status = (buffer->playing ? kSoundStatusPlaying : 0) | (buffer->playing && buffer->looping ? kSoundStatusLooping : 0);
+    *status =
+        (buffer->playing ? kSoundStatusPlaying : 0) | (buffer->playing && buffer->looping ? kSoundStatusLooping : 0);
     return true;
 }
 
-bool SoundMixer::Lock(Buffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
-                      void** part2, uint32_t* bytes2, uint32_t flags) {
+bool SoundMixer::Lock(Buffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2,
+                      uint32_t* bytes2, uint32_t flags) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (buffer->primary() || buffer->locked || !part1 || !bytes1) return false;
     if (flags & kSoundLockFromWriteCursor) offset = buffer->writeFrame * buffer->format.blockAlign;
@@ -231,8 +231,8 @@ bool Apply3D(std::mutex& m, SoundMixer::Buffer* buffer, bool valid, Sound3DApply
 
 bool SoundMixer::Set3D(Buffer* buffer, const Sound3DBufferParams& params, Sound3DApply apply) {
     return Apply3D(
-        m_lock, buffer, buffer->has3d() && !buffer->primary(), apply,
-        [&](Sound3DBufferParams& p) { p = params; }, buffer->pending3d, buffer->applied3d);
+        m_lock, buffer, buffer->has3d() && !buffer->primary(), apply, [&](Sound3DBufferParams& p) { p = params; },
+        buffer->pending3d, buffer->applied3d);
 }
 
 bool SoundMixer::Set3DPosition(Buffer* buffer, const Vector3& position, Sound3DApply apply) {

@@ -180,8 +180,8 @@ bool PlatformSoundGetStatus(PlatformSoundBuffer* buffer, uint32_t* status) {
     return true;
 }
 
-bool PlatformSoundLock(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1,
-                       uint32_t* bytes1, void** part2, uint32_t* bytes2, uint32_t flags) {
+bool PlatformSoundLock(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1,
+                       void** part2, uint32_t* bytes2, uint32_t flags) {
     if (!buffer) return false;
     DWORD n1 = 0, n2 = 0;
     void* p2 = nullptr;

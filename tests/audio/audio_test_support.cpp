@@ -104,6 +104,4 @@ ScopedTestCamera::ScopedTestCamera(const Vector3& position) : m_impl(std::make_u
     g_CurrentCamera = &m_impl->camera;
 }
 
-ScopedTestCamera::~ScopedTestCamera() {
-    g_CurrentCamera = nullptr;
-}
+ScopedTestCamera::~ScopedTestCamera() { g_CurrentCamera = nullptr; }

@@ -18,8 +18,8 @@ using Buffer = SoundMixer::Buffer;
 
 // A buffer of the given shape with every sample set to `value` (or to the
 // frame index when value is 0 and `ramp` is set).
-Buffer* MakeBuffer(SoundMixer& mixer, int channels, int rate, uint32_t frames, uint32_t flags = 0,
-                   int16_t value = 0, bool ramp = false) {
+Buffer* MakeBuffer(SoundMixer& mixer, int channels, int rate, uint32_t frames, uint32_t flags = 0, int16_t value = 0,
+                   bool ramp = false) {
     const SoundWaveFormat format = MakePcmFormat(channels, rate);
     SoundBufferDesc desc;
     desc.flags = flags;
@@ -210,8 +210,7 @@ TEST(SoundMixer, VolumeIsHundredthsOfADecibel) {
         int32_t volume;
         double gain;
     };
-    for (const Case c : {Case{0, 1.0}, Case{-600, 0.501187}, Case{-2000, 0.1}, Case{-6000, 0.001},
-                         Case{-10000, 0.0}}) {
+    for (const Case c : {Case{0, 1.0}, Case{-600, 0.501187}, Case{-2000, 0.1}, Case{-6000, 0.001}, Case{-10000, 0.0}}) {
         SoundMixer mixer;
         Buffer* b = MakeBuffer(mixer, 2, 44100, 1000, 0, 16384);
         ASSERT_TRUE(mixer.SetVolume(b, c.volume));
@@ -255,13 +254,15 @@ TEST(SoundMixer, DistanceAndPanFollowTheListenerFrame) {
     const Case cases[] = {
         {"ahead, inside the minimum distance", {11.0f, 0.0f, 0.0f}, c, c},
         {"at the listener", {10.0f, 0.0f, 0.0f}, c, c},
-        {"right, at 8", {10.0f, 8.0f, 0.0f}, 0.0f, 0.5f},                 // (2/8)^0.5
+        {"right, at 8", {10.0f, 8.0f, 0.0f}, 0.0f, 0.5f},  // (2/8)^0.5
         {"left, at 8", {10.0f, -8.0f, 0.0f}, 0.5f, 0.0f},
-        {"behind, at 32", {-22.0f, 0.0f, 0.0f}, c * 0.25f, c * 0.25f},   // (2/32)^0.5
+        {"behind, at 32", {-22.0f, 0.0f, 0.0f}, c * 0.25f, c * 0.25f},  // (2/32)^0.5
         {"above, at the maximum", {10.0f, 0.0f, 50.0f}, c * 0.2f, c * 0.2f},
         {"beyond the maximum: muted", {10.0f, 0.0f, 50.5f}, 0.0f, 0.0f},
         // d = 2.83, gain (2 / 2.83)^0.5; pan 0.707, angle (1 + 0.707) pi / 4.
-        {"45 degrees right", {12.0f, 2.0f, 0.0f}, std::cos(1.7071068f * 0.7853982f) * 0.8408964f,
+        {"45 degrees right",
+         {12.0f, 2.0f, 0.0f},
+         std::cos(1.7071068f * 0.7853982f) * 0.8408964f,
          std::sin(1.7071068f * 0.7853982f) * 0.8408964f},
     };
     for (const Case& k : cases) {
@@ -308,8 +309,8 @@ TEST(SoundMixer, DeferredSettingsWaitForTheCommit) {
 
     ASSERT_TRUE(mixer.Set3DPosition(b, Vector3{0.0f, 4.0f, 0.0f}, Sound3DApply::Deferred));
     ASSERT_TRUE(mixer.SetListenerPosition(Vector3{0.0f, 0.0f, 0.0f}, Sound3DApply::Deferred));
-    ASSERT_TRUE(mixer.SetListenerOrientation(Vector3{0.0f, 1.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f},
-                                             Sound3DApply::Deferred));
+    ASSERT_TRUE(
+        mixer.SetListenerOrientation(Vector3{0.0f, 1.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f}, Sound3DApply::Deferred));
     ASSERT_TRUE(mixer.GetGains(b, &l, &r));
     EXPECT_EQ(l, before) << "nothing applied yet";
     Sound3DBufferParams read;

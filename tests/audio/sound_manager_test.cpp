@@ -109,9 +109,11 @@ TEST_F(SoundManagerUnit, StartUpFailures) {
         {"no device", [] { FakeSoundFailDevice(true); }, false, "SoundManager::Init()-Unable to create sound object"},
         {"no cooperative level", [] { FakeSoundFailCooperativeLevel(true); }, false,
          "SoundManager::Init()-Unable to set cooperative level"},
-        {"the 17th pooled buffer", [] {
+        {"the 17th pooled buffer",
+         [] {
              auto made = std::make_shared<int>(0);
-             FakeSoundSetCreateFilter([made](const SoundBufferDesc& d) { return d.bufferBytes == 100000 && ++*made == 17; });
+             FakeSoundSetCreateFilter(
+                 [made](const SoundBufferDesc& d) { return d.bufferBytes == 100000 && ++*made == 17; });
          },
          false, "ConstructSoundBuffer - Unable to create initial sound buffer"},
         {"no primary format", [] { FakeSoundFailPrimaryFormat(true); }, true,
@@ -336,7 +338,8 @@ TEST_F(SoundManagerUnit, AFinishedVoiceCountsDownItsRingThenEnds) {
 }
 
 TEST_F(SoundManagerUnit, TheStarterKeepsTheNewest16AndTheVoicesAreCappedAt8) {
-    for (int i = 0; i < 20; ++i) SoundManager::PlaySynth(new TaggedGenerator(static_cast<int16_t>(100 + i), 44100), Vector3{0.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 20; ++i)
+        SoundManager::PlaySynth(new TaggedGenerator(static_cast<int16_t>(100 + i), 44100), Vector3{0.0f, 0.0f, 0.0f});
     EXPECT_EQ(SoundManager::QueuedSynthCount(), 20);
     SoundManager::RunSynthStarterPass();
     EXPECT_EQ(SoundManager::ActiveVoiceCount(), 1);

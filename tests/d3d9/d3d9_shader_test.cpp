@@ -34,6 +34,15 @@ const char* const kMatrixVertex =
     "{ Out o; o.position = mul(ModelViewProjectionMatrix, position);\n"
     "  o.colour = float4(ModelMatrix[0][3], ModelViewMatrix[3][0], ModelMatrix[3][0], 1); return o; }\n";
 
+// Colour from a dot product and a normalisation: red 0.5.
+const char* const kDotVertex =
+    "float4x4 ModelViewProjectionMatrix;\n"
+    "struct Out { float4 position : POSITION; float4 colour : COLOR0; };\n"
+    "Out main(float4 position : POSITION)\n"
+    "{ Out o; o.position = mul(ModelViewProjectionMatrix, position);\n"
+    "  float3 n = normalize(float3(3, 0, 4));\n"
+    "  o.colour = float4(dot(n, float3(0.625, 0, 0)) + 0.125, 0, 0, 1); return o; }\n";
+
 // A pixel stage without texture sampling.
 const char* const kTintPixel = "float4 Tint;\nfloat4 main(float4 colour : COLOR0) : COLOR0 { return Tint; }\n";
 
@@ -148,4 +157,25 @@ TEST_F(D3d9Shaders, SamplingPixelStageOrItsFixedFunctionFallback) {
     GfxUnbindTexture(0);
     GfxUnbindShaderProgram();
     EXPECT_TRUE(Near(ReadPixel(25, 25), 0x40C080)) << Hex(ReadPixel(25, 25));
+}
+
+// A stage either compiles to code that computes what it says, or it does
+// not load: Wine's compiler reports "not yet implemented" features (dot,
+// normalize in these profiles) as messages while returning success and
+// leaving the instructions out.
+TEST_F(D3d9Shaders, AStageWithUntranslatedCodeDoesNotLoad) {
+    ScratchDir dir;
+    const std::string dotBase = Write(dir, "dot.hlsl_v", kDotVertex);
+    ShaderProgram p;
+    const bool loaded = p.Load(dotBase, "");
+    p.Use();
+    DrawRect(10, 10, 20, 20, 0xFF0000FFu);
+    GfxUnbindShaderProgram();
+    if (loaded) {
+        // 0.6 x 0.625 + 0.125 = 0.5
+        EXPECT_TRUE(Near(ReadPixel(15, 15), 0x800000, 10)) << "loaded but computed " << Hex(ReadPixel(15, 15));
+    } else {
+        std::printf("note: the dot/normalize vertex stage did not compile here (Wine's HLSL compiler)\n");
+        EXPECT_TRUE(Near(ReadPixel(15, 15), 0x0000FF)) << "fixed-function fallback: " << Hex(ReadPixel(15, 15));
+    }
 }

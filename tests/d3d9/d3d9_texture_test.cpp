@@ -300,3 +300,25 @@ TEST_F(D3d9Textures, TextureSetsBecomeVolumes) {
     const uint32_t second = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + slice);
     EXPECT_EQ(0xFF445566u, second) << Hex(second);
 }
+
+// With linear filtering, a texture drawn at its own size over whole pixels
+// shows every texel on exactly one pixel (pixel centres on texel centres,
+// as in the OpenGL back end), so one-texel lines stay sharp.
+TEST_F(D3d9Textures, TexelsMapOneToOneOnPixels) {
+    Texture checker;
+    ASSERT_TRUE(checker.Create(8, 8, kTextureRgb, 1, false));
+    {
+        TextureLock lock(&checker, false, true);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) lock.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    }
+    checker.SetFilter(kFilterLinear);
+    DrawTextured(checker, 16, 16, 8);
+    const std::vector<uint32_t> frame = CaptureBackBuffer();
+    ASSERT_FALSE(frame.empty());
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint32_t texel = frame[size_t(16 + y) * kTestScreen + 16 + x];
+            EXPECT_TRUE(Near(texel, (x + y) % 2 ? 0xFFFFFF : 0x000000, 24)) << x << "," << y << " " << Hex(texel);
+        }
+}

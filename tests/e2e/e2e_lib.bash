@@ -41,10 +41,10 @@ trap 'exit 130' INT TERM
 
 e2e_on_cleanup() { E2E_CLEANUPS+=("$1"); }
 
-# A private display for this check only.
+# A private display for this check only (optional size WxHxDEPTH).
 e2e_start_display() {
     local display
-    start_xvfb display || e2e_fail "no virtual display"
+    start_xvfb display "${1:-}" || e2e_fail "no virtual display"
     export DISPLAY="$display"
 }
 

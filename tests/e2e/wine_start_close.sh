@@ -13,7 +13,9 @@ command -v wine >/dev/null || e2e_fail "wine is not installed"
 e2e_build windows "$E2E_WINDOWS_BUILD" Korrin-GL
 e2e_build windows "$E2E_WINDOWS_BUILD" Korrin-D3D
 e2e_make_scratch
-e2e_start_display
+# The Direct3D program asks for a full-screen 1024x768 device, which Wine can
+# give only on a display of that size.
+e2e_start_display 1024x768x24
 
 user=$(id -un)
 docs="$WINEPREFIX/drive_c/users/$user/Documents"
@@ -23,6 +25,7 @@ docs="$WINEPREFIX/drive_c/users/$user/Documents"
 exec 9>"$WINEPREFIX/.korrin-documents.lock"
 flock -w 300 9 || e2e_fail "the prefix's Documents folder stays locked"
 
+wine_reset
 saved="$docs.korrin-saved.$$"
 mv "$docs" "$saved" || e2e_fail "cannot move $docs aside"
 e2e_on_cleanup "rm -f '$docs'; mv '$saved' '$docs'"

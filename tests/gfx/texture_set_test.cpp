@@ -2,6 +2,7 @@
 // texture, through Texture::Load on the null back end.
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,30 @@ protected:
     ScratchDir scratch;
 };
 
+// A copy of a locked volume texture's bytes with its layout.
+struct LockedVolume {
+    int rowPitch = 0;
+    int slicePitch = 0;
+    int bits = 0;
+    std::vector<unsigned char> bytes;
+
+    uint32_t Texel32(size_t offset) const {
+        uint32_t texel = 0;
+        if (offset + 4 <= bytes.size()) std::memcpy(&texel, bytes.data() + offset, 4);
+        return texel;
+    }
+};
+
+bool ReadVolume(Texture& texture, LockedVolume* out) {
+    TextureLock lock(&texture, true, false);
+    void* pixels = nullptr;
+    int w = 0, h = 0, d = 0;
+    if (!lock.GetLayout(&pixels, &out->rowPitch, &out->slicePitch, &out->bits, &w, &h, &d) || !pixels) return false;
+    const auto* first = static_cast<const unsigned char*>(pixels);
+    out->bytes.assign(first, first + static_cast<size_t>(out->slicePitch) * static_cast<size_t>(d));
+    return true;
+}
+
 TEST_F(TextureSetTest, TwoImagesMakeAVolumeInListOrder) {
     WriteRgba("a.png", 4, 255, 0, 0, 255);
     WriteRgba("b.png", 4, 0, 0, 255, 128);
@@ -42,16 +67,12 @@ TEST_F(TextureSetTest, TwoImagesMakeAVolumeInListOrder) {
     EXPECT_EQ(texture.GetDepth(), 2);
     EXPECT_EQ(texture.GetWidth(), 4);
 
-    TextureLock lock(&texture, true, false);
-    void* pixels = nullptr;
-    int rowPitch = 0, slicePitch = 0, bits = 0, w = 0, h = 0, d = 0;
-    ASSERT_TRUE(lock.GetLayout(&pixels, &rowPitch, &slicePitch, &bits, &w, &h, &d));
-    ASSERT_EQ(bits, 32);
-    uint32_t first = 0, second = 0;
-    std::memcpy(&first, pixels, 4);
-    std::memcpy(&second, static_cast<char*>(pixels) + slicePitch + rowPitch * 3 + 12, 4);
-    EXPECT_EQ(first, 0xFFFF0000u);   // A8R8G8B8 of slice 0 = the first line
-    EXPECT_EQ(second, 0x800000FFu);  // last texel of slice 1
+    LockedVolume volume;
+    ASSERT_TRUE(ReadVolume(texture, &volume));
+    ASSERT_EQ(volume.bits, 32);
+    EXPECT_EQ(volume.Texel32(0), 0xFFFF0000u);  // A8R8G8B8 of slice 0 = the first line
+    EXPECT_EQ(volume.Texel32(static_cast<size_t>(volume.slicePitch + volume.rowPitch * 3 + 12)),
+              0x800000FFu);  // last texel of slice 1
 }
 
 TEST_F(TextureSetTest, AnEmptyLineEndsTheListAndCrLfIsAccepted) {
@@ -70,13 +91,12 @@ TEST_F(TextureSetTest, IndexedImagesMakeAnAlphaVolumeOfTheIndices) {
     Texture texture;
     ASSERT_TRUE(texture.Load(Game("alpha.t3d"), kTextureAsFile, false, false));
     EXPECT_EQ(texture.GetKind(), kTextureAlpha);
-    TextureLock lock(&texture, true, false);
-    void* pixels = nullptr;
-    int rowPitch = 0, slicePitch = 0, bits = 0, w = 0, h = 0, d = 0;
-    ASSERT_TRUE(lock.GetLayout(&pixels, &rowPitch, &slicePitch, &bits, &w, &h, &d));
-    ASSERT_EQ(bits, 8);
-    EXPECT_EQ(static_cast<unsigned char*>(pixels)[0], 3);
-    EXPECT_EQ(static_cast<unsigned char*>(pixels)[slicePitch + 5], 1);
+    LockedVolume volume;
+    ASSERT_TRUE(ReadVolume(texture, &volume));
+    ASSERT_EQ(volume.bits, 8);
+    ASSERT_GT(volume.bytes.size(), static_cast<size_t>(volume.slicePitch + 5));
+    EXPECT_EQ(volume.bytes[0], 3);
+    EXPECT_EQ(volume.bytes[static_cast<size_t>(volume.slicePitch + 5)], 1);
 }
 
 TEST_F(TextureSetTest, RgbAndRgbaImagesMayShareASet) {
@@ -85,13 +105,9 @@ TEST_F(TextureSetTest, RgbAndRgbaImagesMayShareASet) {
     Write("mixed.t3d", "rgb.png\nrgba.png\n");
     Texture texture;
     ASSERT_TRUE(texture.Load(Game("mixed.t3d"), kTextureAsFile, false, false));
-    TextureLock lock(&texture, true, false);
-    void* pixels = nullptr;
-    int rowPitch = 0, slicePitch = 0, bits = 0, w = 0, h = 0, d = 0;
-    ASSERT_TRUE(lock.GetLayout(&pixels, &rowPitch, &slicePitch, &bits, &w, &h, &d));
-    uint32_t texel = 0;
-    std::memcpy(&texel, pixels, 4);
-    EXPECT_EQ(texel, 0xFF101010u);  // a 24-bit image has opaque alpha
+    LockedVolume volume;
+    ASSERT_TRUE(ReadVolume(texture, &volume));
+    EXPECT_EQ(volume.Texel32(0), 0xFF101010u);  // a 24-bit image has opaque alpha
 }
 
 TEST_F(TextureSetTest, BadSetsFailAndLeaveTheTextureEmpty) {

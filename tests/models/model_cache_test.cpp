@@ -257,6 +257,18 @@ TEST_F(ModelCacheTest, CachePathsStayInsideGen) {
     EXPECT_EQ(ModelCachePath(""), "");
 }
 
+TEST_F(ModelCacheTest, ModelFilesAreReadWholeUpToTheirLimit) {
+    WriteGameFile("gen\\ten.bin", std::string("0123456789"));
+    std::string bytes = "stale";
+    EXPECT_TRUE(ReadModelFile("gen\\ten.bin", 10, &bytes));
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_FALSE(ReadModelFile("gen\\ten.bin", 9, &bytes));  // one byte over: refused, nothing kept
+    EXPECT_EQ(bytes, "");
+    EXPECT_FALSE(ReadModelFile("gen\\missing.bin", 100, &bytes));
+    WriteGameFile("gen\\empty.bin", std::string());
+    EXPECT_TRUE(ReadModelFile("gen\\empty.bin", 0, &bytes));
+}
+
 TEST_F(ModelCacheTest, TableOfBrokenRecords) {
     struct Case {
         const char* what;

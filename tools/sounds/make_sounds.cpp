@@ -50,7 +50,8 @@ float Hz(float midi) { return snd::MidiToHz(midi); }
 Track Velmoor() {
     const int rate = 44100;
     Track t(rate, 2, 12.0);
-    const float chords[5][4] = {{57, 60, 64, 69}, {53, 57, 60, 65}, {48, 55, 60, 64}, {55, 59, 62, 67}, {57, 60, 64, 69}};
+    const float chords[5][4] = {
+        {57, 60, 64, 69}, {53, 57, 60, 65}, {48, 55, 60, 64}, {55, 59, 62, 67}, {57, 60, 64, 69}};
     const int pattern[8] = {0, 1, 2, 3, 2, 1, 2, 1};
     for (int c = 0; c < 4; ++c) {
         const double start = 0.3 + 2.5 * c;
@@ -61,7 +62,8 @@ Track Velmoor() {
             t.Place(snd::Piano(rate, Hz(chords[c][note]), 1.6f, 0.3f), start + 0.3125 * i, -0.4f + 0.25f * note);
         }
     }
-    for (int i = 0; i < 4; ++i) t.Place(snd::Piano(rate, Hz(chords[4][i]), 1.9f, 0.28f), 10.3 + 0.04 * i, -0.3f + 0.2f * i);
+    for (int i = 0; i < 4; ++i)
+        t.Place(snd::Piano(rate, Hz(chords[4][i]), 1.9f, 0.28f), 10.3 + 0.04 * i, -0.3f + 0.2f * i);
     t.Normalize(0.7f);
     t.FadeOut(1.0);
     return t;
@@ -80,7 +82,7 @@ Track MarchLemmings() {
 
     // Quarter notes per bar: a MIDI note, 0 to hold the previous one.
     const int melody[12][4] = {{72, 76, 79, 79}, {81, 79, 76, 72}, {74, 76, 77, 74}, {76, 0, 72, 0},
-                               {79, 79, 81, 83}, {84, 0, 79, 0},  {77, 77, 76, 74}, {72, 0, 0, 0},
+                               {79, 79, 81, 83}, {84, 0, 79, 0},   {77, 77, 76, 74}, {72, 0, 0, 0},
                                {72, 76, 79, 84}, {83, 81, 79, 76}, {77, 74, 71, 74}, {72, 0, 0, 0}};
     const int roots[12] = {48, 48, 53, 55, 48, 48, 53, 48, 48, 55, 55, 48};
     for (int bar = 0; bar < 12; ++bar) {
@@ -89,16 +91,20 @@ Track MarchLemmings() {
             if (melody[bar][q] == 0) continue;
             int length = 1;
             while (q + length < 4 && melody[bar][q + length] == 0) ++length;
-            t.Place(snd::Fife(rate, Hz(melody[bar][q]), static_cast<float>(length * beat * 0.92), 0.22f), b0 + q * beat, 0.25f);
+            t.Place(snd::Fife(rate, Hz(melody[bar][q]), static_cast<float>(length * beat * 0.92), 0.22f), b0 + q * beat,
+                    0.25f);
         }
         for (int q = 0; q < 4; ++q) {
             const float note = roots[bar] - 12 + ((q % 2) ? 7 : 0);
             t.Place(snd::Bass(rate, Hz(note), 0.45f, 0.35f), b0 + q * beat, -0.15f);
-            t.Place(q % 2 ? snd::Snare(rate, 0.35f, 200 + bar * 4 + q) : snd::Kick(rate, 0.55f), b0 + q * beat, q % 2 ? 0.15f : 0.0f);
-            for (int e = 0; e < 2; ++e) t.Place(snd::HiHat(rate, 0.25f, 300 + bar * 8 + q * 2 + e), b0 + q * beat + e * beat / 2, 0.35f);
+            t.Place(q % 2 ? snd::Snare(rate, 0.35f, 200 + bar * 4 + q) : snd::Kick(rate, 0.55f), b0 + q * beat,
+                    q % 2 ? 0.15f : 0.0f);
+            for (int e = 0; e < 2; ++e)
+                t.Place(snd::HiHat(rate, 0.25f, 300 + bar * 8 + q * 2 + e), b0 + q * beat + e * beat / 2, 0.35f);
         }
         if (bar % 4 == 3) {
-            for (int s = 0; s < 4; ++s) t.Place(snd::Snare(rate, 0.18f + 0.05f * s, 400 + bar * 4 + s), b0 + 3 * beat + s * beat / 4, 0.15f);
+            for (int s = 0; s < 4; ++s)
+                t.Place(snd::Snare(rate, 0.18f + 0.05f * s, 400 + bar * 4 + s), b0 + 3 * beat + s * beat / 4, 0.15f);
         }
     }
     t.Normalize(0.7f);
@@ -116,7 +122,8 @@ Track FieldBattle() {
         for (int i = 0; i < 3; ++i) t.Place(snd::Pad(rate, Hz(c[i]), 2.6f, 0.1f, 700.0f), b0, -0.5f + 0.5f * i);
         t.Place(snd::Bass(rate, Hz(c[0] - 12), 2.2f, 0.4f), b0, 0.0f);
         const double hits[4] = {0.0, 1.5, 2.0, 3.0};
-        for (int h = 0; h < 4; ++h) t.Place(snd::Tom(rate, h % 2 ? 110.0f : 82.0f, 0.5f), b0 + hits[h] * beat, h % 2 ? 0.3f : -0.3f);
+        for (int h = 0; h < 4; ++h)
+            t.Place(snd::Tom(rate, h % 2 ? 110.0f : 82.0f, 0.5f), b0 + hits[h] * beat, h % 2 ? 0.3f : -0.3f);
         if (bar >= 4) {
             for (int i = 0; i < 3; ++i) t.Place(snd::Brass(rate, Hz(c[i] + 12), 0.5f, 0.15f), b0, 0.2f * (i - 1));
             t.Place(snd::Brass(rate, Hz(c[2] + 12), 0.3f, 0.12f), b0 + 2.5 * beat, 0.1f);
@@ -132,7 +139,7 @@ Track ValiantNobles() {
     const double beat = 60.0 / 110.0;
     Track t(rate, 2, 30.0);
     const float chords[4][3] = {{55, 59, 62}, {52, 55, 59}, {48, 52, 55}, {50, 54, 57}};
-    const int melody[8][4] = {{67, 71, 74, 0}, {76, 74, 71, 0}, {72, 76, 79, 76}, {74, 0, 0, 0},
+    const int melody[8][4] = {{67, 71, 74, 0},  {76, 74, 71, 0}, {72, 76, 79, 76}, {74, 0, 0, 0},
                               {79, 78, 76, 74}, {76, 71, 67, 0}, {72, 71, 69, 72}, {67, 0, 0, 0}};
     for (int bar = 0; bar < 13; ++bar) {
         const double b0 = 0.1 + bar * 4 * beat;
@@ -140,7 +147,8 @@ Track ValiantNobles() {
         for (int i = 0; i < 3; ++i) t.Place(snd::Pad(rate, Hz(c[i]), 2.4f, 0.09f, 1200.0f), b0, -0.6f + 0.6f * i);
         t.Place(snd::Bass(rate, Hz(c[0] - 12), 1.0f, 0.35f), b0, 0.0f);
         t.Place(snd::Bass(rate, Hz(c[0] - 5), 1.0f, 0.3f), b0 + 2 * beat, 0.0f);
-        for (int q = 0; q < 4; ++q) t.Place(q % 2 ? snd::Snare(rate, 0.2f, 500 + bar * 4 + q) : snd::Kick(rate, 0.45f), b0 + q * beat, 0.0f);
+        for (int q = 0; q < 4; ++q)
+            t.Place(q % 2 ? snd::Snare(rate, 0.2f, 500 + bar * 4 + q) : snd::Kick(rate, 0.45f), b0 + q * beat, 0.0f);
         if (bar >= 2 && bar < 10) {
             const int* m = melody[bar - 2];
             for (int q = 0; q < 4; ++q) {
@@ -224,7 +232,8 @@ int main(int argc, char** argv) {
         {"enemydeath0", {{260, 130, 0.7f, 0.0f, kA}}},
     };
 
-    bool ok = WriteTrack(music / "Velmoor.ogg", Velmoor()) && WriteTrack(music / "marchlemmings.ogg", MarchLemmings()) &&
+    bool ok = WriteTrack(music / "Velmoor.ogg", Velmoor()) &&
+              WriteTrack(music / "marchlemmings.ogg", MarchLemmings()) &&
               WriteTrack(music / "fieldbattle.ogg", FieldBattle()) &&
               WriteTrack(music / "valiantnobles.ogg", ValiantNobles()) &&
               WriteTrack(sounds / "titleintro" / "swirlin0.ogg", Swirl(true)) &&

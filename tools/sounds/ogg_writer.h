@@ -9,8 +9,8 @@
 #include <string>
 
 // Empty on failure (an unsupported channel count or rate).
-inline std::string EncodeOggVorbis(const float* interleaved, long frames, int channels, int rate,
-                                   float quality = 0.3f, int serial = 12345) {
+inline std::string EncodeOggVorbis(const float* interleaved, long frames, int channels, int rate, float quality = 0.3f,
+                                   int serial = 12345) {
     std::string out;
     vorbis_info vi;
     vorbis_info_init(&vi);

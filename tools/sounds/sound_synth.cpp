@@ -34,8 +34,7 @@ Mono Piano(int rate, float hz, float seconds, float amp) {
             out[i] += a * std::sin(2.0f * kPi * f * t) * std::exp(-decay * t);
         }
     }
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] *= Envelope(static_cast<float>(i) / rate, seconds, 0.004f, 0.05f);
+    for (size_t i = 0; i < out.size(); ++i) out[i] *= Envelope(static_cast<float>(i) / rate, seconds, 0.004f, 0.05f);
     return out;
 }
 
@@ -133,7 +132,9 @@ Mono Snare(int rate, float amp, uint32_t seed) {
         const float n = noise.Next();
         const float high = n - previous;  // crude high-pass
         previous = n;
-        out[i] = (0.8f * high * std::exp(-18.0f * t) + 0.5f * std::sin(2.0f * kPi * 185.0f * t) * std::exp(-25.0f * t)) * amp;
+        out[i] =
+            (0.8f * high * std::exp(-18.0f * t) + 0.5f * std::sin(2.0f * kPi * 185.0f * t) * std::exp(-25.0f * t)) *
+            amp;
     }
     return out;
 }
@@ -190,8 +191,7 @@ Mono Bell(int rate, float hz, float seconds, float amp) {
             out[i] += gains[k] * amp * std::sin(2.0f * kPi * f * t) * std::exp(-(2.0f + 1.5f * k) * t);
         }
     }
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] *= Envelope(static_cast<float>(i) / rate, seconds, 0.002f, 0.1f);
+    for (size_t i = 0; i < out.size(); ++i) out[i] *= Envelope(static_cast<float>(i) / rate, seconds, 0.002f, 0.1f);
     return out;
 }
 
