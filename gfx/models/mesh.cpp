@@ -302,14 +302,14 @@ void Mesh::CreateShapeBuffers() {
     GenerateVertexNormals(shared->shapeVertices, shared->shapeIndexBuffer);
 }
 
-Mesh* Mesh::DeepCopy(bool readable) const {
+std::unique_ptr<Mesh> Mesh::DeepCopy(bool readable) const {
     if (!shared) return nullptr;
     for (const MeshPart& part : shared->parts)
         if ((!part.vertices.IsEmpty() && part.vertices.IsWriteOnly()) ||
             (!part.indices.IsEmpty() && part.indices.IsWriteOnly()))
             return nullptr;
 
-    Mesh* copy = new Mesh();
+    auto copy = std::make_unique<Mesh>();
     for (const MeshPart& source : shared->parts) {
         MeshPart part;
         part.colour = source.colour;
@@ -318,25 +318,23 @@ Mesh* Mesh::DeepCopy(bool readable) const {
         if (!src.vertices.IsEmpty()) {
             const int count = src.vertices.GetVertexCount();
             const int stride = src.vertices.GetStride();
-            if (part.vertices.Create(count, *src.vertices.GetFormat(), stride, false, !readable)) {
-                VertexBufferLock from(&src.vertices, false);
-                VertexBufferLock to(&part.vertices, false);
-                uint8_t* f = nullptr;
-                uint8_t* t = nullptr;
-                if (from.GetPointer(&f) && to.GetPointer(&t) && count > 0)
-                    std::memcpy(t, f, static_cast<size_t>(count) * static_cast<size_t>(stride));
-            }
+            if (!part.vertices.Create(count, *src.vertices.GetFormat(), stride, false, !readable)) return nullptr;
+            VertexBufferLock from(&src.vertices, false);
+            VertexBufferLock to(&part.vertices, false);
+            uint8_t* f = nullptr;
+            uint8_t* t = nullptr;
+            if (!from.GetPointer(&f) || !to.GetPointer(&t)) return nullptr;
+            if (count > 0) std::memcpy(t, f, static_cast<size_t>(count) * static_cast<size_t>(stride));
         }
         if (!src.indices.IsEmpty()) {
             const int count = src.indices.GetIndexCount();
-            if (part.indices.Create(count, false, !readable)) {
-                IndexBufferLock from(&src.indices, false);
-                IndexBufferLock to(&part.indices, false);
-                uint16_t* f = nullptr;
-                uint16_t* t = nullptr;
-                if (from.GetPointer(&f) && to.GetPointer(&t) && count > 0)
-                    std::memcpy(t, f, static_cast<size_t>(count) * sizeof(uint16_t));
-            }
+            if (!part.indices.Create(count, false, !readable)) return nullptr;
+            IndexBufferLock from(&src.indices, false);
+            IndexBufferLock to(&part.indices, false);
+            uint16_t* f = nullptr;
+            uint16_t* t = nullptr;
+            if (!from.GetPointer(&f) || !to.GetPointer(&t)) return nullptr;
+            if (count > 0) std::memcpy(t, f, static_cast<size_t>(count) * sizeof(uint16_t));
         }
         copy->shared->parts.push_back(part);
     }

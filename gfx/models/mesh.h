@@ -4,6 +4,7 @@
 // overrides, and a welded position-only copy (the shape) for untextured
 // passes.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,9 @@ public:
     void WeldVertices(bool unused);
     void BuildShape();
     void CreateShapeBuffers();
-    // A heap copy with fresh buffers (textures shared); null when a source
-    // buffer is write-only.
-    Mesh* DeepCopy(bool readable) const;
+    // A copy with fresh buffers (textures shared); null when a source
+    // buffer is write-only or a new buffer cannot be made and filled.
+    std::unique_ptr<Mesh> DeepCopy(bool readable) const;
 
     // Mesh record of the model cache (see model_cache_file.cpp).
     bool WriteBinary(std::vector<uint8_t>& out) const;

@@ -48,14 +48,8 @@ void ForEachDescendantMesh(ModelNode* root, Visit visit) {
 // Handles to every record that follows the normal-map setting, taken under
 // the registry lock and used after it.
 std::vector<Model> ModelsUsingNormalMaps() {
-    std::vector<ModelData*> records;
-    g_ModelRegistry.ForEach([&](ModelData& record) {
-        if (!record.useNormalMaps) return;
-        int32_t count = record.refCount.load(std::memory_order_relaxed);
-        while (count > 0 && !record.refCount.compare_exchange_weak(count, count + 1)) {
-        }
-        if (count > 0) records.push_back(&record);
-    });
+    const std::vector<ModelData*> records =
+        g_ModelRegistry.ShareAll([](const ModelData& record) { return record.useNormalMaps != 0; });
     std::vector<Model> models(records.size());
     for (size_t i = 0; i < records.size(); ++i) models[i].AdoptSharedRecord(records[i]);
     return models;

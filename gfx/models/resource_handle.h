@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 struct ResourceRecord {
     std::atomic<int32_t> refCount{1};
@@ -83,14 +84,22 @@ public:
         for (ResourceRecord* r = oldestFirst ? m_tail : m_head; r;
              r = oldestFirst ? r->registryPrev : r->registryNext) {
             Record* rec = static_cast<Record*>(r);
-            if (!match(static_cast<const Record&>(*rec))) continue;
-            int32_t count = r->refCount.load(std::memory_order_relaxed);
-            while (count > 0 &&
-                   !r->refCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) {
-            }
-            if (count > 0) return rec;
+            if (match(static_cast<const Record&>(*rec)) && TryShare(rec)) return rec;
         }
         return nullptr;
+    }
+
+    // Every live record for which match(const Record&) is true, newest
+    // first, each with one more reference for the caller to adopt.
+    template <class Match>
+    std::vector<Record*> ShareAll(Match match) {
+        std::vector<Record*> shared;
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (ResourceRecord* r = m_head; r; r = r->registryNext) {
+            Record* rec = static_cast<Record*>(r);
+            if (match(static_cast<const Record&>(*rec)) && TryShare(rec)) shared.push_back(rec);
+        }
+        return shared;
     }
 
     // Calls visit(Record&) for every listed record under the registry lock,
@@ -120,6 +129,15 @@ public:
     }
 
 private:
+    // One more reference unless the count already reached zero (the record
+    // is being released and must not come back).
+    static bool TryShare(ResourceRecord* r) {
+        int32_t count = r->refCount.load(std::memory_order_relaxed);
+        while (count > 0 && !r->refCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) {
+        }
+        return count > 0;
+    }
+
     std::mutex m_lock;
     ResourceRecord* m_head = nullptr;
     ResourceRecord* m_tail = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the graphics-core tests: a ready null device and small
+// Shared helpers of the graphics-core tests: a ready null device and small
 // PNG files built in memory. The source tree's fonts come from
 // support/source_tree.h.
 #include <cstdint>

@@ -209,7 +209,7 @@ TEST_F(MeshTest, DeepCopyMakesNewBuffersOrNothing) {
     mesh.shared->parts.resize(1);
     FillPart(mesh.shared->parts[0], kTriangle, {0, 1, 2});
     ASSERT_TRUE(mesh.shared->parts[0].colour.Create(4, 4, kTextureRgb, 1, false));
-    std::unique_ptr<Mesh> copy(mesh.DeepCopy(false));
+    std::unique_ptr<Mesh> copy = mesh.DeepCopy(false);
     ASSERT_NE(copy, nullptr);
     MeshPart& part = copy->shared->parts[0];
     EXPECT_NE(part.vertices.shared, mesh.shared->parts[0].vertices.shared);
@@ -221,7 +221,19 @@ TEST_F(MeshTest, DeepCopyMakesNewBuffersOrNothing) {
     EXPECT_EQ(ReadIndices(part.indices), (std::vector<uint16_t>{0, 1, 2}));
 
     const int meshes = g_MeshRegistry.Count();
-    std::unique_ptr<Mesh> again(copy->DeepCopy(true));  // its buffers are write-only
-    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(copy->DeepCopy(true), nullptr);  // its buffers are write-only
     EXPECT_EQ(g_MeshRegistry.Count(), meshes);
+
+    // A buffer that cannot be made or filled: no copy, nothing left behind.
+    const int vertexBuffers = g_VertexBufferRegistry.Count();
+    for (bool NullFaults::*fault : {&NullFaults::vertexBufferCreate, &NullFaults::vertexBufferLock,
+                                    &NullFaults::indexBufferCreate, &NullFaults::indexBufferLock}) {
+        NullGetFaults() = NullFaults();
+        NullGetFaults().*fault = true;
+        EXPECT_EQ(mesh.DeepCopy(true), nullptr);
+        EXPECT_EQ(g_MeshRegistry.Count(), meshes);
+        EXPECT_EQ(g_VertexBufferRegistry.Count(), vertexBuffers);
+    }
+    NullGetFaults() = NullFaults();
+    EXPECT_NE(mesh.DeepCopy(true), nullptr);
 }

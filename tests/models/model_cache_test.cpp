@@ -41,7 +41,7 @@ struct Bytes {
 };
 
 // One part of a mesh record; defaults describe a valid PNT2 triangle.
-struct PartSpec {
+struct PartLayout {
     std::string colour;
     std::vector<std::pair<int32_t, int32_t>> elements = {{2, 0}, {2, 1}, {1, 3}};
     unsigned formatBytes = 24;
@@ -52,7 +52,7 @@ struct PartSpec {
     std::vector<unsigned> shapeIndices = {0, 1, 2};
 };
 
-Bytes MeshRecord(const std::string& name, const PartSpec& p) {
+Bytes MeshRecord(const std::string& name, const PartLayout& p) {
     Bytes r;
     r.Str(name).U8(1);
     r.U8(p.colour.empty() ? 0 : 255).Str(p.colour).U8(0).Str("");
@@ -79,7 +79,7 @@ Bytes NodeRecord(const std::string& name, const std::string& mesh, const std::ve
 }
 
 // Records after the header: tag 1 mesh, tag 2 node, tag 0.
-Bytes OneNodeFile(const PartSpec& part) {
+Bytes OneNodeFile(const PartLayout& part) {
     Bytes b;
     b.U8(1).Add(MeshRecord("M", part)).U8(2).Add(NodeRecord("N", "M", {})).U8(0);
     return b;
@@ -276,22 +276,22 @@ TEST_F(ModelCacheTest, TableOfBrokenRecords) {
         bool ok;
     };
     auto with = [](auto change) {
-        PartSpec p;
+        PartLayout p;
         change(p);
         return OneNodeFile(p);
     };
     std::vector<Case> cases;
-    cases.push_back({"valid", with([](PartSpec&) {}), true});
-    cases.push_back({"stride not the format's", with([](PartSpec& p) { p.stride = 28; }), false});
-    cases.push_back({"zero stride", with([](PartSpec& p) { p.stride = 0; }), false});
-    cases.push_back({"unknown element type", with([](PartSpec& p) { p.elements[2].first = 5; }), false});
-    cases.push_back({"unknown usage", with([](PartSpec& p) { p.elements[0].second = 9; }), false});
-    cases.push_back({"format size not whole elements", with([](PartSpec& p) { p.formatBytes = 20; }), false});
-    cases.push_back({"index past the vertices", with([](PartSpec& p) { p.indices = {0, 1, 3}; }), false});
-    cases.push_back({"indices without vertices", with([](PartSpec& p) { p.vertexCount = 0; }), false});
-    cases.push_back({"shape index past the shape", with([](PartSpec& p) { p.shapeIndices = {0, 3, 1}; }), false});
-    cases.push_back({"texture outside data", with([](PartSpec& p) { p.colour = "..\\secret.png"; }), false});
-    cases.push_back({"texture with a drive", with([](PartSpec& p) { p.colour = "C:\\x.png"; }), false});
+    cases.push_back({"valid", with([](PartLayout&) {}), true});
+    cases.push_back({"stride not the format's", with([](PartLayout& p) { p.stride = 28; }), false});
+    cases.push_back({"zero stride", with([](PartLayout& p) { p.stride = 0; }), false});
+    cases.push_back({"unknown element type", with([](PartLayout& p) { p.elements[2].first = 5; }), false});
+    cases.push_back({"unknown usage", with([](PartLayout& p) { p.elements[0].second = 9; }), false});
+    cases.push_back({"format size not whole elements", with([](PartLayout& p) { p.formatBytes = 20; }), false});
+    cases.push_back({"index past the vertices", with([](PartLayout& p) { p.indices = {0, 1, 3}; }), false});
+    cases.push_back({"indices without vertices", with([](PartLayout& p) { p.vertexCount = 0; }), false});
+    cases.push_back({"shape index past the shape", with([](PartLayout& p) { p.shapeIndices = {0, 3, 1}; }), false});
+    cases.push_back({"texture outside data", with([](PartLayout& p) { p.colour = "..\\secret.png"; }), false});
+    cases.push_back({"texture with a drive", with([](PartLayout& p) { p.colour = "C:\\x.png"; }), false});
     {
         Bytes b;
         b.U8(2).Add(NodeRecord("A", "", {})).U8(2).Add(NodeRecord("B", "", {})).U8(0);

@@ -114,12 +114,36 @@ TEST_F(ResourceHandleTest, RegistryListsNewestFirstAndFindsOldestFirstWhenAsked)
     EXPECT_EQ(a.RefCount(), 2);
 }
 
-TEST_F(ResourceHandleTest, LookupNeverRevivesARecordBeingReleased) {
-    Probe a;
+TEST_F(ResourceHandleTest, LookupsNeverReviveARecordBeingReleased) {
+    Probe a, b;
     ProbeRecord* record = a.NewRecord();
+    b.NewRecord()->value = 7;
     record->refCount.store(0);  // as between the last decrement and the unlisting
-    EXPECT_EQ(g_ProbeRegistry.FindAndShare([](const ProbeRecord&) { return true; }), nullptr);
+    const auto any = [](const ProbeRecord&) { return true; };
+    EXPECT_EQ(g_ProbeRegistry.FindAndShare(any, true), b.shared);
+    b.shared->refCount.fetch_sub(1);
+    EXPECT_EQ(g_ProbeRegistry.ShareAll(any), (std::vector<ProbeRecord*>{b.shared}));
+    b.shared->refCount.fetch_sub(1);
+    EXPECT_EQ(record->refCount.load(), 0);
     record->refCount.store(1);
+}
+
+TEST_F(ResourceHandleTest, ShareAllTakesAReferenceToEveryMatchNewestFirst) {
+    Probe a, b, c;
+    a.NewRecord()->value = 1;
+    b.NewRecord()->value = 2;
+    c.NewRecord()->value = 1;
+    const std::vector<ProbeRecord*> ones = g_ProbeRegistry.ShareAll([](const ProbeRecord& r) { return r.value == 1; });
+    EXPECT_EQ(ones, (std::vector<ProbeRecord*>{c.shared, a.shared}));
+    EXPECT_EQ(a.RefCount(), 2);
+    EXPECT_EQ(b.RefCount(), 1);
+    EXPECT_EQ(c.RefCount(), 2);
+    std::vector<Probe> held(ones.size());
+    for (size_t i = 0; i < ones.size(); ++i) held[i].AdoptSharedRecord(ones[i]);
+    held.clear();
+    EXPECT_EQ(a.RefCount(), 1);
+    EXPECT_EQ(c.RefCount(), 1);
+    EXPECT_EQ(g_deviceReleases, 0);
 }
 
 TEST_F(ResourceHandleTest, AnUnlistedRecordIsStillReleased) {

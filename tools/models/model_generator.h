@@ -97,6 +97,8 @@ inline std::string Write(const Model& model) {
 
 // A closed cylinder along +z from 0 to length: side rings with duplicated
 // seam vertices, flat caps. Faceted normals along the side are smooth.
+// Every triangle is clockwise seen from outside, as the game's back-face
+// culling expects: (v1 - v0) x (v2 - v0) points out of the solid.
 inline Chunk Cylinder(float radius, float length, int segments, int rings, const std::string& texture,
                       const std::string& normalMap, const float* rgba = nullptr) {
     Chunk c;
@@ -126,7 +128,7 @@ inline Chunk Cylinder(float radius, float length, int segments, int rings, const
     for (unsigned r = 0; r < static_cast<unsigned>(rings); ++r)
         for (unsigned s = 0; s < static_cast<unsigned>(segments); ++s) {
             const unsigned a = r * row + s, b = a + 1, d = a + row, e = d + 1;
-            c.indices.insert(c.indices.end(), {a, d, b, b, d, e});
+            c.indices.insert(c.indices.end(), {a, b, d, b, e, d});
         }
     for (int cap = 0; cap < 2; ++cap) {
         const float z = cap == 0 ? 0.0f : length;
