@@ -18,11 +18,6 @@ constexpr uint32_t kStreamBufferBytes = 100000;
 
 MusicChannel::MusicChannel() { m_desc.format = &m_format; }
 
-// A stream handed to the manager is the manager's to delete.
-MusicChannel::~MusicChannel() {
-    if (m_stream && !m_handedOver) delete m_stream;
-}
-
 bool MusicChannel::Load(const std::string& file) {
     if (!SoundManager::HasDevice() || file.empty()) return false;
     OggFile ogg;
@@ -43,9 +38,9 @@ bool MusicChannel::Load(const std::string& file) {
 
 bool MusicChannel::Play(bool loop, int loopStart, int volume) {
     if (!m_loaded) return false;
-    if (m_stream) {
+    if (m_holdsStream) {
         SoundManager::FadeOutSound(m_soundId);
-        m_stream = nullptr;
+        m_holdsStream = false;
     }
     auto stream = std::make_unique<OggMusicStream>();
     stream->fading = false;
@@ -57,18 +52,18 @@ bool MusicChannel::Play(bool loop, int loopStart, int volume) {
     if (!loop) stream->autoFree = true;
     const int id = SoundManager::PlayStream(stream.get(), this, loop, loopStart, volume);
     if (id == 0) return false;
-    m_stream = stream.release();
+    stream.release();  // the sound manager's now
+    m_holdsStream = true;
     m_soundId = id;
     m_loopStart = loopStart;
     m_volume = volume;
-    m_handedOver = true;
     return true;
 }
 
 void MusicChannel::Stop() {
-    if (!m_stream) return;
+    if (!m_holdsStream) return;
     SoundManager::FadeOutSound(m_soundId);
-    m_stream = nullptr;
+    m_holdsStream = false;
 }
 
-bool MusicChannel::IsPlaying() const { return m_stream && SoundManager::SoundExists(m_soundId); }
+bool MusicChannel::IsPlaying() const { return m_holdsStream && SoundManager::SoundExists(m_soundId); }

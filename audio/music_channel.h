@@ -7,12 +7,9 @@
 
 #include "platform/sound.h"
 
-class OggMusicStream;
-
 class MusicChannel {
 public:
     MusicChannel();
-    ~MusicChannel();
     MusicChannel(const MusicChannel&) = delete;
     MusicChannel& operator=(const MusicChannel&) = delete;
 
@@ -43,13 +40,10 @@ private:
     SoundBufferDesc m_desc;  // format points at m_format
     int32_t m_pcmBytes = 0;
     bool m_loaded = false;
-    bool m_handedOver = false;
-    // The stream playing for this channel. It belongs to the sound manager
-    // (which may free it at any time), so it only marks that one is held and
-    // is never used; the id reaches it through the manager.
-    OggMusicStream* m_stream = nullptr;
+    // A stream is playing for this channel. The stream itself belongs to the
+    // sound manager (which may free it at any time): the id reaches it.
+    bool m_holdsStream = false;
     int m_soundId = 0;
-    std::string m_secondName;
     int m_loopStart = 0;
     int m_volume = 0;
 };

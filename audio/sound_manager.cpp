@@ -23,6 +23,8 @@ constexpr int kReservedTableEntries = 20;
 }  // namespace
 
 bool SoundManager::Init(PlatformWindow* window) {
+    // Running already: a second device and second threads would only leak.
+    if (g_SoundManager) return true;
     g_Sound.device = nullptr;
     PlatformSoundDevice* device = PlatformSoundCreateDevice();
     if (!device) {

@@ -34,7 +34,8 @@ extern std::atomic<bool> g_SoundMusicEnabled;
 class SoundManager {
 public:
     // Opens the sound device on the window and starts the sound threads;
-    // false when there is no sound (the game then runs silent).
+    // false when there is no sound (the game then runs silent). True at once
+    // while running.
     static bool Init(PlatformWindow* window);
     // Stops the threads, frees every sound and closes the device; does
     // nothing when Init never succeeded.

@@ -11,12 +11,9 @@ int g_reportCount = 0;
 }  // namespace
 
 void ReportSoundError(const char* text) {
-    const std::string caption = "Error";
-    const std::string message = text;
     std::lock_guard<std::mutex> lock(g_reportLock);
-    g_lastReport = message;
+    g_lastReport = text;
     ++g_reportCount;
-    (void)caption;
 }
 
 std::string LastSoundError() {

@@ -1,7 +1,7 @@
 #pragma once
-// Failure reports of the sound code. Each is composed with the caption
-// "Error" for a log that writes nothing: the game goes on as if it had been
-// shown. The last one is kept so tests can see which failure was reported.
+// Failure reports of the sound code. Nothing is shown or written: the game
+// goes on without the sound that failed. The last one is kept so tests can
+// see which failure was reported.
 #include <string>
 
 void ReportSoundError(const char* text);

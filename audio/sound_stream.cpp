@@ -34,16 +34,11 @@ void SoundStream::StepFade(SoundEntry* entry, float dt) {
     }
 }
 
-void OggMusicStream::Update(SoundEntry* entry, float dt) {
-    if (entry->firstFillPending) {
+void OggFileStream::Update(SoundEntry* entry, float dt) {
+    if (kind == kStreamKindMusic && entry->firstFillPending) {
         int32_t v = 0;
         if (PlatformSoundGetVolume(entry->buffer, &v)) volume = v;
     }
-    RefillStreamRing(entry, &m_file);
-    StepFade(entry, dt);
-}
-
-void OggSoundStream::Update(SoundEntry* entry, float dt) {
     RefillStreamRing(entry, &m_file);
     StepFade(entry, dt);
 }

@@ -11,11 +11,15 @@
 
 struct SoundEntry;
 
-// Kinds: 0 music stream (2D, own buffer), 1 sound stream (3D, pooled
-// buffer), 2 synthesized stream (pooled buffer).
+// What produces a sound: a music stream (2D, own buffer), a sound stream
+// (3D, pooled buffer) or a synthesized stream (pooled buffer).
+constexpr int32_t kStreamKindMusic = 0;
+constexpr int32_t kStreamKindSound = 1;
+constexpr int32_t kStreamKindSynth = 2;
+
 class SoundStream {
 public:
-    explicit SoundStream(int kind) : kind(kind) {}
+    explicit SoundStream(int32_t kind) : kind(kind) {}
     virtual ~SoundStream() = default;
     SoundStream(const SoundStream&) = delete;
     SoundStream& operator=(const SoundStream&) = delete;
@@ -51,10 +55,11 @@ protected:
     void StepFade(SoundEntry* entry, float dt);
 };
 
-// A music file streamed through its own 2D buffer.
-class OggMusicStream : public SoundStream {
+// An Ogg file streamed through its entry's ring. Music reads its buffer's
+// volume back when playback starts (the fade starts from it) and fades
+// over 2 s; a 3D sound fades over 0.2 s.
+class OggFileStream : public SoundStream {
 public:
-    OggMusicStream() : SoundStream(0) {}
     bool Open(const std::string& gamePath) { return m_file.Open(gamePath); }
 
     bool IsFinished() override { return !active; }
@@ -62,27 +67,24 @@ public:
     void Stop() override { active = false; }
     void Update(SoundEntry* entry, float dt) override;
     void Close() override { m_file.Clear(); }
-    void FadeOut() override { StartFade(2.0f); }
+    void FadeOut() override { StartFade(kind == kStreamKindMusic ? 2.0f : 0.2f); }
     void SetAutoFree(bool on) { autoFree = on; }
+
+protected:
+    explicit OggFileStream(int32_t kind) : SoundStream(kind) {}
 
 private:
     OggFile m_file;
 };
 
-// A sound file streamed through a pooled 3D buffer.
-class OggSoundStream : public SoundStream {
+// A music file streamed through its own 2D buffer.
+class OggMusicStream : public OggFileStream {
 public:
-    OggSoundStream() : SoundStream(1) {}
-    bool Open(const std::string& gamePath) { return m_file.Open(gamePath); }
+    OggMusicStream() : OggFileStream(kStreamKindMusic) {}
+};
 
-    bool IsFinished() override { return !active; }
-    bool IsAutoFree() override { return autoFree; }
-    void Stop() override { active = false; }
-    void Update(SoundEntry* entry, float dt) override;
-    void Close() override { m_file.Clear(); }
-    void FadeOut() override { StartFade(0.2f); }
-    void SetAutoFree(bool on) { autoFree = on; }
-
-private:
-    OggFile m_file;
+// A sound file streamed through a pooled 3D buffer.
+class OggSoundStream : public OggFileStream {
+public:
+    OggSoundStream() : OggFileStream(kStreamKindSound) {}
 };

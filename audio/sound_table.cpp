@@ -246,7 +246,7 @@ void SoundManager::FreeSoundLocked(int id) {
     SoundEntry* entry = g_Sound.table[index];
     g_Sound.table.erase(g_Sound.table.begin() + index);
     PlatformSoundStop(entry->buffer);
-    if (entry->stream && entry->stream->kind != 2) entry->stream->Close();
+    if (entry->stream && entry->stream->kind != kStreamKindSynth) entry->stream->Close();
     if (entry->poolSlot < 0) {
         PlatformSoundReleaseBuffer(entry->buffer);
     } else {

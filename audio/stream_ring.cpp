@@ -23,25 +23,11 @@ void DecodePart(uint8_t* out, uint32_t bytes, OggFile* file) {
 }  // namespace
 
 void FillFromOgg(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, OggFile* file) {
-    if (bytes == 0) return;
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    uint32_t n1 = 0, n2 = 0;
-    if (!PlatformSoundLock(buffer, offset, bytes, &p1, &n1, &p2, &n2, 0)) return;
-    DecodePart(static_cast<uint8_t*>(p1), n1, file);
-    if (p2) DecodePart(static_cast<uint8_t*>(p2), n2, file);
-    PlatformSoundUnlock(buffer, p1, n1, p2, n2);
+    FillRingRegion(buffer, offset, bytes, [file](uint8_t* part, uint32_t n) { DecodePart(part, n, file); });
 }
 
 void FillSilence(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes) {
-    if (bytes == 0) return;
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    uint32_t n1 = 0, n2 = 0;
-    if (!PlatformSoundLock(buffer, offset, bytes, &p1, &n1, &p2, &n2, 0)) return;
-    std::memset(p1, 0, n1);
-    if (p2) std::memset(p2, 0, n2);
-    PlatformSoundUnlock(buffer, p1, n1, p2, n2);
+    FillRingRegion(buffer, offset, bytes, [](uint8_t* part, uint32_t n) { std::memset(part, 0, n); });
 }
 
 bool StreamRingHalfDue(SoundEntry* entry) {

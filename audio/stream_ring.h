@@ -19,6 +19,23 @@ void RefillStreamRing(SoundEntry* entry, OggFile* file);
 // its stream stopped instead.
 bool StreamRingHalfDue(SoundEntry* entry);
 
+// Locks `bytes` bytes of the ring from `offset` (two parts when the region
+// wraps at its end), calls fill(uint8_t* part, uint32_t partBytes) for each
+// part in order, and unlocks. False when nothing was locked (0 bytes, or
+// the lock failed).
+template <typename Fill>
+bool FillRingRegion(PlatformSoundBuffer* buffer, uint32_t offset, uint32_t bytes, Fill&& fill) {
+    if (bytes == 0) return false;
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    if (!PlatformSoundLock(buffer, offset, bytes, &p1, &n1, &p2, &n2, 0)) return false;
+    fill(static_cast<uint8_t*>(p1), n1);
+    if (p2) fill(static_cast<uint8_t*>(p2), n2);
+    PlatformSoundUnlock(buffer, p1, n1, p2, n2);
+    return true;
+}
+
 // Decodes `bytes` bytes into the ring from `offset` (wrapping at its end).
 // Whatever decoding cannot fill (the data ended early or failed) becomes
 // silence. Nothing is written when the byte count is 0 or the lock fails.

@@ -59,7 +59,10 @@ void BM_ModelFromText(benchmark::State& state) {
     Folder();
     for (auto _ : state) {
         ModelLoadResult out;
-        if (!ReadTextModel(kModel, false, out, true)) state.SkipWithError("text model did not load");
+        if (!ReadTextModel(kModel, false, out, true)) {
+            state.SkipWithError("text model did not load");
+            break;
+        }
         FreeModelNode(out.root);
     }
     state.counters["vertices"] = Folder().vertices;
@@ -70,11 +73,17 @@ BENCHMARK(BM_ModelFromText)->Unit(benchmark::kMillisecond);
 void BM_ModelFromCache(benchmark::State& state) {
     Folder();
     ModelLoadResult first;
-    if (!ReadTextModel(kModel, false, first, true)) state.SkipWithError("text model did not load");
+    if (!ReadTextModel(kModel, false, first, true)) {
+        state.SkipWithError("text model did not load");
+        return;
+    }
     FreeModelNode(first.root);
     for (auto _ : state) {
         ModelLoadResult out;
-        if (!ReadModelCache(kCache, false, out)) state.SkipWithError("cache did not load");
+        if (!ReadModelCache(kCache, false, out)) {
+            state.SkipWithError("cache did not load");
+            break;
+        }
         FreeModelNode(out.root);
     }
     state.counters["vertices"] = Folder().vertices;

@@ -8,10 +8,22 @@
 #include "gfx/image.h"
 #include "gfx/renderer.h"
 #include "platform/files.h"
+#include "platform/image.h"
+
+namespace {
+
+// A whole set may take as much memory as the largest image a decoder accepts.
+constexpr size_t kMaxVolumeBytes = size_t{kPlatformImageMaxSide} * kPlatformImageMaxSide * 4;
+
+bool IsPowerOfTwo(size_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+}  // namespace
 
 bool LoadVolumeTexture(Texture& texture, const std::string& listPath, bool mipmaps) {
     std::vector<std::string> names;
     if (!ReadTextLines(names, listPath) || names.empty()) return false;
+    // The texture takes no other count; refused before anything is decoded.
+    if (!IsPowerOfTwo(names.size())) return false;
     const std::string folder = PathGetDirectory(listPath);
 
     std::vector<Image> images;
@@ -25,6 +37,12 @@ bool LoadVolumeTexture(Texture& texture, const std::string& listPath, bool mipma
             const Image& first = images.front();
             if (image.width != first.width || image.height != first.height) return false;
             if ((image.channels == 1) != (first.channels == 1)) return false;
+        } else {
+            // The first image fixes the size of every slice: a set that could
+            // not fit is refused before the rest is decoded.
+            const size_t sliceBytes = static_cast<size_t>(image.width) * static_cast<size_t>(image.height) *
+                                      (image.channels > 1 ? 4 : 1);
+            if (sliceBytes > kMaxVolumeBytes / names.size()) return false;
         }
         // A single-channel image whose index bytes could not be read has
         // nothing to put in an alpha slice.

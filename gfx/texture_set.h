@@ -3,7 +3,8 @@
 // relative to the list's folder, slice 0 first, up to the first empty line)
 // that becomes one volume texture. The count, width and height must be
 // powers of two; all images have one channel (an alpha volume of the index
-// bytes) or all have more (an RGBA volume).
+// bytes) or all have more (an RGBA volume). The whole volume may take no
+// more memory than the largest single image a decoder accepts.
 #include <string>
 
 class Texture;

@@ -77,15 +77,16 @@ void RestoreContents(Buffer* buffer, std::vector<uint8_t>* saved) {
 IDirect3DVertexBuffer9* CreateVertexBufferObject(uint32_t bytes, bool dynamic, bool writeOnly) {
     IDirect3DVertexBuffer9* buffer = nullptr;
     if (!g_D3DDevice || FAILED(g_D3DDevice->CreateVertexBuffer(bytes, D3d9BufferUsage(dynamic, writeOnly), 0,
-                                                              D3DPOOL(D3d9BufferPool(dynamic)), &buffer, nullptr)))
+                                                               D3DPOOL(D3d9BufferPool(dynamic)), &buffer, nullptr)))
         return nullptr;
     return buffer;
 }
 
 IDirect3DIndexBuffer9* CreateIndexBufferObject(uint32_t bytes, bool dynamic, bool writeOnly) {
     IDirect3DIndexBuffer9* buffer = nullptr;
-    if (!g_D3DDevice || FAILED(g_D3DDevice->CreateIndexBuffer(bytes, D3d9BufferUsage(dynamic, writeOnly), D3DFMT_INDEX16,
-                                                             D3DPOOL(D3d9BufferPool(dynamic)), &buffer, nullptr)))
+    if (!g_D3DDevice ||
+        FAILED(g_D3DDevice->CreateIndexBuffer(bytes, D3d9BufferUsage(dynamic, writeOnly), D3DFMT_INDEX16,
+                                              D3DPOOL(D3d9BufferPool(dynamic)), &buffer, nullptr)))
         return nullptr;
     return buffer;
 }

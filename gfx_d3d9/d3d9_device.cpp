@@ -71,39 +71,44 @@ static_assert(Same(kD3dFmtA8R8G8B8, D3DFMT_A8R8G8B8) && Same(kD3dFmtX8R8G8B8, D3
                   Same(kD3dFmtD24X4S4, D3DFMT_D24X4S4) && Same(kD3dFmtD24FS8, D3DFMT_D24FS8) &&
                   Same(kD3dFmtR8G8B8, D3DFMT_R8G8B8) && Same(kD3dFmtA16B16G16R16, D3DFMT_A16B16G16R16) &&
                   Same(kD3dFmtA32B32G32R32F, D3DFMT_A32B32G32R32F) && Same(kD3dFmtCxV8U8, D3DFMT_CxV8U8) &&
-                  Same(kD3dFmtDxt1, D3DFMT_DXT1) && Same(kD3dFmtDxt5, D3DFMT_DXT5) && Same(kD3dFmtMet1, D3DFMT_MULTI2_ARGB8) &&
-                  Same(kD3dFmtQ16W16V16U16, D3DFMT_Q16W16V16U16) && Same(kD3dFmtG32R32F, D3DFMT_G32R32F) &&
-                  Same(kD3dFmtD32FLockable, D3DFMT_D32F_LOCKABLE) && Same(kD3dFmtL16, D3DFMT_L16),
+                  Same(kD3dFmtDxt1, D3DFMT_DXT1) && Same(kD3dFmtDxt5, D3DFMT_DXT5) &&
+                  Same(kD3dFmtMet1, D3DFMT_MULTI2_ARGB8) && Same(kD3dFmtQ16W16V16U16, D3DFMT_Q16W16V16U16) &&
+                  Same(kD3dFmtG32R32F, D3DFMT_G32R32F) && Same(kD3dFmtD32FLockable, D3DFMT_D32F_LOCKABLE) &&
+                  Same(kD3dFmtL16, D3DFMT_L16),
               "format numbers");
 static_assert(Same(kD3dRsZEnable, D3DRS_ZENABLE) && Same(kD3dRsFillMode, D3DRS_FILLMODE) &&
                   Same(kD3dRsZWriteEnable, D3DRS_ZWRITEENABLE) && Same(kD3dRsAlphaTestEnable, D3DRS_ALPHATESTENABLE) &&
-                  Same(kD3dRsAlphaBlendEnable, D3DRS_ALPHABLENDENABLE) && Same(kD3dRsStencilEnable, D3DRS_STENCILENABLE) &&
-                  Same(kD3dRsLighting, D3DRS_LIGHTING) && Same(kD3dRsColorWriteEnable, D3DRS_COLORWRITEENABLE) &&
+                  Same(kD3dRsAlphaBlendEnable, D3DRS_ALPHABLENDENABLE) &&
+                  Same(kD3dRsStencilEnable, D3DRS_STENCILENABLE) && Same(kD3dRsLighting, D3DRS_LIGHTING) &&
+                  Same(kD3dRsColorWriteEnable, D3DRS_COLORWRITEENABLE) &&
                   Same(kD3dRsTwoSidedStencilMode, D3DRS_TWOSIDEDSTENCILMODE),
               "render state numbers");
-static_assert(Same(kD3dZbTrue, D3DZB_TRUE) && Same(kD3dFillWireframe, D3DFILL_WIREFRAME) && Same(kD3dFillSolid, D3DFILL_SOLID) &&
+static_assert(Same(kD3dZbTrue, D3DZB_TRUE) && Same(kD3dFillWireframe, D3DFILL_WIREFRAME) &&
+                  Same(kD3dFillSolid, D3DFILL_SOLID) &&
                   kD3dColorWriteAll == uint32_t(D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
-                                        D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA) &&
+                                                D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA) &&
                   Same(kD3dCullNone, D3DCULL_NONE) && Same(kD3dCullCw, D3DCULL_CW) && Same(kD3dCullCcw, D3DCULL_CCW),
               "state values");
 static_assert(Same(D3DCMP_NEVER, 1) && Same(D3DCMP_LESS, 2) && Same(D3DCMP_EQUAL, 3) && Same(D3DCMP_LESSEQUAL, 4) &&
-                  Same(D3DCMP_GREATER, 5) && Same(D3DCMP_NOTEQUAL, 6) && Same(D3DCMP_GREATEREQUAL, 7) && Same(kD3dCmpAlways, D3DCMP_ALWAYS),
+                  Same(D3DCMP_GREATER, 5) && Same(D3DCMP_NOTEQUAL, 6) && Same(D3DCMP_GREATEREQUAL, 7) &&
+                  Same(kD3dCmpAlways, D3DCMP_ALWAYS),
               "compare numbers");
-static_assert(Same(kD3dStencilOpKeep, D3DSTENCILOP_KEEP) && Same(D3DSTENCILOP_ZERO, 2) && Same(D3DSTENCILOP_REPLACE, 3) &&
-                  Same(D3DSTENCILOP_INCRSAT, 4) && Same(D3DSTENCILOP_DECRSAT, 5) && Same(D3DSTENCILOP_INVERT, 6) &&
-                  Same(D3DSTENCILOP_INCR, 7) && Same(D3DSTENCILOP_DECR, 8),
+static_assert(Same(kD3dStencilOpKeep, D3DSTENCILOP_KEEP) && Same(D3DSTENCILOP_ZERO, 2) &&
+                  Same(D3DSTENCILOP_REPLACE, 3) && Same(D3DSTENCILOP_INCRSAT, 4) && Same(D3DSTENCILOP_DECRSAT, 5) &&
+                  Same(D3DSTENCILOP_INVERT, 6) && Same(D3DSTENCILOP_INCR, 7) && Same(D3DSTENCILOP_DECR, 8),
               "stencil numbers");
 static_assert(Same(D3DBLEND_ZERO, 1) && Same(D3DBLEND_INVDESTCOLOR, 10), "blend numbers");
-static_assert(Same(kD3dTexfNone, D3DTEXF_NONE) && Same(kD3dTexfPoint, D3DTEXF_POINT) && Same(kD3dTexfLinear, D3DTEXF_LINEAR) &&
-                  Same(kD3dTexfAnisotropic, D3DTEXF_ANISOTROPIC) && Same(kD3dAddressWrap, D3DTADDRESS_WRAP) &&
-                  Same(kD3dAddressClamp, D3DTADDRESS_CLAMP),
+static_assert(Same(kD3dTexfNone, D3DTEXF_NONE) && Same(kD3dTexfPoint, D3DTEXF_POINT) &&
+                  Same(kD3dTexfLinear, D3DTEXF_LINEAR) && Same(kD3dTexfAnisotropic, D3DTEXF_ANISOTROPIC) &&
+                  Same(kD3dAddressWrap, D3DTADDRESS_WRAP) && Same(kD3dAddressClamp, D3DTADDRESS_CLAMP),
               "sampler numbers");
 static_assert(Same(kD3dPtPointList, D3DPT_POINTLIST) && Same(kD3dPtLineList, D3DPT_LINELIST) &&
                   Same(kD3dPtTriangleList, D3DPT_TRIANGLELIST) && Same(kD3dPtTriangleFan, D3DPT_TRIANGLEFAN),
               "primitive numbers");
 static_assert(Same(kD3dDeclTypeFloat1, D3DDECLTYPE_FLOAT1) && Same(D3DDECLTYPE_FLOAT4, 3) &&
                   Same(kD3dDeclTypeColor, D3DDECLTYPE_D3DCOLOR) && Same(kD3dDeclTypeUnused, D3DDECLTYPE_UNUSED) &&
-                  Same(kD3dDeclUsagePosition, D3DDECLUSAGE_POSITION) && Same(kD3dDeclUsageNormal, D3DDECLUSAGE_NORMAL) &&
+                  Same(kD3dDeclUsagePosition, D3DDECLUSAGE_POSITION) &&
+                  Same(kD3dDeclUsageNormal, D3DDECLUSAGE_NORMAL) &&
                   Same(kD3dDeclUsageTexCoord, D3DDECLUSAGE_TEXCOORD) && Same(kD3dDeclUsageColor, D3DDECLUSAGE_COLOR),
               "declaration numbers");
 static_assert(Same(kD3dUsageWriteOnly, D3DUSAGE_WRITEONLY) && Same(kD3dUsageDynamic, D3DUSAGE_DYNAMIC) &&
@@ -128,7 +133,7 @@ void D3d9NoteTextureMemory() {
 bool D3d9TextureFormatSupported(D3DFORMAT format) {
     if (!g_D3D) return false;
     return SUCCEEDED(g_D3D->CheckDeviceFormat(UINT(g_GfxSetup.adapter), D3DDEVTYPE_HAL, g_BackBufferFormat, 0,
-                                             D3DRTYPE_TEXTURE, format));
+                                              D3DRTYPE_TEXTURE, format));
 }
 
 IDirect3DDevice9* GfxGetDevice() { return g_D3DDevice; }
@@ -224,8 +229,8 @@ bool GfxInit(PlatformWindow* window, const Setup* setup) {
     const UINT adapter = UINT(g_GfxSetup.adapter);
     const BOOL windowed = g_GfxSetup.fullScreen ? FALSE : TRUE;
 
-    g_BackBufferFormat = D3DFORMAT(D3d9ChooseBackBufferFormat(
-        g_GfxSetup.colour32, uint32_t(g_BackBufferFormat), [&](uint32_t format) {
+    g_BackBufferFormat =
+        D3DFORMAT(D3d9ChooseBackBufferFormat(g_GfxSetup.colour32, uint32_t(g_BackBufferFormat), [&](uint32_t format) {
             const D3DFORMAT f = D3DFORMAT(format);
             return SUCCEEDED(g_D3D->CheckDeviceType(adapter, D3DDEVTYPE_HAL, f, f, windowed));
         }));

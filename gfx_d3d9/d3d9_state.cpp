@@ -182,8 +182,7 @@ void GfxClear(uint32_t colour, bool clearColour, bool clearDepth, bool clearSten
     DWORD flags = 0;
     if (clearColour) flags |= D3DCLEAR_TARGET;
     if (clearDepth) flags |= D3DCLEAR_ZBUFFER;
-    if (clearStencil && GfxHasStencil() && !g_RenderTextureBound && DepthSurfaceHasStencil())
-        flags |= D3DCLEAR_STENCIL;
+    if (clearStencil && GfxHasStencil() && !g_RenderTextureBound && DepthSurfaceHasStencil()) flags |= D3DCLEAR_STENCIL;
     if (flags == 0) return;
     g_D3DDevice->Clear(0, nullptr, flags, colour, 1.0f, DWORD(stencilValue));
 }

@@ -146,8 +146,7 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
     const D3DCOLOR colourKey = blackTransparent ? 0xFF000000u : 0;
     IDirect3DTexture9* texture = nullptr;
     if (FAILED(D3DXCreateTextureFromFileExA(g_D3DDevice, file.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, levels, 0, format,
-                                            D3DPOOL_MANAGED, filter, mipFilter, colourKey, nullptr, nullptr,
-                                            &texture)))
+                                            D3DPOOL_MANAGED, filter, mipFilter, colourKey, nullptr, nullptr, &texture)))
         return false;
 
     TextureRecord* r = NewRecord();

@@ -119,6 +119,32 @@ struct SoundListenerParams {
     float dopplerFactor = 1.0f;
 };
 
+// --- Rules every device keeps ----------------------------------------------
+// The formats a device plays (DirectSound's own limits): 16-bit PCM with one
+// or two channels at 100 to 200000 Hz.
+inline bool SoundFormatIsValid(const SoundWaveFormat& f) {
+    return f.formatTag == 1 && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2) &&
+           f.blockAlign == f.channels * 2 && f.samplesPerSec >= 100 && f.samplesPerSec <= 200000;
+}
+
+// What CreateSoundBuffer accepts as a secondary buffer: a valid format, a
+// size of 4 to 0x0FFFFFFF bytes in whole blocks, and mono only for a 3D
+// buffer (it is positioned as one point).
+inline bool SoundSecondaryDescIsValid(const SoundBufferDesc& desc) {
+    if (!desc.format || !SoundFormatIsValid(*desc.format)) return false;
+    const SoundWaveFormat& f = *desc.format;
+    return desc.bufferBytes >= 4 && desc.bufferBytes <= 0x0FFFFFFF && desc.bufferBytes % f.blockAlign == 0 &&
+           (!(desc.flags & kSoundCapsCtrl3D) || f.channels == 1);
+}
+
+// A 3D or listener setting: the pending copy always takes it, the applied
+// copy (what is heard) only when it is immediate; a commit copies the rest.
+template <typename Params, typename Change>
+void ApplySoundSetting(Params& pending, Params& applied, Sound3DApply apply, Change&& change) {
+    change(pending);
+    if (apply == Sound3DApply::Immediate) change(applied);
+}
+
 // --- Device --------------------------------------------------------------
 // DirectSoundCreate8 on the default device; null when there is none.
 PlatformSoundDevice* PlatformSoundCreateDevice();

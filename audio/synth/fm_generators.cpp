@@ -15,11 +15,13 @@ uint32_t FmExplosionGenerator::NoiseState() { return g_explosionNoise; }
 void FmExplosionGenerator::ResetNoiseState() { g_explosionNoise = kSynthNoiseSeed; }
 
 FmExplosionGenerator::FmExplosionGenerator(float carrier, float modulator, float duration)
-    : FmVoice(carrier, modulator) {
+    : FmExplosionGenerator(carrier, modulator, duration, Tuning{5.0f, 2.2f, kSynthTwoPi, &g_explosionNoise}) {}
+
+FmExplosionGenerator::FmExplosionGenerator(float carrier, float modulator, float duration, const Tuning& tuning)
+    : FmVoice(carrier, modulator), m_tuning(tuning) {
     t = -0.015f;
-    pitch.value = 1.0f;
-    const float a0 = 5.0f + 2.0f * RandomUnit();
-    SetAmplitudeEnvelope(a0, 0.19f * duration, 2.2f, 0.92f * duration, 0.0f);
+    const float a0 = tuning.amplitudeBase + 2.0f * RandomUnit();
+    SetAmplitudeEnvelope(a0, 0.19f * duration, tuning.amplitudePeak, 0.92f * duration, 0.0f);
     SetPitchEnvelope(1.0f, 10.0f, 1.0f, 20.0f, 1.0f);
     pitch.samplesPerStep = 430;
     pitch.countdown = 430;
@@ -35,13 +37,13 @@ FmExplosionGenerator::FmExplosionGenerator(float carrier, float modulator, float
 
 int FmExplosionGenerator::Generate(short* out, int samples) {
     if (IsFinished()) return 0;
+    const float twoPi = m_tuning.twoPi;
+    uint32_t& noise = *m_tuning.noise;
     for (int k = 0; k < samples; ++k) {
         float v = 0.0f;
-        if (t > 0.0f)
-            v = std::sin(std::sin(kSynthTwoPi * fm * t) * index.value + kSynthTwoPi * t * pitch.value * fc) *
-                amplitude.value;
-        g_explosionNoise = NextSynthNoise(g_explosionNoise);
-        const float u = static_cast<float>(g_explosionNoise) * (1.0f / 2147483648.0f) - 1.0f;
+        if (t > 0.0f) v = std::sin(std::sin(twoPi * fm * t) * index.value + twoPi * t * pitch.value * fc) * amplitude.value;
+        noise = NextSynthNoise(noise);
+        const float u = static_cast<float>(noise) * (1.0f / 2147483648.0f) - 1.0f;
         n += 0.15f * u;
         if (n > 1.0f) n = 1.0f;
         if (n < -1.0f) n = -1.0f;

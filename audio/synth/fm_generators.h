@@ -2,7 +2,8 @@
 // FM voices: out = sin(sin(2 pi fm t) I + 2 pi t p fc) A, with pitch p,
 // modulation index I and amplitude A following their envelopes. The
 // explosion adds a random-walk noise layer and starts with 15 ms of
-// silence; the tone (gunshots) has no noise.
+// silence; the tone (gunshots) has no noise. The synthesized stream
+// (fm_synth_stream.h) plays the explosion voice with its own tuning.
 #include <cstdint>
 
 #include "audio/synth/envelope.h"
@@ -39,7 +40,6 @@ protected:
     }
 
     float t = 0.0f;
-    int32_t reserved = 0;
     float fc;
     float fm;
     Envelope pitch;
@@ -49,19 +49,32 @@ protected:
 
 class FmExplosionGenerator : public FmVoice {
 public:
+    // What sets one explosion sound apart from another on the same voice:
+    // the amplitude envelope's start (base + 2 x a random unit) and peak,
+    // the value taken for 2 pi, and the noise state it advances.
+    struct Tuning {
+        float amplitudeBase;
+        float amplitudePeak;
+        float twoPi;
+        uint32_t* noise;
+    };
+
+    // The queued explosion: amplitude 5 + 2r up to 2.2, 2 pi exact, the
+    // noise state all explosions share (advanced under the voice lock).
+    FmExplosionGenerator(float carrier, float modulator, float duration);
     // Draws five random units (amplitude start, three for the index
     // envelope, the noise amplitude) and builds the three envelopes.
-    FmExplosionGenerator(float carrier, float modulator, float duration);
+    FmExplosionGenerator(float carrier, float modulator, float duration, const Tuning& tuning);
     int Generate(short* out, int samples) override;
 
     float GetNoise() const { return n; }
     float GetNoiseAmplitude() const { return g; }
 
-    // The noise state all explosions share (advanced under the voice lock).
     static uint32_t NoiseState();
     static void ResetNoiseState();
 
 private:
+    Tuning m_tuning;
     float n = 0.0f;
     float g = 0.0f;
 };

@@ -1,18 +1,14 @@
 #include "audio/synth/fm_synth_stream.h"
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "audio/sound_entry.h"
 #include "audio/sound_manager.h"
 #include "audio/stream_ring.h"
-#include "audio/synth/fm_generators.h"
-#include "core/math/random.h"
 
 namespace {
 
-constexpr float kStreamTwoPi = 6.28f;
 uint32_t g_streamNoise = kSynthNoiseSeed;
 
 }  // namespace
@@ -20,51 +16,15 @@ uint32_t g_streamNoise = kSynthNoiseSeed;
 void FmSynthStream::ResetNoiseState() { g_streamNoise = kSynthNoiseSeed; }
 
 FmSynthStream::FmSynthStream(float carrier, int modulator, float duration)
-    : SoundStream(2), fc(carrier), fm(static_cast<float>(modulator)) {
-    const float a0 = 10.0f + 2.0f * RandomUnit();
-    amplitude.Set(a0, 0.19f * duration, 4.2f, 0.92f * duration, 0.0f);
-    pitch.Set(1.0f, 10.0f, 1.0f, 20.0f, 1.0f);
-    pitch.samplesPerStep = 430;
-    pitch.countdown = 430;
-    const float r1 = RandomUnit();
-    const float r2 = RandomUnit();
-    const float r3 = RandomUnit();
-    index.Set(1.35f + 0.3f * r2, 0.1f * (r1 + duration), 1.0f, 0.7f * duration + 0.05f * r3, 0.85f);
-    g = 0.8f + 0.2f * RandomUnit();
-}
+    : SoundStream(kStreamKindSynth),
+      m_voice(carrier, static_cast<float>(modulator), duration,
+              FmExplosionGenerator::Tuning{10.0f, 4.2f, 6.28f, &g_streamNoise}) {}
 
-int FmSynthStream::Generate(short* out, int samples) {
-    if (amplitude.AtEnd() && amplitude.value == 0.0f) return 0;
-    for (int k = 0; k < samples; ++k) {
-        float v = 0.0f;
-        if (t > 0.0f)
-            v = std::sin(std::sin(kStreamTwoPi * fm * t) * index.value + kStreamTwoPi * t * pitch.value * fc) *
-                amplitude.value;
-        g_streamNoise = NextSynthNoise(g_streamNoise);
-        const float u = static_cast<float>(g_streamNoise) * (1.0f / 2147483648.0f) - 1.0f;
-        n += 0.15f * u;
-        if (n > 1.0f) n = 1.0f;
-        if (n < -1.0f) n = -1.0f;
-        g -= 0.00008f;
-        if (g < 0.0f) g = 0.0f;
-        out[k] = SynthToSample((g * n + v) * kSynthFullScale);
-        pitch.Step();
-        index.Step();
-        amplitude.Step();
-        t += kSynthTimeStep;
-    }
-    return samples * 2;
-}
+int FmSynthStream::Generate(short* out, int samples) { return m_voice.Generate(out, samples); }
 
 bool FmSynthStream::GenerateHalf(SoundEntry* entry, uint32_t offset) {
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    uint32_t n1 = 0, n2 = 0;
-    if (!PlatformSoundLock(entry->buffer, offset, kStreamHalfBytes, &p1, &n1, &p2, &n2, 0)) return true;
     bool produced = true;
-    for (auto [part, bytes] : {std::pair<void*, uint32_t>{p1, n1}, {p2, n2}}) {
-        if (!part) continue;
-        uint8_t* out = static_cast<uint8_t*>(part);
+    FillRingRegion(entry->buffer, offset, kStreamHalfBytes, [&](uint8_t* out, uint32_t bytes) {
         uint32_t done = 0;
         while (produced && done < bytes) {
             const int got = Generate(reinterpret_cast<short*>(out + done), static_cast<int>((bytes - done) / 2));
@@ -74,8 +34,7 @@ bool FmSynthStream::GenerateHalf(SoundEntry* entry, uint32_t offset) {
                 done += static_cast<uint32_t>(got);
         }
         if (done < bytes) std::memset(out + done, 0, bytes - done);
-    }
-    PlatformSoundUnlock(entry->buffer, p1, n1, p2, n2);
+    });
     return produced;
 }
 

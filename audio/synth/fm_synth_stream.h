@@ -1,11 +1,12 @@
 #pragma once
 // A synthesized stream with the explosion voice built in, played through a
 // pooled 3D buffer like a streamed sound (one 50000-byte half per refill).
-// It has its own noise state and takes 2 pi as 6.28.
+// Its voice starts louder (10 + 2r up to 4.2), takes 2 pi as 6.28 and has a
+// noise state of its own.
 #include <cstdint>
 
 #include "audio/sound_stream.h"
-#include "audio/synth/envelope.h"
+#include "audio/synth/fm_generators.h"
 #include "core/math/types.h"
 
 class FmSynthStream : public SoundStream {
@@ -26,14 +27,7 @@ private:
     // half is silence. False when the voice produced nothing more.
     bool GenerateHalf(SoundEntry* entry, uint32_t offset);
 
-    float t = -0.015f;
-    float fc;
-    float fm;
-    Envelope pitch;
-    Envelope index;
-    Envelope amplitude;
-    float n = 0.0f;
-    float g = 0.0f;
+    FmExplosionGenerator m_voice;
 };
 
 struct FmSynthParams {

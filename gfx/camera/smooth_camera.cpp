@@ -1,24 +1,9 @@
 #include "gfx/camera/smooth_camera.h"
 
 #include "core/math/vector.h"
+#include "gfx/camera/camera_curve.h"
 
 namespace {
-
-struct GlidePoint {
-    float x, speed;
-};
-
-// Distances are scaled into 0..1 first; the lookup interpolates in the first
-// interval whose upper end is at least the value.
-float Lookup(const GlidePoint* points, int count, float scaled) {
-    for (int i = 1; i < count; ++i) {
-        if (points[i].x >= scaled) {
-            const float t = (scaled - points[i - 1].x) / (points[i].x - points[i - 1].x);
-            return points[i - 1].speed + (points[i].speed - points[i - 1].speed) * t;
-        }
-    }
-    return points[count - 1].speed;
-}
 
 Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -26,15 +11,16 @@ Vector3 Mul(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 }  // namespace
 
+// Distances are scaled into 0..1 first.
 float SmoothCameraGlideSpeed(float distance) {
-    static const GlidePoint kPoints[] = {{0.0f, 0.0f},  {0.05f, 4.0f}, {0.1f, 12.0f}, {0.2f, 20.0f},
+    static const CurvePoint kPoints[] = {{0.0f, 0.0f},  {0.05f, 4.0f}, {0.1f, 12.0f}, {0.2f, 20.0f},
                                          {0.4f, 40.0f}, {0.8f, 100.0f}, {1.0f, 300.0f}};
-    return Lookup(kPoints, 7, distance * 0.02f);
+    return CurveValue(kPoints, distance * 0.02f);
 }
 
 float SmoothCameraUpGlideSpeed(float distance) {
-    static const GlidePoint kPoints[] = {{0.0f, 0.0f}, {0.25f, 0.2f}, {0.5f, 0.5f}, {1.0f, 1.0f}};
-    return Lookup(kPoints, 4, distance * 0.5f);
+    static const CurvePoint kPoints[] = {{0.0f, 0.0f}, {0.25f, 0.2f}, {0.5f, 0.5f}, {1.0f, 1.0f}};
+    return CurveValue(kPoints, distance * 0.5f);
 }
 
 void SmoothCamera::Update(float dt, bool moveGoals, bool moveCurrents) {

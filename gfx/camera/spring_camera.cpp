@@ -3,24 +3,9 @@
 #include <cmath>
 
 #include "core/math/vector.h"
+#include "gfx/camera/camera_curve.h"
 
 namespace {
-
-struct CurvePoint {
-    float x, y;
-};
-
-// Linear between the points; 0 before the first, the last value beyond.
-float Curve(const CurvePoint* points, int count, float x) {
-    if (x <= points[0].x) return 0.0f;
-    for (int i = 1; i < count; ++i) {
-        if (x <= points[i].x) {
-            const float t = (x - points[i - 1].x) / (points[i].x - points[i - 1].x);
-            return points[i - 1].y + (points[i].y - points[i - 1].y) * t;
-        }
-    }
-    return points[count - 1].y;
-}
 
 Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -34,12 +19,12 @@ void NormalizeIfNonZero(Vector3* v) {
 
 float SpringCurvePull(float distance) {
     static const CurvePoint kPoints[] = {{0.02f, 0.0f}, {1.0f, 1.0f}, {4.0f, 0.75f}, {16.0f, 0.5f}, {64.0f, 0.3f}};
-    return Curve(kPoints, 5, std::fabs(distance));
+    return CurveValue(kPoints, std::fabs(distance));
 }
 
 float SpringCurveSpeed(float distance, float speed) {
     static const CurvePoint kPoints[] = {{0.02f, 0.0f}, {1.0f, 0.5f}, {4.0f, 4.0f}, {16.0f, 8.0f}, {64.0f, 40.0f}};
-    return Curve(kPoints, 5, std::fabs(distance)) - std::fabs(speed);
+    return CurveValue(kPoints, std::fabs(distance)) - std::fabs(speed);
 }
 
 SpringCamera::SpringCamera()

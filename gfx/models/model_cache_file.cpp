@@ -403,7 +403,7 @@ bool ParseModelCache(const uint8_t* data, size_t size, bool readable, ModelLoadR
         if (at >= size) return fail();
         const uint8_t tag = data[at++];
         if (tag == kTagMesh) {
-            pendingMesh.reset(new Mesh());
+            pendingMesh = std::make_unique<Mesh>();
             const size_t used = pendingMesh->ReadBinary(data + at, size - at, readable);
             if (used == 0) return fail();
             at += used;

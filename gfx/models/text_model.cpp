@@ -140,7 +140,7 @@ private:
 
     void ParseMesh() {
         Skip();
-        m_meshes.emplace_back(new Mesh());
+        m_meshes.push_back(std::make_unique<Mesh>());
         Mesh& mesh = *m_meshes.back();
         ParseItems([&](const std::string& keyword) {
             if (keyword == "Name") {

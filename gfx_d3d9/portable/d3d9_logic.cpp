@@ -18,8 +18,8 @@ const char* const kD3d9PixelShaderText =
 const char* const kD3d9VolumeTextureText = "Your graphics card does NOT support 3D textures.  Land will look bad...\n";
 
 const char* const kD3d9StandardUniformNames[kStandardUniformCount] = {
-    "ModelViewProjectionMatrix", "ViewProjectionMatrix", "ModelViewMatrix", "ModelMatrix",
-    "ViewMatrix",                "ProjectionMatrix",     "WorldRotMatrix[0]",
+    "ModelViewProjectionMatrix", "ViewProjectionMatrix", "ModelViewMatrix", "ModelMatrix", "ViewMatrix",
+    "ProjectionMatrix",          "WorldRotMatrix[0]",
 };
 
 // ---------------------------------------------------------------------------
@@ -262,9 +262,7 @@ constexpr uint32_t kStencilValues[8] = {1, 2, 3, 4, 7, 5, 8, 6};
 
 }  // namespace
 
-uint32_t D3d9CompareValue(CompareFunc func) {
-    return func >= 0 && func < 8 ? kCompareValues[func] : kD3dCmpAlways;
-}
+uint32_t D3d9CompareValue(CompareFunc func) { return func >= 0 && func < 8 ? kCompareValues[func] : kD3dCmpAlways; }
 
 CompareFunc CompareFuncFromD3d9(uint32_t value) {
     for (int i = 0; i < 8; ++i)

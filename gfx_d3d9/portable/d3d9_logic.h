@@ -152,13 +152,13 @@ struct D3d9AdapterFacts {
 
 // What the check decides. Flags the check leaves alone are marked unchanged.
 struct D3d9Requirements {
-    bool show = false;                 // the return value
-    std::string appended;              // appended to the warnings
+    bool show = false;     // the return value
+    std::string appended;  // appended to the warnings
     bool noDirect3D = false;
     bool setVertexProcessing = false;  // else *vertexProcessing untouched
     int vertexProcessing = 0;
     bool clearPixelShaders = false;
-    bool setVolumeTextures = false;    // else the flag is untouched
+    bool setVolumeTextures = false;  // else the flag is untouched
     bool volumeTextures = false;
 };
 
@@ -215,10 +215,10 @@ D3d9StateSwitch D3d9RenderCapSwitch(RenderCap cap);
 // The state value read back as the switch's on/off.
 bool D3d9RenderCapIsOn(RenderCap cap, uint32_t value);
 
-uint32_t D3d9CompareValue(CompareFunc func);  // unknown: always
+uint32_t D3d9CompareValue(CompareFunc func);      // unknown: always
 CompareFunc CompareFuncFromD3d9(uint32_t value);  // unknown: always
-uint32_t D3d9StencilOpValue(StencilOp op);    // unknown: keep
-StencilOp StencilOpFromD3d9(uint32_t value);  // unknown: keep
+uint32_t D3d9StencilOpValue(StencilOp op);        // unknown: keep
+StencilOp StencilOpFromD3d9(uint32_t value);      // unknown: keep
 // Factor + 1; 0 (no call) for factors outside 0..9.
 uint32_t D3d9BlendValue(BlendFactor factor);
 uint32_t D3d9CullValue(CullMode mode, bool flip);  // modes outside 0, 1: none

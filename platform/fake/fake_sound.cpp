@@ -92,6 +92,19 @@ bool With3D(const void* handle, Fn&& fn) {
     return true;
 }
 
+template <typename Change>
+bool Change3D(const void* handle, Sound3DApply apply, Change&& change) {
+    return With3D(handle, [&](FakeObject& o) { ApplySoundSetting(o.info.pending3d, o.info.applied3d, apply, change); });
+}
+
+template <typename Change>
+bool ChangeListener(const void* handle, Sound3DApply apply, Change&& change) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!Find(handle)) return false;
+    ApplySoundSetting(State().pending, State().applied, apply, change);
+    return true;
+}
+
 }  // namespace
 
 // --- Test controls -------------------------------------------------------------
@@ -244,13 +257,8 @@ PlatformSoundBuffer* PlatformSoundCreateBuffer(PlatformSoundDevice* device, cons
         if (desc.bufferBytes != 0 || desc.format) return nullptr;
         o->primary = true;
     } else {
-        if (!desc.format) return nullptr;
-        const SoundWaveFormat& f = *desc.format;
-        const bool valid = f.formatTag == 1 && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2) &&
-                           f.blockAlign == f.channels * 2 && f.samplesPerSec >= 100 && f.samplesPerSec <= 200000;
-        if (!valid || desc.bufferBytes < 4 || desc.bufferBytes % f.blockAlign != 0) return nullptr;
-        if ((desc.flags & kSoundCapsCtrl3D) && f.channels != 1) return nullptr;
-        o->info.format = f;
+        if (!SoundSecondaryDescIsValid(desc)) return nullptr;
+        o->info.format = *desc.format;
         o->info.bytes.assign(desc.bufferBytes, 0);
         ++State().created;
     }
@@ -412,38 +420,23 @@ bool PlatformSound3DGetAllParameters(PlatformSound3DBuffer* buffer3d, Sound3DBuf
 
 bool PlatformSound3DSetAllParameters(PlatformSound3DBuffer* buffer3d, const Sound3DBufferParams& params,
                                      Sound3DApply apply) {
-    return With3D(buffer3d, [&](FakeObject& o) {
-        o.info.pending3d = params;
-        if (apply == Sound3DApply::Immediate) o.info.applied3d = params;
-    });
+    return Change3D(buffer3d, apply, [&](Sound3DBufferParams& p) { p = params; });
 }
 
 bool PlatformSound3DSetPosition(PlatformSound3DBuffer* buffer3d, const Vector3& position, Sound3DApply apply) {
-    return With3D(buffer3d, [&](FakeObject& o) {
-        o.info.pending3d.position = position;
-        if (apply == Sound3DApply::Immediate) o.info.applied3d.position = position;
-    });
+    return Change3D(buffer3d, apply, [&](Sound3DBufferParams& p) { p.position = position; });
 }
 
 bool PlatformSound3DSetMode(PlatformSound3DBuffer* buffer3d, uint32_t mode, Sound3DApply apply) {
-    return With3D(buffer3d, [&](FakeObject& o) {
-        o.info.pending3d.mode = mode;
-        if (apply == Sound3DApply::Immediate) o.info.applied3d.mode = mode;
-    });
+    return Change3D(buffer3d, apply, [&](Sound3DBufferParams& p) { p.mode = mode; });
 }
 
 bool PlatformSound3DSetMinDistance(PlatformSound3DBuffer* buffer3d, float distance, Sound3DApply apply) {
-    return With3D(buffer3d, [&](FakeObject& o) {
-        o.info.pending3d.minDistance = distance;
-        if (apply == Sound3DApply::Immediate) o.info.applied3d.minDistance = distance;
-    });
+    return Change3D(buffer3d, apply, [&](Sound3DBufferParams& p) { p.minDistance = distance; });
 }
 
 bool PlatformSound3DSetMaxDistance(PlatformSound3DBuffer* buffer3d, float distance, Sound3DApply apply) {
-    return With3D(buffer3d, [&](FakeObject& o) {
-        o.info.pending3d.maxDistance = distance;
-        if (apply == Sound3DApply::Immediate) o.info.applied3d.maxDistance = distance;
-    });
+    return Change3D(buffer3d, apply, [&](Sound3DBufferParams& p) { p.maxDistance = distance; });
 }
 
 bool PlatformSoundListenerGetAllParameters(PlatformSoundListener* listener, SoundListenerParams* out) {
@@ -455,32 +448,19 @@ bool PlatformSoundListenerGetAllParameters(PlatformSoundListener* listener, Soun
 
 bool PlatformSoundListenerSetAllParameters(PlatformSoundListener* listener, const SoundListenerParams& params,
                                            Sound3DApply apply) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!Find(listener)) return false;
-    State().pending = params;
-    if (apply == Sound3DApply::Immediate) State().applied = params;
-    return true;
+    return ChangeListener(listener, apply, [&](SoundListenerParams& l) { l = params; });
 }
 
 bool PlatformSoundListenerSetPosition(PlatformSoundListener* listener, const Vector3& position, Sound3DApply apply) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!Find(listener)) return false;
-    State().pending.position = position;
-    if (apply == Sound3DApply::Immediate) State().applied.position = position;
-    return true;
+    return ChangeListener(listener, apply, [&](SoundListenerParams& l) { l.position = position; });
 }
 
 bool PlatformSoundListenerSetOrientation(PlatformSoundListener* listener, const Vector3& front, const Vector3& top,
                                          Sound3DApply apply) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!Find(listener)) return false;
-    State().pending.front = front;
-    State().pending.top = top;
-    if (apply == Sound3DApply::Immediate) {
-        State().applied.front = front;
-        State().applied.top = top;
-    }
-    return true;
+    return ChangeListener(listener, apply, [&](SoundListenerParams& l) {
+        l.front = front;
+        l.top = top;
+    });
 }
 
 bool PlatformSoundListenerCommitDeferredSettings(PlatformSoundListener* listener) {

@@ -4,6 +4,8 @@
 // listener interface are the same object with one reference count.
 #include <SDL.h>
 
+#include <memory>
+
 #include "platform/sdl/sound_mixer.h"
 #include "platform/sound.h"
 
@@ -30,7 +32,7 @@ void AudioCallback(void* user, Uint8* stream, int length) {
 
 PlatformSoundDevice* PlatformSoundCreateDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    auto* device = new PlatformSoundDevice;
+    auto device = std::make_unique<PlatformSoundDevice>();
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};
     want.freq = SoundMixer::kOutputRate;
@@ -38,16 +40,16 @@ PlatformSoundDevice* PlatformSoundCreateDevice() {
     want.channels = SoundMixer::kOutputChannels;
     want.samples = kCallbackFrames;
     want.callback = AudioCallback;
-    want.userdata = device;
+    want.userdata = device.get();
     // No allowed changes: SDL converts to whatever the hardware takes.
     device->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device->id == 0) {
-        delete device;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     SDL_PauseAudioDevice(device->id, 0);
-    return device;
+    // The handle is the game's until PlatformSoundReleaseDevice.
+    return device.release();
 }
 
 bool PlatformSoundSetCooperativeLevel(PlatformSoundDevice* device, PlatformWindow*) { return device != nullptr; }

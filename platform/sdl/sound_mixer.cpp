@@ -4,21 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-constexpr uint32_t kMinBufferBytes = 4;           // DSBSIZE_MIN
-constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;  // DSBSIZE_MAX
-constexpr uint32_t kMinFrequency = 100;           // DSBFREQUENCY_MIN
-constexpr uint32_t kMaxFrequency = 200000;        // DSBFREQUENCY_MAX
 constexpr uint64_t kOne = uint64_t(1) << 32;      // one frame in 32.32 fixed point
 constexpr float kSampleScale = 1.0f / 32768.0f;
 constexpr float kQuarterPi = 0.78539816f;
-
-bool ValidFormat(const SoundWaveFormat& f) {
-    return f.formatTag == 1 && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2) &&
-           f.blockAlign == f.channels * 2 && f.samplesPerSec >= kMinFrequency && f.samplesPerSec <= kMaxFrequency;
-}
 
 float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -64,25 +56,16 @@ SoundMixer::SoundMixer() {
     m_listenerApplied = m_listenerPending;
 }
 
-SoundMixer::~SoundMixer() {
-    for (Buffer* b : m_buffers) delete b;
-}
+SoundMixer::~SoundMixer() = default;
 
 SoundMixer::Buffer* SoundMixer::CreateBuffer(const SoundBufferDesc& desc) {
-    Buffer* b = nullptr;
+    auto b = std::make_unique<Buffer>();
     if (desc.flags & kSoundCapsPrimaryBuffer) {
         if (desc.bufferBytes != 0 || desc.format) return nullptr;
-        b = new Buffer;
         b->format = MakePcmFormat(kOutputChannels, kOutputRate);
     } else {
-        if (!desc.format || !ValidFormat(*desc.format)) return nullptr;
+        if (!SoundSecondaryDescIsValid(desc)) return nullptr;
         const SoundWaveFormat& f = *desc.format;
-        if (desc.bufferBytes < kMinBufferBytes || desc.bufferBytes > kMaxBufferBytes ||
-            desc.bufferBytes % f.blockAlign != 0)
-            return nullptr;
-        // A 3D buffer is positioned as one point: DirectSound takes mono only.
-        if ((desc.flags & kSoundCapsCtrl3D) && f.channels != 1) return nullptr;
-        b = new Buffer;
         b->format = f;
         b->bytes = desc.bufferBytes;
         b->frames = desc.bufferBytes / f.blockAlign;
@@ -91,9 +74,10 @@ SoundMixer::Buffer* SoundMixer::CreateBuffer(const SoundBufferDesc& desc) {
     }
     b->owner = this;
     b->flags = desc.flags;
+    Buffer* handle = b.get();
     std::lock_guard<std::mutex> lock(m_lock);
-    m_buffers.push_back(b);
-    return b;
+    m_buffers.push_back(std::move(b));
+    return handle;
 }
 
 SoundMixer* SoundMixer::OwnerOf(const Buffer* buffer) { return buffer ? buffer->owner : nullptr; }
@@ -106,8 +90,9 @@ void SoundMixer::AddRef(Buffer* buffer) {
 void SoundMixer::Release(Buffer* buffer) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (--buffer->refs > 0) return;
-    m_buffers.erase(std::remove(m_buffers.begin(), m_buffers.end(), buffer), m_buffers.end());
-    delete buffer;
+    m_buffers.erase(std::remove_if(m_buffers.begin(), m_buffers.end(),
+                                   [buffer](const std::unique_ptr<Buffer>& b) { return b.get() == buffer; }),
+                    m_buffers.end());
 }
 
 bool SoundMixer::IsPrimary(const Buffer* buffer) const { return buffer->primary(); }
@@ -115,7 +100,7 @@ bool SoundMixer::Has3D(const Buffer* buffer) const { return buffer->has3d(); }
 
 bool SoundMixer::SetFormat(Buffer* primary, const SoundWaveFormat& format) {
     // The mix is always 44100 Hz stereo; the device converts what it must.
-    return primary->primary() && ValidFormat(format);
+    return primary->primary() && SoundFormatIsValid(format);
 }
 
 bool SoundMixer::SetCurrentPosition(Buffer* buffer, uint32_t bytes) {
@@ -217,46 +202,38 @@ bool SoundMixer::Get3D(Buffer* buffer, Sound3DBufferParams* out) {
 
 namespace {
 
-template <typename Fn>
-bool Apply3D(std::mutex& m, SoundMixer::Buffer* buffer, bool valid, Sound3DApply apply, Fn&& change,
-             Sound3DBufferParams& pending, Sound3DBufferParams& applied) {
-    if (!valid) return false;
-    std::lock_guard<std::mutex> lock(m);
-    change(pending);
-    if (apply == Sound3DApply::Immediate) change(applied);
+// A change of a buffer's 3D settings, under the mixer lock; false (and no
+// change) when the buffer has no 3D interface or the value is refused.
+template <typename Change>
+bool Change3D(std::mutex& lock, SoundMixer::Buffer* buffer, bool valueValid, Sound3DApply apply, Change&& change) {
+    if (!buffer->has3d() || buffer->primary() || !valueValid) return false;
+    std::lock_guard<std::mutex> hold(lock);
+    ApplySoundSetting(buffer->pending3d, buffer->applied3d, apply, change);
     return true;
 }
 
 }  // namespace
 
 bool SoundMixer::Set3D(Buffer* buffer, const Sound3DBufferParams& params, Sound3DApply apply) {
-    return Apply3D(
-        m_lock, buffer, buffer->has3d() && !buffer->primary(), apply, [&](Sound3DBufferParams& p) { p = params; },
-        buffer->pending3d, buffer->applied3d);
+    return Change3D(m_lock, buffer, true, apply, [&](Sound3DBufferParams& p) { p = params; });
 }
 
 bool SoundMixer::Set3DPosition(Buffer* buffer, const Vector3& position, Sound3DApply apply) {
-    return Apply3D(
-        m_lock, buffer, buffer->has3d() && !buffer->primary(), apply,
-        [&](Sound3DBufferParams& p) { p.position = position; }, buffer->pending3d, buffer->applied3d);
+    return Change3D(m_lock, buffer, true, apply, [&](Sound3DBufferParams& p) { p.position = position; });
 }
 
 bool SoundMixer::Set3DMode(Buffer* buffer, uint32_t mode, Sound3DApply apply) {
-    return Apply3D(
-        m_lock, buffer, buffer->has3d() && !buffer->primary() && mode <= kSound3DModeDisable, apply,
-        [&](Sound3DBufferParams& p) { p.mode = mode; }, buffer->pending3d, buffer->applied3d);
+    return Change3D(m_lock, buffer, mode <= kSound3DModeDisable, apply, [&](Sound3DBufferParams& p) { p.mode = mode; });
 }
 
 bool SoundMixer::Set3DMinDistance(Buffer* buffer, float distance, Sound3DApply apply) {
-    return Apply3D(
-        m_lock, buffer, buffer->has3d() && !buffer->primary() && distance >= 0.0f, apply,
-        [&](Sound3DBufferParams& p) { p.minDistance = distance; }, buffer->pending3d, buffer->applied3d);
+    return Change3D(m_lock, buffer, distance >= 0.0f, apply,
+                    [&](Sound3DBufferParams& p) { p.minDistance = distance; });
 }
 
 bool SoundMixer::Set3DMaxDistance(Buffer* buffer, float distance, Sound3DApply apply) {
-    return Apply3D(
-        m_lock, buffer, buffer->has3d() && !buffer->primary() && distance >= 0.0f, apply,
-        [&](Sound3DBufferParams& p) { p.maxDistance = distance; }, buffer->pending3d, buffer->applied3d);
+    return Change3D(m_lock, buffer, distance >= 0.0f, apply,
+                    [&](Sound3DBufferParams& p) { p.maxDistance = distance; });
 }
 
 bool SoundMixer::GetListener(SoundListenerParams* out) {
@@ -267,33 +244,30 @@ bool SoundMixer::GetListener(SoundListenerParams* out) {
 
 bool SoundMixer::SetListener(const SoundListenerParams& params, Sound3DApply apply) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_listenerPending = params;
-    if (apply == Sound3DApply::Immediate) m_listenerApplied = params;
+    ApplySoundSetting(m_listenerPending, m_listenerApplied, apply, [&](SoundListenerParams& l) { l = params; });
     return true;
 }
 
 bool SoundMixer::SetListenerPosition(const Vector3& position, Sound3DApply apply) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_listenerPending.position = position;
-    if (apply == Sound3DApply::Immediate) m_listenerApplied.position = position;
+    ApplySoundSetting(m_listenerPending, m_listenerApplied, apply,
+                      [&](SoundListenerParams& l) { l.position = position; });
     return true;
 }
 
 bool SoundMixer::SetListenerOrientation(const Vector3& front, const Vector3& top, Sound3DApply apply) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_listenerPending.front = front;
-    m_listenerPending.top = top;
-    if (apply == Sound3DApply::Immediate) {
-        m_listenerApplied.front = front;
-        m_listenerApplied.top = top;
-    }
+    ApplySoundSetting(m_listenerPending, m_listenerApplied, apply, [&](SoundListenerParams& l) {
+        l.front = front;
+        l.top = top;
+    });
     return true;
 }
 
 void SoundMixer::CommitDeferredSettings() {
     std::lock_guard<std::mutex> lock(m_lock);
     m_listenerApplied = m_listenerPending;
-    for (Buffer* b : m_buffers) b->applied3d = b->pending3d;
+    for (const std::unique_ptr<Buffer>& b : m_buffers) b->applied3d = b->pending3d;
 }
 
 void SoundMixer::ComputeGains(const Buffer& b, float* left, float* right) const {
@@ -410,7 +384,7 @@ void SoundMixer::MixBuffer(Buffer& b, float* out, int frames) {
 void SoundMixer::Mix(float* out, int frames) {
     std::fill(out, out + 2 * frames, 0.0f);
     std::lock_guard<std::mutex> lock(m_lock);
-    for (Buffer* b : m_buffers) {
+    for (const std::unique_ptr<Buffer>& b : m_buffers) {
         if (b->playing && !b->primary() && b->frames > 0) MixBuffer(*b, out, frames);
     }
 }

@@ -29,6 +29,7 @@
 // began, the write cursor where the next one begins (the data between them
 // has been taken). A one-shot that reaches its end stops with both at 0.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -100,7 +101,7 @@ private:
     void MixBuffer(Buffer& buffer, float* out, int frames);
 
     std::mutex m_lock;
-    std::vector<Buffer*> m_buffers;
+    std::vector<std::unique_ptr<Buffer>> m_buffers;
     SoundListenerParams m_listenerPending;
     SoundListenerParams m_listenerApplied;
     std::vector<float> m_floatScratch;

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #endif
 
+#include "audio/music_channel.h"
 #include "audio/ogg_file.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_report.h"
@@ -90,9 +91,17 @@ void SoundManagerTest::TearDown() {
     g_SoundMusicEnabled = true;
 }
 
-bool SoundManagerTest::Restart() {
-    SoundManager::Shutdown();
-    return SoundManager::Init(nullptr);
+std::string SoundManagerTest::Track(int channels, int rate, long frames) {
+    const std::string path = scratch.File("track_" + std::to_string(channels) + "_" + std::to_string(rate) + "_" +
+                                          std::to_string(frames) + ".ogg");
+    EXPECT_TRUE(WriteOggFixture(path, channels, rate, frames)) << path;
+    return path;
+}
+
+SoundEntry* SoundManagerTest::Play(MusicChannel& channel, const std::string& path, bool loop, int loopStart,
+                                   int volume) {
+    if (!channel.Load(path) || !channel.Play(loop, loopStart, volume)) return nullptr;
+    return SoundManager::GetEntry(SoundManager::SoundCount() - 1);
 }
 
 struct ScopedTestCamera::Impl {

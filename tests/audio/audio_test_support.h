@@ -13,6 +13,9 @@
 #include "platform/fake/fake_sound.h"
 #include "support/scratch_dir.h"
 
+class MusicChannel;
+struct SoundEntry;
+
 // Interleaved 16-bit PCM as the game decodes it.
 using Pcm = std::vector<int16_t>;
 
@@ -36,8 +39,12 @@ class SoundManagerTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Re-initialises with whatever failures the test armed.
-    bool Restart();
+    // Writes an Ogg fixture of that shape in the scratch folder (named after
+    // the shape); its path.
+    std::string Track(int channels, int rate, long frames);
+    // Loads the file into the channel and plays it; the sound's entry (the
+    // table's newest), null when either step failed.
+    SoundEntry* Play(MusicChannel& channel, const std::string& path, bool loop, int loopStart, int volume);
 
     ScratchDir scratch;
 };

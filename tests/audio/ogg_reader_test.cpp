@@ -15,14 +15,7 @@
 
 namespace {
 
-class OggReader : public SoundManagerTest {
-protected:
-    std::string Fixture(const std::string& name, int channels, int rate, long frames) {
-        const std::string path = scratch.File(name);
-        EXPECT_TRUE(WriteOggFixture(path, channels, rate, frames)) << name;
-        return path;
-    }
-};
+class OggReader : public SoundManagerTest {};
 
 TEST_F(OggReader, GoodFilesReportChannelsRateAndExactLength) {
     struct Case {
@@ -30,7 +23,7 @@ TEST_F(OggReader, GoodFilesReportChannelsRateAndExactLength) {
         long frames;
     };
     for (const Case c : {Case{1, 22050, 10000}, Case{2, 48000, 30011}, Case{2, 44100, 13407}, Case{1, 44100, 1}}) {
-        const std::string path = Fixture("good.ogg", c.channels, c.rate, c.frames);
+        const std::string path = Track(c.channels, c.rate, c.frames);
         OggFile file;
         ASSERT_TRUE(file.Open(path));
         EXPECT_EQ(file.Info().channels, c.channels);
@@ -60,7 +53,7 @@ TEST_F(OggReader, GoodFilesReportChannelsRateAndExactLength) {
 }
 
 TEST_F(OggReader, BrokenFilesFailCleanlyAndCloseTheFile) {
-    const std::string good = Fixture("good.ogg", 2, 44100, 44100);
+    const std::string good = Track(2, 44100, 44100);
     const std::string bytes = ReadWholeFile(good);
     ASSERT_GT(bytes.size(), 4000u);
     struct Case {
@@ -106,7 +99,7 @@ TEST_F(OggReader, BrokenFilesFailCleanlyAndCloseTheFile) {
 
 TEST_F(OggReader, MoreThanTwoChannelsAreRefused) {
     for (int channels : {3, 4, 8}) {  // not 6: libvorbisenc leaks on it
-        const std::string path = Fixture("multi.ogg", channels, 44100, 4410);
+        const std::string path = Track(channels, 44100, 4410);
         const int filesBefore = OpenFileCount();
         OggFile file;
         EXPECT_FALSE(file.Open(path)) << channels;
@@ -122,7 +115,7 @@ TEST_F(OggReader, MoreThanTwoChannelsAreRefused) {
 // A file cut inside its audio still opens (its length is what is left) and
 // decodes what is there; the loaders accept it.
 TEST_F(OggReader, AFileCutInsideItsAudioDecodesWhatIsLeft) {
-    const std::string good = Fixture("long.ogg", 1, 22050, 220500);
+    const std::string good = Track(1, 22050, 220500);
     const std::string bytes = ReadWholeFile(good);
     const std::string path = scratch.File("cut.ogg");
     ASSERT_TRUE(WriteWholeFile(path, bytes.substr(0, bytes.size() / 2)));
@@ -139,7 +132,7 @@ TEST_F(OggReader, AFileCutInsideItsAudioDecodesWhatIsLeft) {
 }
 
 TEST_F(OggReader, LoadersNeedADeviceAndAName) {
-    const std::string path = Fixture("good.ogg", 1, 22050, 2205);
+    const std::string path = Track(1, 22050, 2205);
     MusicChannel channel;
     SoundSample sample;
     EXPECT_FALSE(channel.Load(""));

@@ -232,10 +232,8 @@ TEST_F(SoundManagerUnit, StopRewindsAndSetVolumeAndPositionReachTheBuffer) {
 }
 
 TEST_F(SoundManagerUnit, MusicOffRefusesStreamsAndEffectsOffRefusesSynths) {
-    const std::string path = scratch.File("m.ogg");
-    ASSERT_TRUE(WriteOggFixture(path, 2, 44100, 1000));
     MusicChannel channel;
-    ASSERT_TRUE(channel.Load(path));
+    ASSERT_TRUE(channel.Load(Track(2, 44100, 1000)));
     SoundManager::SetMusicEnabled(false);
     EXPECT_FALSE(channel.Play(true, 0, 0));
     EXPECT_FALSE(channel.IsPlaying());
@@ -400,11 +398,8 @@ TEST_F(SoundManagerUnit, AVoiceWhoseBufferCannotBeMadeIsDropped) {
 }
 
 TEST_F(SoundManagerUnit, ShutdownFreesSoundsVoicesAndQueuedRequests) {
-    const std::string path = scratch.File("m.ogg");
-    ASSERT_TRUE(WriteOggFixture(path, 2, 44100, 100000));
     MusicChannel channel;
-    ASSERT_TRUE(channel.Load(path));
-    ASSERT_TRUE(channel.Play(true, 0, 0));
+    ASSERT_NE(Play(channel, Track(2, 44100, 100000), true, 0, 0), nullptr);
     PlaySynthStream();
     SoundManager::PlaySynth(new TaggedGenerator(1, 44100), Vector3{0.0f, 0.0f, 0.0f});
     SoundManager::RunSynthStarterPass();

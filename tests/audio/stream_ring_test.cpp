@@ -87,16 +87,14 @@ TEST_F(StreamRing, PlaysEveryShapeOfFileAsTheRingRulesSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = scratch.File("track.ogg");
-        ASSERT_TRUE(WriteOggFixture(path, c.channels, c.rate, c.frames));
+        const std::string path = Track(c.channels, c.rate, c.frames);
         const Pcm pcm = DecodeAll(path);
         ASSERT_EQ(pcm.size(), static_cast<size_t>(c.frames * c.channels));
 
         MusicChannel channel;
-        ASSERT_TRUE(channel.Load(path));
-        ASSERT_TRUE(channel.Play(c.loop, c.loopStart, -400));
+        SoundEntry* entry = Play(channel, path, c.loop, c.loopStart, -400);
+        ASSERT_NE(entry, nullptr);
         ASSERT_EQ(SoundManager::SoundCount(), 1);
-        SoundEntry* entry = SoundManager::GetEntry(0);
         EXPECT_EQ(entry->streamed, c.frames * c.channels * 2 > 100000);
         DevicePlayer device(entry->buffer);
 
@@ -126,12 +124,9 @@ TEST_F(StreamRing, PlaysEveryShapeOfFileAsTheRingRulesSay) {
 // The first fill writes one half and starts the buffer; the next pass the
 // other half; after that a half only when the play cursor has left it.
 TEST_F(StreamRing, WritesAHalfOnlyWhenThePlayCursorLeftIt) {
-    const std::string path = scratch.File("long.ogg");
-    ASSERT_TRUE(WriteOggFixture(path, 2, 44100, 100000));
     MusicChannel channel;
-    ASSERT_TRUE(channel.Load(path));
-    ASSERT_TRUE(channel.Play(true, 0, 0));
-    SoundEntry* entry = SoundManager::GetEntry(0);
+    SoundEntry* entry = Play(channel, Track(2, 44100, 100000), true, 0, 0);
+    ASSERT_NE(entry, nullptr);
     PlatformSoundBuffer* buffer = entry->buffer;
     const auto locks = [&] {
         FakeSoundBufferInfo info;
@@ -173,12 +168,10 @@ TEST_F(StreamRing, WritesAHalfOnlyWhenThePlayCursorLeftIt) {
 // A one-shot that ran to its end between two passes has stopped with both
 // cursors at 0, where the cursor tests never pass again: it still ends.
 TEST_F(StreamRing, AOneShotThatStoppedUnseenStillFinishes) {
-    const std::string path = scratch.File("short.ogg");
-    ASSERT_TRUE(WriteOggFixture(path, 2, 44100, 5000));
     MusicChannel channel;
-    ASSERT_TRUE(channel.Load(path));
-    ASSERT_TRUE(channel.Play(false, 0, 0));
-    PlatformSoundBuffer* buffer = SoundManager::GetEntry(0)->buffer;
+    SoundEntry* entry = Play(channel, Track(2, 44100, 5000), false, 0, 0);
+    ASSERT_NE(entry, nullptr);
+    PlatformSoundBuffer* buffer = entry->buffer;
     SoundManager::RunSoundThreadPass(kPass);
     FakeSoundAdvance(buffer, 100000);
     FakeSoundBufferInfo info;
@@ -193,13 +186,11 @@ TEST_F(StreamRing, AOneShotThatStoppedUnseenStillFinishes) {
 // A looping track shorter than half the ring plays once, then the ring
 // loops silence; the stream reports finished but stays until stopped.
 TEST_F(StreamRing, AShortLoopPlaysOnceThenSilence) {
-    const std::string path = scratch.File("short.ogg");
-    ASSERT_TRUE(WriteOggFixture(path, 1, 22050, 15000));
+    const std::string path = Track(1, 22050, 15000);
     const Pcm pcm = DecodeAll(path);
     MusicChannel channel;
-    ASSERT_TRUE(channel.Load(path));
-    ASSERT_TRUE(channel.Play(true, 0, 0));
-    SoundEntry* entry = SoundManager::GetEntry(0);
+    SoundEntry* entry = Play(channel, path, true, 0, 0);
+    ASSERT_NE(entry, nullptr);
     DevicePlayer device(entry->buffer);
     for (int i = 0; i < 300; ++i) ASSERT_TRUE(device.Step());
     EXPECT_EQ(MatchingPrefix(device.played, pcm), pcm.size());
@@ -210,12 +201,9 @@ TEST_F(StreamRing, AShortLoopPlaysOnceThenSilence) {
 }
 
 TEST_F(StreamRing, StopFadesTo3000Over2SecondsThenFrees) {
-    const std::string path = scratch.File("long.ogg");
-    ASSERT_TRUE(WriteOggFixture(path, 2, 44100, 200000));
     MusicChannel channel;
-    ASSERT_TRUE(channel.Load(path));
-    ASSERT_TRUE(channel.Play(true, 0, -400));
-    SoundEntry* entry = SoundManager::GetEntry(0);
+    SoundEntry* entry = Play(channel, Track(2, 44100, 200000), true, 0, -400);
+    ASSERT_NE(entry, nullptr);
     PlatformSoundBuffer* buffer = entry->buffer;
     DevicePlayer device(buffer);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(device.Step());
@@ -237,11 +225,8 @@ TEST_F(StreamRing, StopFadesTo3000Over2SecondsThenFrees) {
 }
 
 TEST_F(StreamRing, PlayingAgainFadesThePreviousTrackWhileTheNewOnePlays) {
-    const std::string path = scratch.File("long.ogg");
-    ASSERT_TRUE(WriteOggFixture(path, 2, 44100, 200000));
     MusicChannel channel;
-    ASSERT_TRUE(channel.Load(path));
-    ASSERT_TRUE(channel.Play(true, 0, 0));
+    ASSERT_NE(Play(channel, Track(2, 44100, 200000), true, 0, 0), nullptr);
     const int first = channel.GetSoundId();
     SoundManager::RunSoundThreadPass(kPass);
     ASSERT_TRUE(channel.Play(true, 0, 0));
@@ -257,8 +242,7 @@ TEST_F(StreamRing, PlayingAgainFadesThePreviousTrackWhileTheNewOnePlays) {
 }
 
 TEST_F(StreamRing, DecodingThatEndsEarlyLeavesSilenceNotStaleBytes) {
-    const std::string path = scratch.File("tiny.ogg");
-    ASSERT_TRUE(WriteOggFixture(path, 1, 22050, 1000));
+    const std::string path = Track(1, 22050, 1000);
     const Pcm pcm = DecodeAll(path);
     ASSERT_EQ(pcm.size(), 1000u);
     const SoundWaveFormat format = MakePcmFormat(1, 22050);

@@ -198,9 +198,8 @@ TEST_F(D3d9Draw, BufferCreationRefusesBadSizesAndFormats) {
     EXPECT_EQ(65535, ib.GetIndexCount()) << "a refused create keeps the old buffer";
 
     // Two texture coordinates make a valid declaration.
-    const VertexFormat twoUv = {{kElementFloat3, kUsagePosition},
-                                {kElementFloat2, kUsageTexCoord},
-                                {kElementFloat2, kUsageTexCoord}};
+    const VertexFormat twoUv = {
+        {kElementFloat3, kUsagePosition}, {kElementFloat2, kUsageTexCoord}, {kElementFloat2, kUsageTexCoord}};
     EXPECT_TRUE(vb.Create(4, twoUv, 28, false, true));
 }
 

@@ -8,11 +8,11 @@
 #endif
 #include <windows.h>
 #include <d3d9.h>
+#include <direct.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
-#include <direct.h>
+#include <cstring>
 
 #include "gfx/device_callbacks.h"
 #include "gfx/viewport.h"

@@ -147,8 +147,9 @@ TEST_F(D3d9Shaders, SamplingPixelStageOrItsFixedFunctionFallback) {
     if (!loaded) {
         // Wine 8's HLSL compiler has no tex2D: the program falls back to the
         // fixed-function pipeline, which modulates the texture the same way.
-        std::printf("note: the sampling pixel shader did not compile here (Wine's HLSL compiler lacks tex2D); "
-                    "checking the fixed-function fallback\n");
+        std::printf(
+            "note: the sampling pixel shader did not compile here (Wine's HLSL compiler lacks tex2D); "
+            "checking the fixed-function fallback\n");
     }
     p.Use();
     EXPECT_EQ(loaded ? &p : nullptr, g_CurrentShaderProgram);

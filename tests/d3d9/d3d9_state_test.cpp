@@ -32,8 +32,8 @@ Matrix4 Sample(float base) {
 using D3d9States = D3d9Test;
 
 TEST_F(D3d9States, SwitchesReadBackAsSet) {
-    const RenderCap caps[] = {kRenderCapDepthTest, kRenderCapDepthWrite, kRenderCapBlend,
-                              kRenderCapAlphaTest, kRenderCapStencil,    kRenderCapLighting,
+    const RenderCap caps[] = {kRenderCapDepthTest, kRenderCapDepthWrite,  kRenderCapBlend,
+                              kRenderCapAlphaTest, kRenderCapStencil,     kRenderCapLighting,
                               kRenderCapWireframe, kRenderCapColourWrite, kRenderCapTwoSidedStencil};
     for (RenderCap cap : caps) {
         GfxSetEnabled(cap, true);

@@ -46,9 +46,9 @@ TEST_F(D3d9Textures, CreationRules) {
         bool ok;
     };
     const Case cases[] = {
-        {64, 64, kTextureCubeRgba, 1, true},  {64, 32, kTextureCubeRgba, 1, false}, {64, 64, kTextureCubeRgba, 2, false},
-        {32, 32, kTextureRgba, 16, true},     {64, 64, kTextureAsFile, 1, false},   {100, 64, kTextureRgb, 1, false},
-        {64, 64, kTextureRgb, 3, false},      {64, 64, TextureKind(9), 1, false},   {16, 8, kTextureAlpha, 1, true},
+        {64, 64, kTextureCubeRgba, 1, true}, {64, 32, kTextureCubeRgba, 1, false}, {64, 64, kTextureCubeRgba, 2, false},
+        {32, 32, kTextureRgba, 16, true},    {64, 64, kTextureAsFile, 1, false},   {100, 64, kTextureRgb, 1, false},
+        {64, 64, kTextureRgb, 3, false},     {64, 64, TextureKind(9), 1, false},   {16, 8, kTextureAlpha, 1, true},
         {0, 8, kTextureRgba, 1, false},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,6 @@
 // The Direct3D 9 back end's device-free decisions.
+#include "gfx_d3d9/portable/d3d9_logic.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "core/math/matrix.h"
-#include "gfx_d3d9/portable/d3d9_logic.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ Matrix4 Transposed(const Matrix4& a) {
 }
 
 void ExpectMatrixNear(const Matrix4& expected, const Matrix4& actual) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(expected.m[i], actual.m[i], 1e-3f * (1.0f + std::fabs(expected.m[i]))) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected.m[i], actual.m[i], 1e-3f * (1.0f + std::fabs(expected.m[i]))) << i;
 }
 
 }  // namespace
@@ -68,7 +70,8 @@ TEST(D3d9Requirements, DriverVersionsOfBothVendors) {
         uint32_t low = 0;
         const uint32_t high = Version(c.product, c.version, c.sub, c.build, &low);
         EXPECT_EQ(c.warn, D3d9DriverNeedsWarning(c.vendor, high, low))
-            << std::hex << c.vendor << std::dec << " " << c.product << "." << c.version << "." << c.sub << "." << c.build;
+            << std::hex << c.vendor << std::dec << " " << c.product << "." << c.version << "." << c.sub << "."
+            << c.build;
     }
 }
 
@@ -132,7 +135,8 @@ TEST(D3d9Requirements, VertexProcessingFromShaderVersionAndDeclarationTypes) {
         uint32_t declTypes;
         int mode;
     };
-    const Case cases[] = {{0, 0x30F, 0}, {1, 0x30F, 1}, {2, 0x30F, 1}, {3, 0x30F, 2}, {4, 0x30F, 2}, {3, 0, 0}, {1, 0, 0}};
+    const Case cases[] = {{0, 0x30F, 0}, {1, 0x30F, 1}, {2, 0x30F, 1}, {3, 0x30F, 2},
+                          {4, 0x30F, 2}, {3, 0, 0},     {1, 0, 0}};
     for (const Case& c : cases) {
         D3d9AdapterFacts f = CapableAdapter();
         f.vertexShaderMajor = c.vsMajor;
@@ -146,7 +150,8 @@ TEST(D3d9Requirements, VertexProcessingFromShaderVersionAndDeclarationTypes) {
 
 TEST(D3d9Formats, BackBufferChoiceAndFallbacks) {
     auto only = [](std::set<uint32_t> ok) { return [ok](uint32_t f) { return ok.count(f) != 0; }; };
-    EXPECT_EQ(uint32_t(kD3dFmtA2R10G10B10), D3d9ChooseBackBufferFormat(true, 0, only({kD3dFmtA2R10G10B10, kD3dFmtX8R8G8B8})));
+    EXPECT_EQ(uint32_t(kD3dFmtA2R10G10B10),
+              D3d9ChooseBackBufferFormat(true, 0, only({kD3dFmtA2R10G10B10, kD3dFmtX8R8G8B8})));
     EXPECT_EQ(uint32_t(kD3dFmtX8R8G8B8), D3d9ChooseBackBufferFormat(true, 0, only({kD3dFmtX8R8G8B8})));
     EXPECT_EQ(uint32_t(kD3dFmtR5G6B5), D3d9ChooseBackBufferFormat(false, 0, only({kD3dFmtR5G6B5, kD3dFmtX1R5G5B5})));
     EXPECT_EQ(uint32_t(kD3dFmtX1R5G5B5), D3d9ChooseBackBufferFormat(false, 0, only({kD3dFmtX1R5G5B5})));
@@ -203,14 +208,22 @@ TEST(D3d9Formats, KindBitsAndAlphaOfFileFormats) {
         bool alpha;
     };
     const Case cases[] = {
-        {kD3dFmtR8G8B8, kTextureRgb, 24, false},        {kD3dFmtX8R8G8B8, kTextureRgb, 32, false},
-        {kD3dFmtR5G6B5, kTextureRgb, 16, false},        {kD3dFmtR3G3B2, kTextureRgb, 8, false},
-        {kD3dFmtX8B8G8R8, kTextureRgb, 32, false},      {kD3dFmtA8R8G8B8, kTextureRgba, 32, true},
-        {kD3dFmtA1R5G5B5, kTextureRgba, 16, true},      {kD3dFmtA16B16G16R16, kTextureRgba, 64, true},
-        {kD3dFmtA8, kTextureAlpha, 8, true},            {kD3dFmtP8, kTextureAlpha, 8, false},
-        {kD3dFmtL8, kTextureAlpha, 8, false},           {kD3dFmtA8L8, kTextureRgba, 16, true},
-        {kD3dFmtA32B32G32R32F, kTextureRgba, 128, true}, {kD3dFmtDxt1, kTextureRgba, 0, true},
-        {kD3dFmtD24S8, kTextureRgba, 32, false},        {kD3dFmtD16, kTextureRgba, 16, false},
+        {kD3dFmtR8G8B8, kTextureRgb, 24, false},
+        {kD3dFmtX8R8G8B8, kTextureRgb, 32, false},
+        {kD3dFmtR5G6B5, kTextureRgb, 16, false},
+        {kD3dFmtR3G3B2, kTextureRgb, 8, false},
+        {kD3dFmtX8B8G8R8, kTextureRgb, 32, false},
+        {kD3dFmtA8R8G8B8, kTextureRgba, 32, true},
+        {kD3dFmtA1R5G5B5, kTextureRgba, 16, true},
+        {kD3dFmtA16B16G16R16, kTextureRgba, 64, true},
+        {kD3dFmtA8, kTextureAlpha, 8, true},
+        {kD3dFmtP8, kTextureAlpha, 8, false},
+        {kD3dFmtL8, kTextureAlpha, 8, false},
+        {kD3dFmtA8L8, kTextureRgba, 16, true},
+        {kD3dFmtA32B32G32R32F, kTextureRgba, 128, true},
+        {kD3dFmtDxt1, kTextureRgba, 0, true},
+        {kD3dFmtD24S8, kTextureRgba, 32, false},
+        {kD3dFmtD16, kTextureRgba, 16, false},
         {12345, kTextureRgba, 0, false},
     };
     for (const Case& c : cases) {
@@ -255,8 +268,8 @@ TEST(D3d9States, RenderCapSwitchesAndReadBack) {
     EXPECT_FALSE(D3d9RenderCapIsOn(kRenderCapDepthTest, 2));  // D3DZB_USEW
     EXPECT_TRUE(D3d9RenderCapIsOn(kRenderCapBlend, 5));
 
-    const RenderCap caps[] = {kRenderCapDepthTest, kRenderCapDepthWrite, kRenderCapBlend,
-                              kRenderCapAlphaTest, kRenderCapStencil,    kRenderCapLighting,
+    const RenderCap caps[] = {kRenderCapDepthTest, kRenderCapDepthWrite,  kRenderCapBlend,
+                              kRenderCapAlphaTest, kRenderCapStencil,     kRenderCapLighting,
                               kRenderCapWireframe, kRenderCapColourWrite, kRenderCapTwoSidedStencil};
     const uint32_t states[] = {7, 14, 27, 15, 52, 137, 8, 168, 185};
     for (int i = 0; i < 9; ++i) {
@@ -292,7 +305,8 @@ TEST(D3d9States, CullModesHonourTheWindingFlip) {
     EXPECT_EQ(kD3dCullCw, D3d9CullValue(kCullBack, true));
     EXPECT_EQ(kD3dCullCcw, D3d9CullValue(kCullFront, true));
     for (bool flip : {false, true})
-        for (CullMode m : {kCullBack, kCullFront, kCullNone}) EXPECT_EQ(m, CullModeFromD3d9(D3d9CullValue(m, flip), flip));
+        for (CullMode m : {kCullBack, kCullFront, kCullNone})
+            EXPECT_EQ(m, CullModeFromD3d9(D3d9CullValue(m, flip), flip));
     // Culling front faces, then flipping: the API culls counter-clockwise
     // faces and the logical mode stays "front".
     const uint32_t api = D3d9CullValue(CullModeFromD3d9(D3d9CullValue(kCullFront, false), false), true);
@@ -329,11 +343,12 @@ TEST(D3d9Draws, PrimitiveCounts) {
         int vertices, primitives;
     };
     const Case cases[] = {
-        {kPrimitiveTriangles, 7, 2},    {kPrimitiveTriangles, 2, 0}, {kPrimitiveTriangleFan, 2, 0},
-        {kPrimitiveTriangleFan, 6, 4},  {kPrimitiveLines, 3, 1},     {kPrimitivePoints, 5, 5},
-        {kPrimitiveTriangleFan, 0, 0},  {PrimitiveKind(4), 9, 0},    {kPrimitiveLines, -4, 0},
+        {kPrimitiveTriangles, 7, 2},   {kPrimitiveTriangles, 2, 0}, {kPrimitiveTriangleFan, 2, 0},
+        {kPrimitiveTriangleFan, 6, 4}, {kPrimitiveLines, 3, 1},     {kPrimitivePoints, 5, 5},
+        {kPrimitiveTriangleFan, 0, 0}, {PrimitiveKind(4), 9, 0},    {kPrimitiveLines, -4, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.primitives, D3d9PrimitiveCount(c.kind, c.vertices)) << c.kind << " " << c.vertices;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.primitives, D3d9PrimitiveCount(c.kind, c.vertices)) << c.kind << " " << c.vertices;
     EXPECT_EQ(kD3dPtTriangleFan, D3d9PrimitiveOf(kPrimitiveTriangleFan).type);
     EXPECT_EQ(kD3dPtLineList, D3d9PrimitiveOf(kPrimitiveLines).type);
     EXPECT_FALSE(D3d9PrimitiveOf(PrimitiveKind(-1)).valid);
@@ -368,9 +383,8 @@ TEST(D3d9Draws, DeclarationOffsetsTypesAndUsages) {
     EXPECT_EQ(44, size);
 
     // A second texture coordinate is TEXCOORD1, not a duplicate TEXCOORD0.
-    const VertexFormat twoUv = {{kElementFloat3, kUsagePosition},
-                                {kElementFloat2, kUsageTexCoord},
-                                {kElementFloat2, kUsageTexCoord}};
+    const VertexFormat twoUv = {
+        {kElementFloat3, kUsagePosition}, {kElementFloat2, kUsageTexCoord}, {kElementFloat2, kUsageTexCoord}};
     ASSERT_TRUE(D3d9BuildDeclaration(twoUv, &d, &size));
     EXPECT_EQ(0, d[1].usageIndex);
     EXPECT_EQ(1, d[2].usageIndex);
@@ -508,7 +522,8 @@ TEST(D3d9Matrices, CubeFacesLookAlongTheirAxes) {
         }
         // The eye maps to the origin.
         for (int row = 0; row < 3; ++row)
-            EXPECT_NEAR(0.0f, m.m[4 * row] * eye.x + m.m[4 * row + 1] * eye.y + m.m[4 * row + 2] * eye.z + m.m[4 * row + 3],
+            EXPECT_NEAR(0.0f,
+                        m.m[4 * row] * eye.x + m.m[4 * row + 1] * eye.y + m.m[4 * row + 2] * eye.z + m.m[4 * row + 3],
                         1e-5f);
     }
     const Matrix4 zero = D3d9CubeFaceViewMatrix(CubeFace(6), eye);

@@ -19,24 +19,8 @@ e2e_make_scratch
 
 # A display of exactly the game's resolution: full-screen Direct3D cannot
 # change the mode of a virtual display.
-d3d9_start_display() {
-    local n i
-    for n in $(seq 141 190); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        for i in $(seq 1 50); do
-            if [ -e "/tmp/.X11-unix/X$n" ]; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$XVFB_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-    done
-    e2e_fail "no virtual display"
-}
-d3d9_start_display
+start_xvfb display 1024x768x24 || e2e_fail "no virtual display"
+export DISPLAY="$display"
 
 export HOME="$E2E_SCRATCH/home"
 export WINEPREFIX="$E2E_SCRATCH/prefix"
@@ -91,9 +75,10 @@ brighter "$cursor" 0.02 || e2e_fail "no cursor drawn at the top-left corner (mea
 brighter 0.01 "$pane" || e2e_fail "the screen is not black before F8 (mean $pane)"
 echo "cursor drawn (corner mean $cursor)"
 
-# F8, held for a few polled frames, opens the console pane at the top.
+# F8, held for a few polled frames but less than the console's 0.25 s
+# toggle time (a longer hold closes it again), opens the pane at the top.
 xdotool keydown F8
-sleep 0.4
+sleep 0.15
 xdotool keyup F8
 sleep 1
 import -window root "$E2E_SCRATCH/console.png" || e2e_fail "no screenshot"

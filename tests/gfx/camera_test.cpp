@@ -32,6 +32,7 @@ class CameraTest : public NullDeviceTest {
 protected:
     void SetUp() override {
         NullDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
         FakeInputReset();
         ASSERT_TRUE(InputInitKeyboard(nullptr, nullptr, false));
         ASSERT_TRUE(InputInitMouse(nullptr, true));

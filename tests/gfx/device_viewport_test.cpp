@@ -87,8 +87,8 @@ TEST_F(DeviceCallbackTest, ShutdownRunsTheShutdownList) {
     AddShutdownCallback([] { ++runs; });
     GfxShutdown();
     EXPECT_EQ(runs, 1);
-    // Shutting down again (as the exit-time object would) does not repeat it
-    // when the device is no longer ready.
+    // The device is no longer ready: the exit-time object, which shuts down
+    // only a ready device, will not run the list a second time.
     EXPECT_FALSE(GfxIsDeviceReady());
 }
 

@@ -11,6 +11,7 @@ class Draw2DTest : public NullDeviceTest {
 protected:
     void SetUp() override {
         NullDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
         // A 64 x 32 sprite image.
         path = scratch.File("sprite.png");
         ASSERT_TRUE(WriteWholeFile(path, MakePng(64, 32, 8, 6, std::string(64 * 32 * 4, '\x7f'))));
@@ -22,10 +23,13 @@ protected:
         NullDeviceTest::TearDown();
     }
 
-    const NullDrawCall& OnlyCall() {
+    // The one draw call of the log; an empty call (and a failure) when the
+    // log holds another number.
+    static const NullDrawCall& OnlyCall() {
+        static const NullDrawCall kNone{};
         const auto& calls = NullGetDrawCalls();
         EXPECT_EQ(calls.size(), 1u);
-        return calls.back();
+        return calls.empty() ? kNone : calls.back();
     }
 
     ScratchDir scratch;

@@ -5,12 +5,10 @@
 #include "gfx/text_label.h"
 #include "tools/models/png_write.h"
 
-void NullDeviceTest::SetUp() { ASSERT_TRUE(StartNullRenderer()); }
-
 void NullDeviceTest::TearDown() {
     // As the program's shutdown does: the text shader first, then the device.
     ReleaseTextShader();
-    StopNullRenderer();
+    NullRendererTest::TearDown();
 }
 
 namespace {

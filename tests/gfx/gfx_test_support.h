@@ -13,9 +13,8 @@
 
 // A null device of 1024 x 768 for the test's length; shut down after, which
 // also runs the shutdown callbacks (atlas cache, shared text label).
-class NullDeviceTest : public ::testing::Test {
+class NullDeviceTest : public NullRendererTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 };
 

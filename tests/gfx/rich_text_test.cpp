@@ -14,6 +14,7 @@ class RichTextTest : public NullDeviceTest {
 protected:
     void SetUp() override {
         NullDeviceTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(AddUiFont());
         CreateSharedUiObjects();
     }

@@ -202,6 +202,7 @@ TEST_F(TextLabelTest, QuadsAreLineHeightSquaresFromTheAtlasGrid) {
     EXPECT_FLOAT_EQ(v[6].u, 1.0f / 16.0f);
     EXPECT_FLOAT_EQ(v[6].v, 4.0f / 16.0f);
 
+    ASSERT_EQ(NullGetDrawCalls().size(), 1u);
     const NullDrawCall& call = NullGetDrawCalls().back();
     EXPECT_EQ(call.kind, NullDrawKind::Triangles);
     EXPECT_EQ(call.primitiveCount, 4);

@@ -131,10 +131,15 @@ TEST_F(TextureSetTest, BadSetsFailAndLeaveTheTextureEmpty) {
         {"a name climbing out of the folder", "a.png\n..\\a.png\n"},
         {"an absolute name", "a.png\n\\tmp\\a.png\n"},
         {"an empty list", "\nb.png\n"},
+        {"more slices than a volume may hold", nullptr},
     };
+    WriteRgba("big64.png", 64, 3, 3, 3, 255);
+    std::string tooManySlices;
+    // 65536 x 64 x 64 x 4 bytes (1 GiB): refused before the slices are decoded.
+    for (int i = 0; i < 65536; ++i) tooManySlices += "big64.png\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Write("bad.t3d", c.list);
+        Write("bad.t3d", c.list ? std::string(c.list) : tooManySlices);
         Texture texture;
         EXPECT_FALSE(texture.Load(Game("bad.t3d"), kTextureAsFile, false, false));
         EXPECT_TRUE(texture.IsEmpty());

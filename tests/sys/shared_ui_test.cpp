@@ -10,12 +10,11 @@
 
 namespace {
 
-class SharedUiTest : public testing::Test {
+class SharedUiTest : public NullRendererTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(StartNullRenderer()); }
     void TearDown() override {
         DestroySharedUiObjects();
-        StopNullRenderer();
+        NullRendererTest::TearDown();
     }
 };
 

@@ -12,11 +12,6 @@ fi
 program=$1
 shift
 
-# Leaks inside the system's graphics libraries are suppressed by library
-# name (tests/lsan.supp), which needs whole allocation stacks: the fast
-# unwinder loses the frames of those libraries.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
-
 own_display=""
 if [ -z "${DISPLAY:-}" ]; then
     start_xvfb display || exit 1

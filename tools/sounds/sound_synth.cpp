@@ -20,6 +20,19 @@ float Envelope(float t, float length, float attack, float release) {
 // One-pole low-pass coefficient for a cutoff.
 float LowPassCoefficient(int rate, float hz) { return 1.0f - std::exp(-2.0f * kPi * hz / rate); }
 
+// A drum's body: a sine whose pitch falls from base + sweep to base at
+// sweepRate per second, fading at decay per second.
+Mono FallingSine(int rate, float seconds, float baseHz, float sweepHz, float sweepRate, float decay, float amp) {
+    Mono out = Make(rate, seconds);
+    float phase = 0.0f;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const float t = static_cast<float>(i) / rate;
+        phase += (baseHz + sweepHz * std::exp(-sweepRate * t)) / rate;
+        out[i] = std::sin(2.0f * kPi * phase) * amp * std::exp(-decay * t);
+    }
+    return out;
+}
+
 }  // namespace
 
 Mono Piano(int rate, float hz, float seconds, float amp) {
@@ -112,16 +125,7 @@ Mono Bass(int rate, float hz, float seconds, float amp) {
     return out;
 }
 
-Mono Kick(int rate, float amp) {
-    Mono out = Make(rate, 0.35f);
-    float phase = 0.0f;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const float t = static_cast<float>(i) / rate;
-        phase += (45.0f + 90.0f * std::exp(-30.0f * t)) / rate;
-        out[i] = std::sin(2.0f * kPi * phase) * amp * std::exp(-9.0f * t);
-    }
-    return out;
-}
+Mono Kick(int rate, float amp) { return FallingSine(rate, 0.35f, 45.0f, 90.0f, 30.0f, 9.0f, amp); }
 
 Mono Snare(int rate, float amp, uint32_t seed) {
     Mono out = Make(rate, 0.22f);
@@ -139,16 +143,7 @@ Mono Snare(int rate, float amp, uint32_t seed) {
     return out;
 }
 
-Mono Tom(int rate, float hz, float amp) {
-    Mono out = Make(rate, 0.5f);
-    float phase = 0.0f;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const float t = static_cast<float>(i) / rate;
-        phase += hz * (1.0f + 0.5f * std::exp(-20.0f * t)) / rate;
-        out[i] = std::sin(2.0f * kPi * phase) * amp * std::exp(-7.0f * t);
-    }
-    return out;
-}
+Mono Tom(int rate, float hz, float amp) { return FallingSine(rate, 0.5f, hz, 0.5f * hz, 20.0f, 7.0f, amp); }
 
 Mono HiHat(int rate, float amp, uint32_t seed) {
     Mono out = Make(rate, 0.06f);
