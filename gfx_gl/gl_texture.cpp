@@ -2,19 +2,13 @@
 // TextureLock hands out and the unlock uploads; images are decoded by the
 // shared Image loader. Work asked for off the context thread waits for it
 // (gl_deferred.h).
-#include <cctype>
-#include <cstring>
-
 #include "core/sys/threads.h"
 #include "gfx/image.h"
+#include "gfx/texture_set.h"
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
 #include "gfx_gl/gl_logic.h"
-
-#if __has_include("gfx/texture_set.h")
-#include "gfx/texture_set.h"
-#define KORRIN_HAVE_VOLUME_LOADER 1
-#endif
+#include "gfx_null/texels.h"
 
 ResourceRegistry<TextureRecord> g_TextureRegistry;
 
@@ -24,23 +18,6 @@ constexpr int kStages = 8;
 // The target each stage has enabled (stage 0 starts with 1D, as OpenGL's
 // own default binding point).
 GLenum g_stageTarget[kStages] = {GL_TEXTURE_1D};
-
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string Extension(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    const size_t slash = name.find_last_of("\\/");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-    return name.substr(dot + 1);
-}
 
 int BytesPerTexel(const TextureRecord& r) { return r.kind == kTextureAlpha ? 1 : 4; }
 size_t FaceBytes(const TextureRecord& r) { return size_t(r.width) * size_t(r.height) * BytesPerTexel(r); }
@@ -169,7 +146,7 @@ void Texture::ReleaseDeviceData() {
 
 bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mipmaps) {
     Release();
-    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height) || !IsPowerOfTwo(depth)) return false;
+    if (!TexelSizeIsPowerOfTwo(width) || !TexelSizeIsPowerOfTwo(height) || !TexelSizeIsPowerOfTwo(depth)) return false;
     if (kind == kTextureCubeRgba && (!g_GlCaps.cubeMaps || depth != 1 || width != height)) return false;
     if (depth > 1 && !g_GlCaps.volumeTextures) return false;
     if (kind < kTextureAlpha || kind > kTextureCubeRgba) return false;
@@ -216,27 +193,23 @@ bool Texture::LoadImage(const std::string& name) {
 bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, TextureKind kind, bool mipmaps,
                            bool smooth) {
     (void)smooth;
-    if (shared && SameNameIgnoringCase(shared->name, name)) return true;
+    if (shared && SameTextureName(shared->name, name)) return true;
     Release();
     if (kind == 0) return false;
     ScopedLock hold(g_RenderLock);
     if (TextureRecord* found = g_TextureRegistry.FindAndShare(
-            [&](const TextureRecord& r) { return !r.name.empty() && SameNameIgnoringCase(r.name, name); })) {
+            [&](const TextureRecord& r) { return !r.name.empty() && SameTextureName(r.name, name); })) {
         AdoptSharedRecord(found);
         return true;
     }
-    if (SameNameIgnoringCase(Extension(name), "t3d")) {
-        if (blackTransparent) return false;
-#ifdef KORRIN_HAVE_VOLUME_LOADER
-        if (!LoadVolumeTexture(*this, name, mipmaps) || !shared) return false;
+    if (SameTextureName(TextureFileExtension(name), "t3d")) {
+        if (blackTransparent || !LoadVolumeTexture(*this, name, mipmaps) || !shared) return false;
         shared->name = name;
         return true;
-#else
-        return false;
-#endif
     }
     Image image;
-    if (!image.LoadFromFile(name) || !IsPowerOfTwo(image.width) || !IsPowerOfTwo(image.height)) return false;
+    if (!image.LoadFromFile(name) || !TexelSizeIsPowerOfTwo(image.width) || !TexelSizeIsPowerOfTwo(image.height))
+        return false;
     TextureKind made = kTextureRgba;
     if (image.channels == 3) made = blackTransparent ? kTextureRgba : kTextureRgb;
     else if (image.channels == 1) made = kTextureAlpha;
@@ -250,17 +223,7 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
             Release();
             return false;
         }
-        const size_t count = size_t(image.width) * size_t(image.height);
-        if (bits == 32) {
-            uint8_t* out = static_cast<uint8_t*>(pixels);
-            for (size_t i = 0; i < count; ++i) {
-                uint32_t texel = image.pixels[i];
-                if (blackTransparent && texel == 0xFF000000u) texel = 0;
-                std::memcpy(out + i * 4, &texel, 4);
-            }
-        } else if (image.channel.size() == count) {
-            std::memcpy(pixels, image.channel.data(), count);
-        }
+        CopyImageTexels(image, bits != 32, blackTransparent, static_cast<uint8_t*>(pixels));
     }
     shared->name = name;
     return true;
@@ -406,42 +369,19 @@ bool TextureLock::GetFace(int face, void** outPixels, int* pitch, int* outBits, 
 }
 
 uint32_t TextureLock::GetPixel(int x, int y) const {
-    if (!pixels || !texture || !texture->shared) return 0;
+    if (!texture || !texture->shared) return 0;
     const TextureRecord* r = texture->shared;
-    if (x < 0 || y < 0 || x >= r->width || y >= r->height) return 0;
-    const uint8_t* row = static_cast<const uint8_t*>(pixels) + size_t(y) * rowPitch;
-    if (bitsPerPixel == 32) {
-        uint32_t v;
-        std::memcpy(&v, row + size_t(x) * 4, 4);
-        return v;
-    }
-    return row[x];
+    return ReadLockedTexel(pixels, rowPitch, bitsPerPixel, r->width, r->height, x, y);
 }
 
 void TextureLock::SetPixel(int x, int y, uint32_t value) {
-    if (!pixels || !texture || !texture->shared) return;
+    if (!texture || !texture->shared) return;
     const TextureRecord* r = texture->shared;
-    if (x < 0 || y < 0 || x >= r->width || y >= r->height) return;
-    uint8_t* row = static_cast<uint8_t*>(pixels) + size_t(y) * rowPitch;
-    if (bitsPerPixel == 32) std::memcpy(row + size_t(x) * 4, &value, 4);
-    else row[x] = static_cast<uint8_t>(value);
-    written = true;
+    if (WriteLockedTexel(pixels, rowPitch, bitsPerPixel, r->width, r->height, x, y, value)) written = true;
 }
 
-Vector4 TextureLock::GetPixelColour(int x, int y) const {
-    const uint32_t v = GetPixel(x, y);
-    if (bitsPerPixel != 32) return Vector4{0, 0, 0, float(v & 0xFF) / 255.0f};
-    return Vector4{float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f,
-                   float(v >> 24) / 255.0f};
-}
+Vector4 TextureLock::GetPixelColour(int x, int y) const { return TexelToColour(GetPixel(x, y), bitsPerPixel); }
 
-void TextureLock::SetPixelColour(int x, int y, const Vector4& c) {
-    auto byte = [](float f) {
-        const float v = f * 255.0f;
-        return v > -1.0e9f && v < 1.0e9f ? static_cast<uint32_t>(static_cast<int64_t>(v)) & 0xFFu : 0u;
-    };
-    if (bitsPerPixel != 32) SetPixel(x, y, byte(c.w));
-    else SetPixel(x, y, byte(c.w) << 24 | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z));
-}
+void TextureLock::SetPixelColour(int x, int y, const Vector4& c) { SetPixel(x, y, ColourToTexel(c, bitsPerPixel)); }
 
 Vector4 TextureLock::SampleColour(float, float) const { return Vector4{0, 0, 0, 0}; }

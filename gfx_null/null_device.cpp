@@ -3,12 +3,8 @@
 
 #include "core/settings/settings.h"
 #include "core/sys/threads.h"
-#include "gfx_null/null_internal.h"
-
-#if __has_include("gfx/device_callbacks.h")
 #include "gfx/device_callbacks.h"
-#define KORRIN_HAVE_DEVICE_CALLBACKS 1
-#endif
+#include "gfx_null/null_internal.h"
 
 namespace {
 
@@ -31,9 +27,7 @@ NullDevice PowerOnDevice(bool packedArgb) {
 }
 
 void NotifyDeviceLost(bool lost) {
-#ifdef KORRIN_HAVE_DEVICE_CALLBACKS
     SetDeviceLost(lost);
-#endif
     g_Null.lost = lost;
 }
 
@@ -83,9 +77,7 @@ bool GfxInit(PlatformWindow* window, const Setup* setup) {
 
 void GfxApplyDeviceDefaults() {
     if (!g_Null.ready || g_Null.lost) return;
-#ifdef KORRIN_HAVE_DEVICE_CALLBACKS
     SetDefaultRenderState();
-#endif
 }
 
 bool GfxBeginFrame(float dt, bool countFrame, bool allowReset) {
@@ -116,9 +108,7 @@ void GfxPresent() {
 }
 
 void GfxShutdown() {
-#ifdef KORRIN_HAVE_DEVICE_CALLBACKS
     FireShutdownCallbacks();
-#endif
     ScopedLock hold(g_RenderLock);
     g_Null.ready = false;
     g_Null.sceneOpen = false;

@@ -3,37 +3,16 @@
 // word) or 1 for alpha textures; cube faces and volume slices one after
 // another. Loading decodes through Image and takes the kind from the
 // image's channels.
-#include <cctype>
-#include <cstring>
-
 #include "core/sys/threads.h"
 #include "gfx/image.h"
-#include "gfx_null/null_internal.h"
-#include "platform/image.h"
-
-#if __has_include("gfx/texture_set.h")
 #include "gfx/texture_set.h"
-#define KORRIN_HAVE_VOLUME_LOADER 1
-#endif
+#include "gfx_null/null_internal.h"
+#include "gfx_null/texels.h"
+#include "platform/image.h"
 
 ResourceRegistry<TextureRecord> g_TextureRegistry;
 
 namespace {
-
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string Extension(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
 
 size_t FaceCount(const TextureRecord& r) { return r.kind == kTextureCubeRgba ? 6 : 1; }
 
@@ -70,7 +49,7 @@ void Texture::ReleaseDeviceData() {
 
 bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mipmaps) {
     Release();
-    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height) || !IsPowerOfTwo(depth)) return false;
+    if (!TexelSizeIsPowerOfTwo(width) || !TexelSizeIsPowerOfTwo(height) || !TexelSizeIsPowerOfTwo(depth)) return false;
     if (kind == kTextureCubeRgba) {
         if (depth != 1 || width != height) return false;
     } else if (depth != 1) {
@@ -112,48 +91,33 @@ bool Texture::LoadImage(const std::string& name) {
 bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, TextureKind kind, bool mipmaps,
                            bool smooth) {
     (void)smooth;
-    if (shared && SameNameIgnoringCase(shared->name, name)) return true;
+    if (shared && SameTextureName(shared->name, name)) return true;
     Release();
     if (kind == 0) return false;
     ScopedLock hold(g_RenderLock);
     if (TextureRecord* found = g_TextureRegistry.FindAndShare(
-            [&](const TextureRecord& r) { return !r.name.empty() && SameNameIgnoringCase(r.name, name); })) {
+            [&](const TextureRecord& r) { return !r.name.empty() && SameTextureName(r.name, name); })) {
         AdoptSharedRecord(found);
         return true;
     }
-    const std::string ext = Extension(name);
-    if (SameNameIgnoringCase(ext, "t3d")) {
-        if (blackTransparent) return false;
-#ifdef KORRIN_HAVE_VOLUME_LOADER
-        if (!LoadVolumeTexture(*this, name, mipmaps)) return false;
+    const std::string ext = TextureFileExtension(name);
+    if (SameTextureName(ext, "t3d")) {
+        if (blackTransparent || !LoadVolumeTexture(*this, name, mipmaps)) return false;
         shared->name = name;
         return true;
-#else
-        return false;
-#endif
     }
-    if (SameNameIgnoringCase(ext, "dds") || g_Null.faults.textureCreate) return false;
+    if (SameTextureName(ext, "dds") || g_Null.faults.textureCreate) return false;
 
     Image image;
     if (!image.LoadFromFile(name)) return false;
-    if (!IsPowerOfTwo(image.width) || !IsPowerOfTwo(image.height)) return false;
+    if (!TexelSizeIsPowerOfTwo(image.width) || !TexelSizeIsPowerOfTwo(image.height)) return false;
     TextureKind made = kTextureRgba;
     if (image.channels == 3) made = blackTransparent ? kTextureRgba : kTextureRgb;
     else if (image.channels == 1) made = kTextureAlpha;
     if (!Create(image.width, image.height, made, 1, mipmaps)) return false;
 
-    TextureRecord* r = shared;
-    const size_t count = size_t(image.width) * size_t(image.height);
-    if (made == kTextureAlpha) {
-        if (image.channel.size() == count) std::memcpy(r->pixels.data(), image.channel.data(), count);
-    } else {
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t texel = image.pixels[i];
-            if (blackTransparent && texel == 0xFF000000u) texel = 0;
-            std::memcpy(&r->pixels[i * 4], &texel, 4);
-        }
-    }
-    r->name = name;
+    CopyImageTexels(image, made == kTextureAlpha, blackTransparent, shared->pixels.data());
+    shared->name = name;
     return true;
 }
 
@@ -265,41 +229,19 @@ bool TextureLock::GetFace(int face, void** outPixels, int* pitch, int* outBits, 
 }
 
 uint32_t TextureLock::GetPixel(int x, int y) const {
-    if (!pixels || !texture || !texture->shared) return 0;
+    if (!texture || !texture->shared) return 0;
     const TextureRecord* r = texture->shared;
-    if (x < 0 || y < 0 || x >= r->width || y >= r->height) return 0;
-    const uint8_t* p = static_cast<const uint8_t*>(pixels) + size_t(y) * rowPitch;
-    if (bitsPerPixel == 32) {
-        uint32_t v;
-        std::memcpy(&v, p + size_t(x) * 4, 4);
-        return v;
-    }
-    return p[x];
+    return ReadLockedTexel(pixels, rowPitch, bitsPerPixel, r->width, r->height, x, y);
 }
 
 void TextureLock::SetPixel(int x, int y, uint32_t value) {
-    if (!pixels || !texture || !texture->shared) return;
+    if (!texture || !texture->shared) return;
     const TextureRecord* r = texture->shared;
-    if (x < 0 || y < 0 || x >= r->width || y >= r->height) return;
-    uint8_t* p = static_cast<uint8_t*>(pixels) + size_t(y) * rowPitch;
-    if (bitsPerPixel == 32) std::memcpy(p + size_t(x) * 4, &value, 4);
-    else p[x] = static_cast<uint8_t>(value);
+    WriteLockedTexel(pixels, rowPitch, bitsPerPixel, r->width, r->height, x, y, value);
 }
 
-Vector4 TextureLock::GetPixelColour(int x, int y) const {
-    const uint32_t v = GetPixel(x, y);
-    if (bitsPerPixel != 32) return Vector4{0, 0, 0, float(v & 0xFF) / 255.0f};
-    return Vector4{float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f, float(v & 0xFF) / 255.0f,
-                   float(v >> 24) / 255.0f};
-}
+Vector4 TextureLock::GetPixelColour(int x, int y) const { return TexelToColour(GetPixel(x, y), bitsPerPixel); }
 
-void TextureLock::SetPixelColour(int x, int y, const Vector4& c) {
-    auto byte = [](float f) { return static_cast<uint32_t>(static_cast<int>(f * 255.0f)) & 0xFFu; };
-    if (bitsPerPixel != 32) {
-        SetPixel(x, y, byte(c.w));
-        return;
-    }
-    SetPixel(x, y, byte(c.w) << 24 | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z));
-}
+void TextureLock::SetPixelColour(int x, int y, const Vector4& c) { SetPixel(x, y, ColourToTexel(c, bitsPerPixel)); }
 
 Vector4 TextureLock::SampleColour(float, float) const { return Vector4{0, 0, 0, 0}; }

@@ -12,6 +12,13 @@ fi
 program=$1
 shift
 
+# Under the address sanitizer: no leak report. The system's graphics
+# libraries leave a few small blocks whose allocation stacks the fast
+# unwinder cannot follow into them, so tests/lsan.supp cannot name them
+# (with whole stacks they match it, but then Mesa's shader compiler takes
+# minutes). The back end's own leaks are covered by korrin_gl_tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 own_display=""
 if [ -z "${DISPLAY:-}" ]; then
     start_xvfb display || exit 1

@@ -45,7 +45,6 @@ bool FileExists(const char* path) {
 
 // Lets the window system see a responsive window between frames.
 void PumpMessages() {
-    if (std::getenv("NOPUMP")) return;
     PlatformMessage message;
     for (int i = 0; i < 100 && PlatformPeekMessage(&message); ++i) {
         if (message.message == kMsgQuit) continue;
@@ -71,7 +70,7 @@ public:
                     RunningUnderWine() ? " (under Wine)" : "");
 
         InitGdiplus();
-        if (!std::getenv("NOFONT")) for (const char* file : kFontFiles) EXPECT_TRUE(PlatformAddFontFile(file)) << file;
+        for (const char* file : kFontFiles) EXPECT_TRUE(PlatformAddFontFile(file)) << file;
         ASSERT_TRUE(PlatformRegisterWindowClass(nullptr, "KorrinVisualTest", VisualWindowProc));
         g_window = PlatformCreateWindow(nullptr, "KorrinVisualTest", "visual test", 0, 0, kScreenWidth, kScreenHeight);
         ASSERT_NE(nullptr, g_window) << "no window (is DISPLAY set?)";
@@ -95,9 +94,9 @@ public:
 
         CreateModelNodePool();
         // Text measuring and inline images of rich text go through these.
-        if (!std::getenv("NOSHARED")) CreateSharedUiObjects();
+        CreateSharedUiObjects();
         // Non-exclusive: the test only places and draws the cursor.
-        if (!std::getenv("NOMOUSE")) EXPECT_TRUE(InputInitMouse(g_window, false)) << "no mouse device";
+        EXPECT_TRUE(InputInitMouse(g_window, false)) << "no mouse device";
     }
 
     void TearDown() override {
