@@ -149,7 +149,10 @@ e2e_run_and_close() {
         e2e_fail "$name: window geometry is $geometry, not $E2E_EXPECT_GEOMETRY"
     # Let a few frames run before closing.
     sleep 1
-    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: ended before Alt+F4"
+    kill -0 "$E2E_PID" 2>/dev/null || {
+        cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_fail "$name: ended before Alt+F4"
+    }
     e2e_send_alt_f4 "$id"
     e2e_wait_exit 30 || {
         cat "$E2E_SCRATCH/$name.log" >&2
