@@ -51,9 +51,15 @@ bool OggFile::Open(const std::string& gamePath) {
         return false;
     }
     m_open = true;
-    const vorbis_info* info = ov_info(m_file.get(), -1);
+    const vorbis_info* info = ov_info(m_file.get(), 0);  // the first stream sets the shape
     const ogg_int64_t frames = ov_pcm_total(m_file.get(), -1);
     if (!info || (info->channels != 1 && info->channels != 2) || info->rate <= 0 || frames < 0) {
+        Clear();
+        return false;
+    }
+    // The library leaves a chained file (one stream after another) at its
+    // last stream once it has scanned it: decoding starts from the top.
+    if (ov_streams(m_file.get()) > 1 && ov_pcm_seek(m_file.get(), 0) != 0) {
         Clear();
         return false;
     }
@@ -66,7 +72,14 @@ bool OggFile::Open(const std::string& gamePath) {
 int OggFile::Read(void* out, int bytes) {
     if (!m_open || bytes <= 0) return 0;
     int section = 0;
-    return static_cast<int>(ov_read(m_file.get(), static_cast<char*>(out), bytes, 0, 2, 1, &section));
+    const long n = ov_read(m_file.get(), static_cast<char*>(out), bytes, 0, 2, 1, &section);
+    // A chained file may go on in another shape; what follows is not the
+    // sound the buffer was made for, so the data ends there.
+    if (n > 0 && section != 0) {
+        const vorbis_info* info = ov_info(m_file.get(), section);
+        if (!info || info->channels != m_info.channels || info->rate != m_info.rate) return 0;
+    }
+    return static_cast<int>(n);
 }
 
 bool OggFile::SeekFrame(int64_t frame) { return m_open && ov_pcm_seek(m_file.get(), frame) == 0; }

@@ -30,7 +30,8 @@ public:
     bool IsOpen() const { return m_open; }
     const OggStreamInfo& Info() const { return m_info; }
     // ov_read: little-endian signed 16-bit. Bytes decoded, 0 at the end of
-    // the data, below 0 on a decoding error.
+    // the data (also where a chained file changes its channels or rate),
+    // below 0 on a decoding error.
     int Read(void* out, int bytes);
     // ov_pcm_seek to a sample frame.
     bool SeekFrame(int64_t frame);

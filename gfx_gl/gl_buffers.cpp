@@ -1,9 +1,10 @@
-// Vertex and index buffers on OpenGL buffer objects. The vertex format turns
-// into client-array pointers when the buffer is bound. Work asked for off
-// the context thread waits for it (gl_deferred.h).
+// Vertex and index buffers on OpenGL buffer objects, each with a copy of its
+// bytes in memory that locks hand out and unlocks upload. The vertex format
+// turns into client-array pointers when the buffer is bound. Work asked for
+// off the context thread waits for it (gl_deferred.h).
 #include <atomic>
 #include <climits>
-#include <cstring>
+#include <memory>
 
 #include "core/sys/threads.h"
 #include "gfx/device_callbacks.h"
@@ -26,7 +27,6 @@ void ForgetIfBound(std::atomic<T*>& bound, T* handle) {
     T* expected = handle;
     bound.compare_exchange_strong(expected, nullptr);
 }
-bool g_callbacksRegistered = false;
 
 void NoDeviceWork() {}
 
@@ -46,23 +46,6 @@ void DisableClientArrays() {
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-// Creates the OpenGL buffer of a part and uploads its shadow (context
-// thread). False when no name could be obtained.
-bool Realize(GlBufferPart* part, GLenum target, size_t bytes) {
-    if (!part->pending) return part->name != 0;
-    if (part->name == 0) g_GlEntry.glGenBuffersARB(1, &part->name);
-    if (part->name == 0) return false;
-    g_GlEntry.glBindBufferARB(target, part->name);
-    g_GlEntry.glBufferDataARB(target, GLsizeiptrARB(bytes), part->shadow.empty() ? nullptr : part->shadow.data(),
-                              part->usage);
-    g_GlEntry.glBindBufferARB(target, 0);
-    part->shadow.clear();
-    part->shadow.shrink_to_fit();
-    part->pending = false;
-    g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
-    return true;
-}
-
 void MarkPending(GlBufferPart* part) {
     if (!part->pending) {
         part->pending = true;
@@ -70,58 +53,48 @@ void MarkPending(GlBufferPart* part) {
     }
 }
 
-size_t VertexBytes(const VertexBufferRecord& r) { return size_t(r.vertexCount) * size_t(r.stride); }
-size_t IndexBytes(const IndexBufferRecord& r) { return size_t(r.indexCount) * 2; }
-
-// A new part: an OpenGL buffer on the context thread, else a pending shadow.
-GlBufferPart* NewPart(GLenum target, size_t bytes, GLenum usage) {
-    GlBufferPart* part = new GlBufferPart;
-    part->usage = usage;
-    if (GlOnContextThread()) {
-        g_GlEntry.glGenBuffersARB(1, &part->name);
-        if (part->name == 0) {
-            delete part;
-            return nullptr;
-        }
-        g_GlEntry.glBindBufferARB(target, part->name);
-        g_GlEntry.glBufferDataARB(target, GLsizeiptrARB(bytes), nullptr, usage);
-    } else {
-        part->shadow.assign(bytes, 0);
-        MarkPending(part);
-    }
-    return part;
+// Fills the OpenGL buffer from the copy, making the buffer first when there
+// is none (context thread). False when no name could be obtained. Leaves
+// nothing bound to the target.
+bool Realize(GlBufferPart* part, GLenum target) {
+    if (!part->pending) return part->name != 0;
+    if (part->name == 0) g_GlEntry.glGenBuffersARB(1, &part->name);
+    if (part->name == 0) return false;
+    g_GlEntry.glBindBufferARB(target, part->name);
+    const void* bytes = part->copy.empty() ? nullptr : part->copy.data();
+    g_GlEntry.glBufferDataARB(target, GLsizeiptrARB(part->copy.size()), bytes, part->usage);
+    g_GlEntry.glBindBufferARB(target, 0);
+    part->pending = false;
+    g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
+    return true;
 }
 
-void FreePart(GlBufferPart*& part) {
+void FreePart(std::unique_ptr<GlBufferPart>& part) {
     if (!part) return;
     if (part->pending) g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
     if (part->name != 0) {
         if (GlOnContextThread()) g_GlEntry.glDeleteBuffersARB(1, &part->name);
         else GlQueueBufferDelete(part->name);
     }
-    delete part;
-    part = nullptr;
+    part.reset();
 }
 
-// Hands out memory for a lock: the mapped buffer on the context thread,
-// the shadow elsewhere.
-void* LockPart(GlBufferPart* part, GLenum target, size_t bytes, bool writeOnly) {
-    if (GlOnContextThread()) {
-        if (!Realize(part, target, bytes)) return nullptr;
-        g_GlEntry.glBindBufferARB(target, part->name);
-        return g_GlEntry.glMapBufferARB(target, writeOnly ? GL_WRITE_ONLY_ARB : GL_READ_WRITE_ARB);
-    }
-    if (part->shadow.size() != bytes) part->shadow.assign(bytes, 0);
-    return part->shadow.data();
+// A new part of zeroed bytes; its OpenGL buffer is made at once on the
+// context thread, else when the context thread next realises it.
+std::unique_ptr<GlBufferPart> NewPart(GLenum target, size_t bytes, GLenum usage) {
+    auto part = std::make_unique<GlBufferPart>();
+    part->usage = usage;
+    part->copy.assign(bytes, 0);
+    MarkPending(part.get());
+    if (GlOnContextThread() && !Realize(part.get(), target)) FreePart(part);
+    return part;
 }
 
+// The written copy goes to OpenGL at once on the context thread; elsewhere
+// it waits for the context thread.
 void UnlockPart(GlBufferPart* part, GLenum target) {
-    if (GlOnContextThread() && !part->pending) {
-        g_GlEntry.glBindBufferARB(target, part->name);
-        g_GlEntry.glUnmapBufferARB(target);
-        return;
-    }
     MarkPending(part);
+    if (GlOnContextThread()) Realize(part, target);
 }
 
 }  // namespace
@@ -133,10 +106,10 @@ void GlForgetBoundBuffers() {
 
 void GlRealizePendingBuffers() {
     g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) {
-        if (r.gl && r.gl->pending) Realize(r.gl, GL_ARRAY_BUFFER_ARB, VertexBytes(r));
+        if (r.gl && r.gl->pending) Realize(r.gl.get(), GL_ARRAY_BUFFER_ARB);
     });
     g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) {
-        if (r.gl && r.gl->pending) Realize(r.gl, GL_ELEMENT_ARRAY_BUFFER_ARB, IndexBytes(r));
+        if (r.gl && r.gl->pending) Realize(r.gl.get(), GL_ELEMENT_ARRAY_BUFFER_ARB);
     });
     // Realising binds and unbinds; the next Bind must really bind.
     GlForgetBoundBuffers();
@@ -144,26 +117,19 @@ void GlRealizePendingBuffers() {
 
 namespace {
 
-void ForgetPart(GlBufferPart* part, GLenum target, size_t bytes) {
+// The copy stays, so a later context gets the contents back.
+void ForgetPart(GlBufferPart* part) {
     if (!part || part->name == 0) return;
-    if (!part->pending) {
-        part->shadow.assign(bytes, 0);
-        g_GlEntry.glBindBufferARB(target, part->name);
-        if (bytes > 0) g_GlEntry.glGetBufferSubDataARB(target, 0, GLsizeiptrARB(bytes), part->shadow.data());
-        g_GlEntry.glBindBufferARB(target, 0);
-        MarkPending(part);
-    }
     g_GlEntry.glDeleteBuffersARB(1, &part->name);
     part->name = 0;
+    MarkPending(part);
 }
 
 }  // namespace
 
 void GlForgetBufferObjects() {
-    g_VertexBufferRegistry.ForEach(
-        [](VertexBufferRecord& r) { ForgetPart(r.gl, GL_ARRAY_BUFFER_ARB, VertexBytes(r)); });
-    g_IndexBufferRegistry.ForEach(
-        [](IndexBufferRecord& r) { ForgetPart(r.gl, GL_ELEMENT_ARRAY_BUFFER_ARB, IndexBytes(r)); });
+    g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) { ForgetPart(r.gl.get()); });
+    g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) { ForgetPart(r.gl.get()); });
     GlForgetBoundBuffers();
 }
 
@@ -193,11 +159,13 @@ void VertexBuffer::ReleaseDeviceData() {
 }
 
 bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int stride, bool dynamic, bool writeOnly) {
-    if (!g_callbacksRegistered) {
-        g_callbacksRegistered = true;
+    // Once, whichever thread makes the first buffer.
+    static const bool callbacksAdded = [] {
         AddDeviceLostCallback(NoDeviceWork);  // OpenGL buffers are never lost
         AddDeviceRestoredCallback(NoDeviceWork);
-    }
+        return true;
+    }();
+    (void)callbacksAdded;
     ScopedLock hold(g_RenderLock);
     Release();
     if (vertexCount < 0 || stride < 0 || (stride != 0 && vertexCount > INT_MAX / stride)) return false;
@@ -206,8 +174,8 @@ bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int strid
         DisableClientArrays();
         g_boundVertexBuffer = nullptr;
     }
-    GlBufferPart* part = NewPart(GL_ARRAY_BUFFER_ARB, size_t(vertexCount) * size_t(stride),
-                                 GlBufferUsage(dynamic, writeOnly));
+    std::unique_ptr<GlBufferPart> part =
+        NewPart(GL_ARRAY_BUFFER_ARB, size_t(vertexCount) * size_t(stride), GlBufferUsage(dynamic, writeOnly));
     if (!part) return false;
     VertexBufferRecord* r = NewRecord();
     r->dynamic = dynamic;
@@ -216,7 +184,7 @@ bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int strid
     r->stride = stride;
     r->writeOnly = writeOnly;
     r->modified = false;
-    r->gl = part;
+    r->gl = std::move(part);
     return true;
 }
 
@@ -227,7 +195,7 @@ void VertexBuffer::Bind() {
     // Contents given on a worker since the last bind must be uploaded first.
     const bool pending = shared->gl->pending;
     if (g_boundVertexBuffer == this && !pending) return;
-    if (!Realize(shared->gl, GL_ARRAY_BUFFER_ARB, VertexBytes(*shared))) return;
+    if (!Realize(shared->gl.get(), GL_ARRAY_BUFFER_ARB)) return;
     g_GlEntry.glBindBufferARB(GL_ARRAY_BUFFER_ARB, shared->gl->name);
     DisableClientArrays();
     const GLsizei stride = shared->stride;
@@ -279,10 +247,9 @@ VertexBufferLock::VertexBufferLock(VertexBuffer* target, bool discard) : buffer(
     (void)discard;
     if (!buffer || !buffer->shared || !buffer->shared->gl) return;
     ScopedLock hold(g_RenderLock);
-    VertexBufferRecord* r = buffer->shared;
-    pointer = LockPart(r->gl, GL_ARRAY_BUFFER_ARB, VertexBytes(*r), r->writeOnly);
-    if (pointer) locked = r->gl;
-    if (GlOnContextThread()) g_boundVertexBuffer = nullptr;  // the lock rebinds the array buffer
+    GlBufferPart* part = buffer->shared->gl.get();
+    pointer = part->copy.empty() ? nullptr : part->copy.data();
+    if (pointer) locked = part;
 }
 
 VertexBufferLock::~VertexBufferLock() { Unlock(); }
@@ -290,9 +257,11 @@ VertexBufferLock::~VertexBufferLock() { Unlock(); }
 void VertexBufferLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
-    if (buffer && buffer->shared && buffer->shared->gl == locked) UnlockPart(buffer->shared->gl, GL_ARRAY_BUFFER_ARB);
+    if (buffer && buffer->shared && buffer->shared->gl.get() == locked)
+        UnlockPart(buffer->shared->gl.get(), GL_ARRAY_BUFFER_ARB);
     pointer = nullptr;
     locked = nullptr;
+    // The upload unbinds the array buffer: the next Bind must really bind.
     if (GlOnContextThread()) g_boundVertexBuffer = nullptr;
 }
 
@@ -338,14 +307,15 @@ bool IndexBuffer::Create(int indexCount, bool dynamic, bool writeOnly) {
         g_GlEntry.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
         g_boundIndexBuffer = nullptr;
     }
-    GlBufferPart* part = NewPart(GL_ELEMENT_ARRAY_BUFFER_ARB, size_t(indexCount) * 2, GlBufferUsage(dynamic, writeOnly));
+    std::unique_ptr<GlBufferPart> part =
+        NewPart(GL_ELEMENT_ARRAY_BUFFER_ARB, size_t(indexCount) * 2, GlBufferUsage(dynamic, writeOnly));
     if (!part) return false;
     IndexBufferRecord* r = NewRecord();
     r->dynamic = dynamic;
     r->indexCount = indexCount;
     r->writeOnly = writeOnly;
     r->modified = false;
-    r->gl = part;
+    r->gl = std::move(part);
     return true;
 }
 
@@ -355,7 +325,7 @@ void IndexBuffer::Bind() {
     if (!shared->gl) return;
     const bool pending = shared->gl->pending;
     if (g_boundIndexBuffer == this && !pending) return;
-    if (!Realize(shared->gl, GL_ELEMENT_ARRAY_BUFFER_ARB, IndexBytes(*shared))) return;
+    if (!Realize(shared->gl.get(), GL_ELEMENT_ARRAY_BUFFER_ARB)) return;
     g_GlEntry.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, shared->gl->name);
     g_boundIndexBuffer = this;
 }
@@ -380,10 +350,9 @@ IndexBufferLock::IndexBufferLock(IndexBuffer* target, bool discard) : buffer(tar
     (void)discard;
     if (!buffer || !buffer->shared || !buffer->shared->gl) return;
     ScopedLock hold(g_RenderLock);
-    IndexBufferRecord* r = buffer->shared;
-    pointer = static_cast<uint16_t*>(LockPart(r->gl, GL_ELEMENT_ARRAY_BUFFER_ARB, IndexBytes(*r), r->writeOnly));
-    if (pointer) locked = r->gl;
-    if (GlOnContextThread()) g_boundIndexBuffer = nullptr;
+    GlBufferPart* part = buffer->shared->gl.get();
+    pointer = part->copy.empty() ? nullptr : reinterpret_cast<uint16_t*>(part->copy.data());
+    if (pointer) locked = part;
 }
 
 IndexBufferLock::~IndexBufferLock() { Unlock(); }
@@ -391,8 +360,8 @@ IndexBufferLock::~IndexBufferLock() { Unlock(); }
 void IndexBufferLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
-    if (buffer && buffer->shared && buffer->shared->gl == locked)
-        UnlockPart(buffer->shared->gl, GL_ELEMENT_ARRAY_BUFFER_ARB);
+    if (buffer && buffer->shared && buffer->shared->gl.get() == locked)
+        UnlockPart(buffer->shared->gl.get(), GL_ELEMENT_ARRAY_BUFFER_ARB);
     pointer = nullptr;
     locked = nullptr;
     if (GlOnContextThread()) g_boundIndexBuffer = nullptr;

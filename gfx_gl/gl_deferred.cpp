@@ -13,9 +13,18 @@ namespace {
 
 std::atomic<bool> g_contextAlive{false};
 std::thread::id g_contextThread;
-std::mutex g_queueLock;  // a leaf lock: nothing else is taken while held
+// A leaf lock: nothing else is taken while it is held. It also orders the
+// queueing against the context's end, so no name of a dead context can be
+// queued (and later deleted under a new context that reused it).
+std::mutex g_queueLock;
 std::vector<GLuint> g_buffersToDelete;
 std::vector<GLuint> g_texturesToDelete;
+
+void Queue(std::vector<GLuint>& queue, GLuint name) {
+    if (name == 0) return;
+    std::lock_guard<std::mutex> hold(g_queueLock);
+    if (g_contextAlive.load(std::memory_order_relaxed)) queue.push_back(name);
+}
 
 }  // namespace
 
@@ -24,29 +33,17 @@ bool GlOnContextThread() {
 }
 
 void GlSetContextThread(bool owned) {
-    if (owned) {
-        g_contextThread = std::this_thread::get_id();
-        g_contextAlive.store(true, std::memory_order_release);
-    } else {
-        g_contextAlive.store(false, std::memory_order_release);
-        // The context and its objects are gone; the names mean nothing now.
-        std::lock_guard<std::mutex> hold(g_queueLock);
-        g_buffersToDelete.clear();
-        g_texturesToDelete.clear();
-    }
+    std::lock_guard<std::mutex> hold(g_queueLock);
+    // Either way the queued names belong to no live context.
+    g_buffersToDelete.clear();
+    g_texturesToDelete.clear();
+    if (owned) g_contextThread = std::this_thread::get_id();
+    g_contextAlive.store(owned, std::memory_order_release);
 }
 
-void GlQueueBufferDelete(GLuint name) {
-    if (name == 0 || !g_contextAlive.load(std::memory_order_acquire)) return;
-    std::lock_guard<std::mutex> hold(g_queueLock);
-    g_buffersToDelete.push_back(name);
-}
+void GlQueueBufferDelete(GLuint name) { Queue(g_buffersToDelete, name); }
 
-void GlQueueTextureDelete(GLuint name) {
-    if (name == 0 || !g_contextAlive.load(std::memory_order_acquire)) return;
-    std::lock_guard<std::mutex> hold(g_queueLock);
-    g_texturesToDelete.push_back(name);
-}
+void GlQueueTextureDelete(GLuint name) { Queue(g_texturesToDelete, name); }
 
 void GlRunDeferredWork() {
     if (!GlOnContextThread()) return;

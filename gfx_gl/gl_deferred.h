@@ -5,17 +5,18 @@
 // GfxInit (the main thread). Worker threads (the pool rebuild, anything that
 // loads) create, fill and release vertex buffers, index buffers and textures
 // under the render lock, as the Direct3D build allows. Here such work never
-// calls OpenGL off the context thread:
-//   - creation off the context thread makes the record with a CPU copy of its
-//     contents and no OpenGL object yet ("pending");
-//   - a lock off the context thread hands out that CPU copy; the unlock marks
-//     the record pending again;
+// calls OpenGL off the context thread. Every buffer and texture keeps a copy
+// of its contents in memory, and locks (on any thread) hand out that copy:
+//   - creation off the context thread makes the record with its copy and no
+//     OpenGL object yet ("pending");
+//   - an unlock off the context thread marks the record pending (on the
+//     context thread it uploads at once);
 //   - a release off the context thread frees the CPU side at once and queues
 //     the OpenGL object names for deletion;
 //   - the context thread realises pending records (creates the objects,
 //     uploads the copies) and deletes the queued names at the start of every
 //     frame (GfxBeginFrame), and realises a single pending record at once
-//     when it binds or locks it first.
+//     when it binds it first.
 // The same path serves resources made before GfxInit or released after
 // GfxShutdown (no context at all): nothing calls OpenGL without a context.
 // Render textures and shader programs are main-thread objects (created and

@@ -1,5 +1,7 @@
 // Immediate mode and draw calls on OpenGL. Immediate mode goes straight to
 // OpenGL (nothing is collected); the draws read the bound buffers.
+#include <cstdint>
+
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
 #include "gfx_gl/gl_logic.h"
@@ -9,6 +11,12 @@ namespace {
 bool g_immediateOpen = false;
 
 bool Ready() { return GlOnContextThread(); }
+
+// A vertex buffer is bound and holds vertices first .. first + count - 1.
+bool VerticesInRange(int64_t first, int64_t count) {
+    const VertexBuffer* vb = GfxGetBoundVertexBuffer();
+    return vb && first >= 0 && first + count <= vb->GetVertexCount();
+}
 
 }  // namespace
 
@@ -101,22 +109,27 @@ void GfxVertex4fv(const Vector4* p) {
     if (Ready()) glVertex4f(p->x, p->y, p->z, p->w);
 }
 
+// A draw never reads past the bound buffers: one that would (or a count
+// below 1) draws nothing, as the other back end's device refuses it.
 void GfxDrawTriangles(int triangleCount, int firstVertex) {
-    if (!Ready() || triangleCount <= 0 || !GfxGetBoundVertexBuffer()) return;
+    if (!Ready() || triangleCount <= 0) return;
+    if (!VerticesInRange(int64_t(firstVertex), int64_t(triangleCount) * 3)) return;
     glDrawArrays(GL_TRIANGLES, firstVertex, triangleCount * 3);
 }
 
 void GfxDrawIndexedTriangles(int triangleCount) {
-    if (!Ready() || triangleCount <= 0 || !GfxGetBoundVertexBuffer() || !GfxGetBoundIndexBuffer()) return;
+    if (!Ready() || triangleCount <= 0 || !VerticesInRange(0, 0)) return;
+    const IndexBuffer* ib = GfxGetBoundIndexBuffer();
+    if (!ib || int64_t(triangleCount) * 3 > ib->GetIndexCount()) return;
     glDrawElements(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT, nullptr);
 }
 
 void GfxDrawLines(int lineCount) {
-    if (!Ready() || lineCount <= 0 || !GfxGetBoundVertexBuffer()) return;
+    if (!Ready() || lineCount <= 0 || !VerticesInRange(0, int64_t(lineCount) * 2)) return;
     glDrawArrays(GL_LINES, 0, lineCount * 2);
 }
 
 void GfxDrawPoints(int pointCount) {
-    if (!Ready() || pointCount <= 0 || !GfxGetBoundVertexBuffer()) return;
+    if (!Ready() || pointCount <= 0 || !VerticesInRange(0, pointCount)) return;
     glDrawArrays(GL_POINTS, 0, pointCount);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Records and shared state of the OpenGL back end (its own files only).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@ extern bool g_GfxCullFlip;
 // ---------------------------------------------------------------------------
 // Buffers.
 
+// A buffer keeps all its bytes in memory, as a Direct3D managed buffer
+// does: every lock (on any thread) hands out this copy, and the OpenGL
+// buffer is filled from it on the context thread (see gl_deferred.h).
 struct GlBufferPart {
     GLuint name = 0;
     GLenum usage = 0;
-    // Contents given off the context thread, waiting for upload (see
-    // gl_deferred.h); empty otherwise.
-    std::vector<uint8_t> shadow;
+    std::vector<uint8_t> copy;
+    // The copy is newer than the OpenGL buffer (or there is none yet).
     bool pending = false;
 };
 
@@ -49,7 +52,7 @@ struct VertexBufferRecord : ResourceRecord {
     bool dynamic = false;
     bool writeOnly = true;
     bool modified = false;
-    GlBufferPart* gl = nullptr;
+    std::unique_ptr<GlBufferPart> gl;
 };
 
 struct IndexBufferRecord : ResourceRecord {
@@ -59,7 +62,7 @@ struct IndexBufferRecord : ResourceRecord {
     bool dynamic = false;
     bool writeOnly = true;
     bool modified = false;
-    GlBufferPart* gl = nullptr;
+    std::unique_ptr<GlBufferPart> gl;
 };
 
 // Forgets the bound buffers so the next Bind really binds (immediate mode
@@ -95,14 +98,13 @@ struct TextureRecord : ResourceRecord {
     // Sampling, kept so a texture realised later gets the same settings.
     bool wrapU = true, wrapV = true, wrapW = true;
     TextureFilter filter = kFilterLinear;
-    GlTexturePart* gl = nullptr;
+    std::unique_ptr<GlTexturePart> gl;
 };
 
 struct RenderTextureGlPart {
     GLuint framebuffer = 0;
     GLuint texture = 0;
     GLuint depth = 0;
-    GLuint second = 0;  // always 0
     GLenum target = GL_TEXTURE_2D;
     bool cube = false;
     bool rendering = false;
@@ -115,13 +117,12 @@ struct RenderTextureRecord : ResourceRecord {
     int height = 0;
     bool cube = false;
     bool completeAtFirst = false;
-    RenderTextureGlPart* gl = nullptr;
+    std::unique_ptr<RenderTextureGlPart> gl;
 };
 
-// Before the context goes (GfxShutdown): every object is deleted; buffer
-// contents are read back and textures keep their CPU copies, so both come
-// back (pending) under a later context; render targets cannot be drawn into
-// again.
+// Before the context goes (GfxShutdown): every object is deleted; buffers
+// and textures keep their CPU copies, so both come back (pending) under a
+// later context; render targets cannot be drawn into again.
 void GlForgetBufferObjects();
 void GlForgetTextureObjects();
 void GlForgetRenderTextureObjects();
@@ -133,7 +134,6 @@ struct ShaderProgramRecord {
     GLhandleARB program = 0;
     GLhandleARB vertex = 0;
     GLhandleARB fragment = 0;
-    GLhandleARB spare = 0;  // always 0
     // Locations of the standard uniforms, -1 when the program lacks them.
     GLint modelMatrix = -1;
     GLint modelView = -1;

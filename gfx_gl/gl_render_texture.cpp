@@ -1,5 +1,7 @@
 // Render textures on OpenGL framebuffer objects: a colour texture (2D or
 // cube) and a depth renderbuffer. Main-thread objects, used inside frames.
+#include <memory>
+
 #include "core/math/matrix.h"
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
@@ -21,9 +23,8 @@ bool Complete() {
 void DeleteObjects(RenderTextureGlPart* p) {
     if (p->framebuffer) g_GlEntry.glDeleteFramebuffersEXT(1, &p->framebuffer);
     if (p->depth) g_GlEntry.glDeleteRenderbuffersEXT(1, &p->depth);
-    if (p->second) g_GlEntry.glDeleteRenderbuffersEXT(1, &p->second);
     if (p->texture) glDeleteTextures(1, &p->texture);
-    p->framebuffer = p->depth = p->second = p->texture = 0;
+    p->framebuffer = p->depth = p->texture = 0;
 }
 
 }  // namespace
@@ -43,9 +44,8 @@ void RenderTexture::ReleaseData() { ResourceHandle<RenderTextureRecord>::Release
 void RenderTexture::ReleaseDeviceData() {
     if (!shared || !shared->gl) return;
     // Without the context the objects died with it.
-    if (GlOnContextThread() && g_GlCaps.framebuffers) DeleteObjects(shared->gl);
-    delete shared->gl;
-    shared->gl = nullptr;
+    if (GlOnContextThread() && g_GlCaps.framebuffers) DeleteObjects(shared->gl.get());
+    shared->gl.reset();
 }
 
 bool RenderTexture::Create(int width, int height, bool cube, bool fallback) {
@@ -57,7 +57,8 @@ bool RenderTexture::Create(int width, int height, bool cube, bool fallback) {
     r->height = height;
     r->cube = cube;
     r->completeAtFirst = false;
-    RenderTextureGlPart* p = r->gl = new RenderTextureGlPart;
+    r->gl = std::make_unique<RenderTextureGlPart>();
+    RenderTextureGlPart* p = r->gl.get();
     p->cube = cube;
 
     g_GlEntry.glGenFramebuffersEXT(1, &p->framebuffer);
@@ -120,8 +121,11 @@ bool RenderTexture::Create(int width, int height, bool cube, bool fallback) {
 
 bool RenderTexture::Begin(bool setProjection, float zNear, float zFar, const Viewport* area, CubeFace face) {
     if (!Usable() || !shared || !shared->gl) return false;
-    RenderTextureGlPart* p = shared->gl;
+    RenderTextureGlPart* p = shared->gl.get();
     if (p->framebuffer == 0) return false;
+    // A face outside the cube changes nothing.
+    const int index = p->cube ? GlCubeFaceIndex(face) : 0;
+    if (index < 0 || index > 5) return false;
     if (p->cube) GfxSetCullFlip(true);  // a cube face mirrors the winding
     if (!p->rendering) {
         GlActiveTexture(0);
@@ -129,8 +133,6 @@ bool RenderTexture::Begin(bool setProjection, float zNear, float zFar, const Vie
         g_GlEntry.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, p->framebuffer);
     }
     if (p->cube) {
-        const int index = GlCubeFaceIndex(face);
-        if (index < 0 || index > 5) return false;
         g_GlEntry.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
                                             GL_TEXTURE_CUBE_MAP_POSITIVE_X + index, p->texture, 0);
     }
@@ -181,7 +183,7 @@ void GfxUnbindFramebuffer() {
 void GlForgetRenderTextureObjects() {
     g_RenderTextureRegistry.ForEach([](RenderTextureRecord& r) {
         if (!r.gl) return;
-        if (g_GlCaps.framebuffers) DeleteObjects(r.gl);
+        if (g_GlCaps.framebuffers) DeleteObjects(r.gl.get());
         r.gl->rendering = false;
     });
 }

@@ -2,6 +2,7 @@
 // is compiled from the shared prelude "data\shaders\glsl_base.glsl", a
 // newline and the stage's file (base + ".glsl_v" or ".glsl_f").
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "gfx_gl/gl_deferred.h"
@@ -15,15 +16,22 @@ namespace {
 
 std::string g_prelude;
 
-// The whole file in byte mode; empty when missing.
-std::string ReadWholeFile(const std::string& gamePath) {
+// Far beyond any stage the game has; a larger file is not a shader.
+constexpr size_t kMaxShaderFileBytes = size_t(1) << 20;
+
+// The whole file in byte mode; empty when missing, unreadable or larger
+// than a shader can be.
+std::string ReadShaderFile(const std::string& gamePath) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(OpenGameFile(gamePath, "rb"), &std::fclose);
+    if (!f) return std::string();
     std::string text;
-    FILE* f = OpenGameFile(gamePath, "rb");
-    if (!f) return text;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
-    std::fclose(f);
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f.get())) > 0) {
+        if (text.size() + n > kMaxShaderFileBytes) return std::string();
+        text.append(buffer, n);
+    }
+    if (std::ferror(f.get())) return std::string();
     return text;
 }
 
@@ -50,8 +58,8 @@ std::string InfoLog(GLhandleARB object) {
 // One stage; 0 when the file is missing or empty, does not compile, or
 // would run on the processor.
 GLhandleARB CompileStage(const std::string& path, GLenum type) {
-    if (g_prelude.empty()) g_prelude = ReadWholeFile("data\\shaders\\glsl_base.glsl");
-    const std::string file = ReadWholeFile(path);
+    if (g_prelude.empty()) g_prelude = ReadShaderFile("data\\shaders\\glsl_base.glsl");
+    const std::string file = ReadShaderFile(path);
     if (file.empty()) return 0;
     const std::string source = g_prelude + "\n" + file;
     GLhandleARB shader = g_GlEntry.glCreateShaderObjectARB(type);

@@ -101,6 +101,7 @@ CullMode GfxGetCullMode() {
 }
 
 void GfxSetCullFlip(bool flip) {
+    if (!Ready()) return;  // the flag belongs to the context thread's state
     const CullMode mode = GfxGetCullMode();
     g_GfxCullFlip = flip;
     GfxSetCullMode(mode);

@@ -2,9 +2,9 @@
 // TextureLock hands out and the unlock uploads; images are decoded by the
 // shared Image loader. Work asked for off the context thread waits for it
 // (gl_deferred.h).
+#include <memory>
+
 #include "core/sys/threads.h"
-#include "gfx/image.h"
-#include "gfx/texture_set.h"
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
 #include "gfx_gl/gl_logic.h"
@@ -69,7 +69,7 @@ void MarkPending(GlTexturePart* p) {
 // Makes the OpenGL texture of a record (or re-uploads its copy) on the
 // context thread. False when no name could be obtained.
 bool Realize(TextureRecord& r) {
-    GlTexturePart* p = r.gl;
+    GlTexturePart* p = r.gl.get();
     if (!p) return false;
     if (!p->pending) return p->name != 0;
     const bool fresh = p->name == 0;
@@ -88,15 +88,14 @@ bool Realize(TextureRecord& r) {
     return true;
 }
 
-void FreePart(GlTexturePart*& p) {
+void FreePart(std::unique_ptr<GlTexturePart>& p) {
     if (!p) return;
     if (p->pending) g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
     if (p->name != 0) {
         if (GlOnContextThread()) glDeleteTextures(1, &p->name);
         else GlQueueTextureDelete(p->name);
     }
-    delete p;
-    p = nullptr;
+    p.reset();
 }
 
 }  // namespace
@@ -154,13 +153,13 @@ bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mi
     if (bytes == 0) return false;
 
     ScopedLock hold(g_RenderLock);
-    GlTexturePart* p = new GlTexturePart;
+    auto p = std::make_unique<GlTexturePart>();
     p->target = kind == kTextureCubeRgba ? GL_TEXTURE_CUBE_MAP : depth == 1 ? GL_TEXTURE_2D : GL_TEXTURE_3D;
     p->internalFormat = kind == kTextureAlpha ? GL_ALPHA : kind == kTextureRgb ? GL_RGB : GL_RGBA;
     p->pixelFormat = kind == kTextureAlpha ? GL_ALPHA : GL_BGRA;
     // Zeroed, so a partly written texture never shows stale memory.
     p->copy.assign(bytes, 0);
-    MarkPending(p);
+    MarkPending(p.get());
 
     TextureRecord* r = NewRecord();
     r->kind = kind;
@@ -170,7 +169,7 @@ bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mi
     r->lockDepth = depth;
     r->mipmapsRequested = mipmaps;
     r->autoMipmaps = g_GlCaps.generateMipmap && mipmaps && depth == 1 && kind != kTextureCubeRgba;
-    r->gl = p;
+    r->gl = std::move(p);
     if (GlOnContextThread() && !Realize(*r)) {
         Release();
         return false;
@@ -193,40 +192,7 @@ bool Texture::LoadImage(const std::string& name) {
 bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, TextureKind kind, bool mipmaps,
                            bool smooth) {
     (void)smooth;
-    if (shared && SameTextureName(shared->name, name)) return true;
-    Release();
-    if (kind == 0) return false;
-    ScopedLock hold(g_RenderLock);
-    if (TextureRecord* found = g_TextureRegistry.FindAndShare(
-            [&](const TextureRecord& r) { return !r.name.empty() && SameTextureName(r.name, name); })) {
-        AdoptSharedRecord(found);
-        return true;
-    }
-    if (SameTextureName(TextureFileExtension(name), "t3d")) {
-        if (blackTransparent || !LoadVolumeTexture(*this, name, mipmaps) || !shared) return false;
-        shared->name = name;
-        return true;
-    }
-    Image image;
-    if (!image.LoadFromFile(name) || !TexelSizeIsPowerOfTwo(image.width) || !TexelSizeIsPowerOfTwo(image.height))
-        return false;
-    TextureKind made = kTextureRgba;
-    if (image.channels == 3) made = blackTransparent ? kTextureRgba : kTextureRgb;
-    else if (image.channels == 1) made = kTextureAlpha;
-    if (!Create(image.width, image.height, made, 1, mipmaps)) return false;
-
-    {
-        TextureLock lock(this, false, true);
-        void* pixels = nullptr;
-        int pitch = 0, slice = 0, bits = 0, w = 0, h = 0, d = 0;
-        if (!lock.GetLayout(&pixels, &pitch, &slice, &bits, &w, &h, &d)) {
-            Release();
-            return false;
-        }
-        CopyImageTexels(image, bits != 32, blackTransparent, static_cast<uint8_t*>(pixels));
-    }
-    shared->name = name;
-    return true;
+    return LoadTextureFile(*this, name, blackTransparent, kind, mipmaps);
 }
 
 void Texture::Bind(int stage) const {
@@ -289,7 +255,7 @@ void GlForgetTextureObjects() {
         if (!r.gl) return;
         if (r.gl->name != 0) glDeleteTextures(1, &r.gl->name);
         r.gl->name = 0;
-        MarkPending(r.gl);
+        MarkPending(r.gl.get());
     });
     for (GLenum& target : g_stageTarget) target = 0;
     g_stageTarget[0] = GL_TEXTURE_1D;
@@ -305,7 +271,7 @@ TextureLock::TextureLock(Texture* target, bool read, bool write) : texture(targe
     TextureRecord* r = texture->shared;
     written = write;
     pixels = r->gl->copy.data();
-    locked = r->gl;
+    locked = r->gl.get();
     bitsPerPixel = r->kind == kTextureAlpha ? 8 : 32;
     rowPitch = r->kind == kTextureAlpha ? r->width : r->width * 4;
     slicePitch = rowPitch * r->height;
@@ -319,8 +285,8 @@ void TextureLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
     TextureRecord* r = texture ? texture->shared : nullptr;
-    if (written && r && r->gl == locked) {
-        GlTexturePart* p = r->gl;
+    if (written && r && r->gl.get() == locked) {
+        GlTexturePart* p = r->gl.get();
         if (!GlOnContextThread() || p->pending) {
             MarkPending(p);
         } else {

@@ -129,39 +129,30 @@ void GfxVertex3fv(const Vector3* p) { AddVertex(p->x, p->y, p->z); }
 void GfxVertex4f(float x, float y, float z, float) { AddVertex(x, y, z); }
 void GfxVertex4fv(const Vector4* p) { AddVertex(p->x, p->y, p->z); }
 
-void GfxDrawTriangles(int triangleCount, int firstVertex) {
-    if (!g_Null.boundVertexBuffer || triangleCount <= 0) return;
+namespace {
+
+// A draw from the bound buffers: recorded when they are bound and the
+// count is positive.
+void RecordBufferDraw(NullDrawKind kind, PrimitiveKind primitive, int count, int firstVertex, bool indexed) {
+    if (!g_Null.boundVertexBuffer || (indexed && !g_Null.boundIndexBuffer) || count <= 0) return;
     NullDrawCall call;
-    call.kind = NullDrawKind::Triangles;
-    call.primitive = kPrimitiveTriangles;
-    call.primitiveCount = triangleCount;
+    call.kind = kind;
+    call.primitive = primitive;
+    call.primitiveCount = count;
     call.firstVertex = firstVertex;
     NullRecordDraw(std::move(call));
 }
 
+}  // namespace
+
+void GfxDrawTriangles(int triangleCount, int firstVertex) {
+    RecordBufferDraw(NullDrawKind::Triangles, kPrimitiveTriangles, triangleCount, firstVertex, false);
+}
+
 void GfxDrawIndexedTriangles(int triangleCount) {
-    if (!g_Null.boundVertexBuffer || !g_Null.boundIndexBuffer || triangleCount <= 0) return;
-    NullDrawCall call;
-    call.kind = NullDrawKind::IndexedTriangles;
-    call.primitive = kPrimitiveTriangles;
-    call.primitiveCount = triangleCount;
-    NullRecordDraw(std::move(call));
+    RecordBufferDraw(NullDrawKind::IndexedTriangles, kPrimitiveTriangles, triangleCount, 0, true);
 }
 
-void GfxDrawLines(int lineCount) {
-    if (!g_Null.boundVertexBuffer || lineCount <= 0) return;
-    NullDrawCall call;
-    call.kind = NullDrawKind::Lines;
-    call.primitive = kPrimitiveLines;
-    call.primitiveCount = lineCount;
-    NullRecordDraw(std::move(call));
-}
+void GfxDrawLines(int lineCount) { RecordBufferDraw(NullDrawKind::Lines, kPrimitiveLines, lineCount, 0, false); }
 
-void GfxDrawPoints(int pointCount) {
-    if (!g_Null.boundVertexBuffer || pointCount <= 0) return;
-    NullDrawCall call;
-    call.kind = NullDrawKind::Points;
-    call.primitive = kPrimitivePoints;
-    call.primitiveCount = pointCount;
-    NullRecordDraw(std::move(call));
-}
+void GfxDrawPoints(int pointCount) { RecordBufferDraw(NullDrawKind::Points, kPrimitivePoints, pointCount, 0, false); }

@@ -92,6 +92,7 @@ int32_t RenderTexture::RefCount() const { return shared ? shared->refCount.load(
 void GfxBuildCubeFaceViewMatrix(Matrix4* out, CubeFace face, const Vector3* eye) {
     static const Vector3 kDir[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}};
     static const Vector3 kUp[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+    if (!out || !eye) return;
     *out = Matrix4{};
     if (face < kCubeFacePosX || face > kCubeFacePosZ) return;
     const Vector3 target{eye->x + kDir[face].x, eye->y + kDir[face].y, eye->z + kDir[face].z};

@@ -4,8 +4,6 @@
 // another. Loading decodes through Image and takes the kind from the
 // image's channels.
 #include "core/sys/threads.h"
-#include "gfx/image.h"
-#include "gfx/texture_set.h"
 #include "gfx_null/null_internal.h"
 #include "gfx_null/texels.h"
 #include "platform/image.h"
@@ -91,34 +89,7 @@ bool Texture::LoadImage(const std::string& name) {
 bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, TextureKind kind, bool mipmaps,
                            bool smooth) {
     (void)smooth;
-    if (shared && SameTextureName(shared->name, name)) return true;
-    Release();
-    if (kind == 0) return false;
-    ScopedLock hold(g_RenderLock);
-    if (TextureRecord* found = g_TextureRegistry.FindAndShare(
-            [&](const TextureRecord& r) { return !r.name.empty() && SameTextureName(r.name, name); })) {
-        AdoptSharedRecord(found);
-        return true;
-    }
-    const std::string ext = TextureFileExtension(name);
-    if (SameTextureName(ext, "t3d")) {
-        if (blackTransparent || !LoadVolumeTexture(*this, name, mipmaps)) return false;
-        shared->name = name;
-        return true;
-    }
-    if (SameTextureName(ext, "dds") || g_Null.faults.textureCreate) return false;
-
-    Image image;
-    if (!image.LoadFromFile(name)) return false;
-    if (!TexelSizeIsPowerOfTwo(image.width) || !TexelSizeIsPowerOfTwo(image.height)) return false;
-    TextureKind made = kTextureRgba;
-    if (image.channels == 3) made = blackTransparent ? kTextureRgba : kTextureRgb;
-    else if (image.channels == 1) made = kTextureAlpha;
-    if (!Create(image.width, image.height, made, 1, mipmaps)) return false;
-
-    CopyImageTexels(image, made == kTextureAlpha, blackTransparent, shared->pixels.data());
-    shared->name = name;
-    return true;
+    return LoadTextureFile(*this, name, blackTransparent, kind, mipmaps);
 }
 
 void Texture::Bind(int stage) const {

@@ -2,16 +2,20 @@
 // Texture rules and texel access shared by the back ends that keep a
 // texture's level 0 in memory (this one, and the OpenGL back end's CPU
 // copy): power-of-two sizes, file names compared without case, the file
-// extension, image texels copied into a texture, and TextureLock's texel
-// reads and writes (32-bit words 0xAARRGGBB, or 8-bit alpha values).
+// extension, loading a texture file, and TextureLock's texel reads and
+// writes (32-bit words 0xAARRGGBB, or 8-bit alpha values).
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "core/math/types.h"
+#include "core/sys/threads.h"
 #include "gfx/image.h"
+#include "gfx/renderer.h"
+#include "gfx/texture_set.h"
 
 inline bool TexelSizeIsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -86,4 +90,50 @@ inline uint32_t ColourToTexel(const Vector4& colour, int bitsPerPixel) {
     };
     if (bitsPerPixel != 32) return byte(colour.w);
     return byte(colour.w) << 24 | byte(colour.x) << 16 | byte(colour.y) << 8 | byte(colour.z);
+}
+
+// Texture::LoadFromFile for a back end whose texture records keep their
+// file name: the texture already holding the name keeps it; a live texture
+// of that name (any case) is shared; a ".t3d" list becomes a volume
+// texture; anything else is decoded into a texture of the image's kind
+// (RGB, RGBA or alpha; RGB becomes RGBA when black is made transparent)
+// and filled through TextureLock. False leaves the texture empty.
+template <class Handle>
+bool LoadTextureFile(Handle& texture, const std::string& name, bool blackTransparent, TextureKind kind,
+                     bool mipmaps) {
+    using Record = std::remove_pointer_t<decltype(texture.shared)>;
+    if (texture.shared && SameTextureName(texture.shared->name, name)) return true;
+    texture.Release();
+    if (kind == 0) return false;
+    ScopedLock hold(g_RenderLock);
+    if (Record* found = Record::Registry().FindAndShare(
+            [&](const Record& r) { return !r.name.empty() && SameTextureName(r.name, name); })) {
+        texture.AdoptSharedRecord(found);
+        return true;
+    }
+    if (SameTextureName(TextureFileExtension(name), "t3d")) {
+        if (blackTransparent || !LoadVolumeTexture(texture, name, mipmaps) || !texture.shared) return false;
+        texture.shared->name = name;
+        return true;
+    }
+    Image image;
+    if (!image.LoadFromFile(name) || !TexelSizeIsPowerOfTwo(image.width) || !TexelSizeIsPowerOfTwo(image.height))
+        return false;
+    TextureKind made = kTextureRgba;
+    if (image.channels == 3) made = blackTransparent ? kTextureRgba : kTextureRgb;
+    else if (image.channels == 1) made = kTextureAlpha;
+    if (!texture.Create(image.width, image.height, made, 1, mipmaps)) return false;
+    {
+        TextureLock lock(&texture, false, true);
+        void* pixels = nullptr;
+        int pitch = 0, slice = 0, bits = 0, width = 0, height = 0, depth = 0;
+        if (!lock.GetLayout(&pixels, &pitch, &slice, &bits, &width, &height, &depth)) {
+            lock.Unlock();
+            texture.Release();
+            return false;
+        }
+        CopyImageTexels(image, bits != 32, blackTransparent, static_cast<uint8_t*>(pixels));
+    }
+    texture.shared->name = name;
+    return true;
 }

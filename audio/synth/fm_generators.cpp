@@ -41,7 +41,8 @@ int FmExplosionGenerator::Generate(short* out, int samples) {
     uint32_t& noise = *m_tuning.noise;
     for (int k = 0; k < samples; ++k) {
         float v = 0.0f;
-        if (t > 0.0f) v = std::sin(std::sin(twoPi * fm * t) * index.value + twoPi * t * pitch.value * fc) * amplitude.value;
+        if (t > 0.0f)
+            v = std::sin(std::sin(twoPi * fm * t) * index.value + twoPi * t * pitch.value * fc) * amplitude.value;
         noise = NextSynthNoise(noise);
         const float u = static_cast<float>(noise) * (1.0f / 2147483648.0f) - 1.0f;
         n += 0.15f * u;

@@ -42,6 +42,16 @@ std::vector<float> Mix(SoundMixer& mixer, int frames) {
     return out;
 }
 
+// A listener at `position` facing +x with top +z (so +y is to its right).
+SoundListenerParams FacingPlusX(const Vector3& position, float rolloff) {
+    SoundListenerParams listener;
+    listener.position = position;
+    listener.front = Vector3{1.0f, 0.0f, 0.0f};
+    listener.top = Vector3{0.0f, 0.0f, 1.0f};
+    listener.rolloffFactor = rolloff;
+    return listener;
+}
+
 std::pair<uint32_t, uint32_t> Cursors(SoundMixer& mixer, Buffer* b) {
     uint32_t play = 0, write = 0;
     EXPECT_TRUE(mixer.GetCurrentPosition(b, &play, &write));
@@ -231,14 +241,8 @@ TEST(SoundMixer, VolumeIsHundredthsOfADecibel) {
 }
 
 TEST(SoundMixer, DistanceAndPanFollowTheListenerFrame) {
-    // Listener at (10, 0, 0) facing +x with top +z: +y is to its right.
     SoundMixer mixer;
-    SoundListenerParams listener;
-    listener.position = Vector3{10.0f, 0.0f, 0.0f};
-    listener.front = Vector3{1.0f, 0.0f, 0.0f};
-    listener.top = Vector3{0.0f, 0.0f, 1.0f};
-    listener.rolloffFactor = 0.5f;
-    ASSERT_TRUE(mixer.SetListener(listener, Sound3DApply::Immediate));
+    ASSERT_TRUE(mixer.SetListener(FacingPlusX(Vector3{10.0f, 0.0f, 0.0f}, 0.5f), Sound3DApply::Immediate));
     Buffer* b = MakeBuffer(mixer, 1, 44100, 1000, kSoundCapsCtrl3D | kSoundCapsMute3DAtMaxDistance);
     Sound3DBufferParams p;
     p.minDistance = 2.0f;
@@ -293,11 +297,7 @@ TEST(SoundMixer, DistanceAndPanFollowTheListenerFrame) {
 
 TEST(SoundMixer, DeferredSettingsWaitForTheCommit) {
     SoundMixer mixer;
-    SoundListenerParams listener;
-    listener.front = Vector3{1.0f, 0.0f, 0.0f};
-    listener.top = Vector3{0.0f, 0.0f, 1.0f};
-    listener.rolloffFactor = 1.0f;
-    ASSERT_TRUE(mixer.SetListener(listener, Sound3DApply::Immediate));
+    ASSERT_TRUE(mixer.SetListener(FacingPlusX(Vector3{0.0f, 0.0f, 0.0f}, 1.0f), Sound3DApply::Immediate));
     Buffer* b = MakeBuffer(mixer, 1, 44100, 1000, kSoundCapsCtrl3D);
     Sound3DBufferParams p;
     p.minDistance = 1.0f;

@@ -12,6 +12,7 @@
 #include "audio/sound_manager.h"
 #include "audio/sound_sample.h"
 #include "audio_test_support.h"
+#include "tools/sounds/ogg_writer.h"
 
 namespace {
 
@@ -109,6 +110,34 @@ TEST_F(OggReader, MoreThanTwoChannelsAreRefused) {
         EXPECT_FALSE(sample.Load(path)) << channels;
         EXPECT_EQ(OpenFileCount(), filesBefore);
         EXPECT_EQ(std::remove(path.c_str()), 0);
+    }
+}
+
+// A chained file (one Ogg stream after another) decodes on while the
+// streams keep the first one's shape, and ends where the shape changes.
+TEST_F(OggReader, AChainedFileEndsWhereItsShapeChanges) {
+    const auto encode = [](int channels, int rate, long frames, int serial) {
+        const std::vector<float> pcm = MakeTone(channels, rate, frames);
+        return EncodeOggVorbis(pcm.data(), frames, channels, rate, 0.4f, serial);
+    };
+    struct Case {
+        const char* name;
+        int secondChannels, secondRate;
+        size_t samples;  // what decoding gives in all
+    };
+    const Case cases[] = {
+        {"same shape", 1, 22050, 3000},
+        {"stereo after mono", 2, 22050, 1000},
+        {"another rate", 1, 44100, 1000},
+    };
+    for (const Case& c : cases) {
+        const std::string path = scratch.File("chained.ogg");
+        ASSERT_TRUE(WriteWholeFile(path, encode(1, 22050, 1000, 1) + encode(c.secondChannels, c.secondRate, 2000, 2)));
+        OggFile file;
+        ASSERT_TRUE(file.Open(path)) << c.name;
+        EXPECT_EQ(file.Info().channels, 1) << c.name;
+        file.Clear();
+        EXPECT_EQ(DecodeAll(path).size(), c.samples) << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "audio/sound_sample.h"
@@ -11,22 +12,23 @@
 
 namespace {
 
+// The banks load by game path: the scratch folder stands in for the game's.
 class VoiceBanks : public SoundManagerTest {
 protected:
     void SetUp() override {
         SoundManagerTest::SetUp();
-        m_oldCwd = std::filesystem::current_path();
         std::filesystem::create_directories(std::filesystem::path(scratch.Path()) / "data" / "sounds");
-        std::filesystem::current_path(scratch.Path());
+        m_cwd = std::make_unique<ScopedWorkingDir>(scratch.Path());
+        ASSERT_TRUE(m_cwd->Active());
     }
     void TearDown() override {
         FreeVoiceBanks();
-        std::filesystem::current_path(m_oldCwd);
+        m_cwd.reset();
         SoundManagerTest::TearDown();
     }
 
 private:
-    std::filesystem::path m_oldCwd;
+    std::unique_ptr<ScopedWorkingDir> m_cwd;
 };
 
 TEST_F(VoiceBanks, LoadsTheFourBanksByNameAndFreesThem) {

@@ -41,7 +41,9 @@ if [ "${#programs[@]}" -eq 0 ]; then
 fi
 
 e2e_make_scratch
-e2e_start_display
+# The Direct3D program asks for a full-screen 1024x768 device, which Wine can
+# give only on a display of that size.
+e2e_start_display 1024x768x24
 
 user=$(id -un)
 docs="$WINEPREFIX/drive_c/users/$user/Documents"
@@ -51,10 +53,12 @@ docs="$WINEPREFIX/drive_c/users/$user/Documents"
 exec 9>"$WINEPREFIX/.korrin-documents.lock"
 flock -w 300 9 || e2e_fail "the prefix's Documents folder stays locked"
 
+# A Wine server keeps the display it started on: a fresh one for this display.
+wine_reset
 saved="$docs.korrin-saved.$$"
 mv "$docs" "$saved" || e2e_fail "cannot move $docs aside"
 # Let this prefix's Wine processes end before the link is put back.
-e2e_on_cleanup "timeout 20 wineserver -w 2>/dev/null; rm -f '$docs'; mv '$saved' '$docs'"
+e2e_on_cleanup "wine_reset; rm -f '$docs'; mv '$saved' '$docs'"
 mkdir -p "$E2E_SCRATCH/Documents"
 ln -s "$E2E_SCRATCH/Documents" "$docs" || e2e_fail "cannot link $docs"
 

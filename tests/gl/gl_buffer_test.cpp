@@ -1,44 +1,14 @@
 // Vertex and index buffers on OpenGL buffer objects.
-#include <cstring>
-
 #include "gfx_gl/gl_api.h"
 #include "gfx_gl/gl_internal.h"
 #include "gl/gl_context_fixture.h"
 
 namespace {
 
-struct ColourVertex {
-    float x, y, z;
-    uint32_t colour;
-};
-
-const VertexFormat kColourFormat = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};
-
 GLint ArrayBufferBinding() {
     GLint name = 0;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &name);
     return name;
-}
-
-// A quad of two triangles covering (x, y, w, h), clockwise on screen.
-bool FillQuad(VertexBuffer* vb, IndexBuffer* ib, float x, float y, float w, float h, uint32_t colour) {
-    if (!vb->Create(4, kColourFormat, sizeof(ColourVertex), false, true)) return false;
-    if (!ib->Create(6, false, true)) return false;
-    {
-        VertexBufferLock lock(vb, false);
-        ColourVertex* v = nullptr;
-        if (!lock.GetPointer(&v)) return false;
-        v[0] = {x, y, 0, colour};
-        v[1] = {x + w, y, 0, colour};
-        v[2] = {x + w, y + h, 0, colour};
-        v[3] = {x, y + h, 0, colour};
-    }
-    IndexBufferLock lock(ib, false);
-    uint16_t* idx = nullptr;
-    if (!lock.GetPointer(&idx)) return false;
-    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-    std::memcpy(idx, quad, sizeof(quad));
-    return true;
 }
 
 }  // namespace
@@ -61,6 +31,25 @@ TEST_F(GlTest, IndexedQuadFromBuffersReachesTheScreen) {
     GfxDrawTriangles(1, 0);  // vertices 0, 1, 2: the upper-right half
     EXPECT_TRUE(Near(ReadPixel(90, 30), 0, 255, 0));
     EXPECT_TRUE(Near(ReadPixel(30, 90), 0, 0, 0));
+}
+
+// A draw that would read past the bound buffers draws nothing at all.
+TEST_F(GlTest, DrawsBeyondTheBoundBuffersDrawNothing) {
+    VertexBuffer vb;
+    IndexBuffer ib;
+    ASSERT_TRUE(FillQuad(&vb, &ib, 20, 20, 80, 80, 0xFF00FF00u));
+    vb.Bind();
+    ib.Bind();
+    GfxDrawIndexedTriangles(3);  // 9 indices of 6
+    GfxDrawTriangles(1, 2);      // vertices 2 .. 4 of 4
+    GfxDrawTriangles(2, 0);      // 6 vertices of 4
+    GfxDrawTriangles(1, -1);
+    GfxDrawLines(3);
+    GfxDrawPoints(5);
+    for (int y = 4; y < kTestScreen; y += 24)
+        for (int x = 4; x < kTestScreen; x += 24) ASSERT_TRUE(Near(ReadPixel(x, y), 0, 0, 0)) << x << "," << y;
+    GfxDrawTriangles(1, 1);  // vertices 1 .. 3: the lower-left half, in range
+    EXPECT_TRUE(Near(ReadPixel(30, 90), 0, 255, 0));
 }
 
 TEST_F(GlTest, DrawsWithoutBoundBuffersDrawNothing) {

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unistd.h>
+#include <cstring>
+#include <memory>
+#include <string>
 
+#include "core/sys/threads.h"
 #include "gfx/device_callbacks.h"
 #include "gfx/viewport.h"
 #include "gfx_gl/gl_api.h"
 #include "platform/window.h"
+#include "support/scratch_dir.h"
+#include "support/source_tree.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
@@ -21,6 +26,8 @@ struct IgnoreLibraryLeaks {
 #ifdef __SANITIZE_ADDRESS__
     IgnoreLibraryLeaks() { __lsan_disable(); }
     ~IgnoreLibraryLeaks() { __lsan_enable(); }
+#else
+    ~IgnoreLibraryLeaks() {}  // still a scope guard, so no unused-variable warning
 #endif
 };
 
@@ -34,9 +41,10 @@ class GlEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         // Shader and data paths are relative to the source tree.
-        if (const char* root = std::getenv("KORRIN_SOURCE_DIR")) {
-            if (chdir(root) != 0) FAIL() << "cannot enter " << root;
-        }
+        const std::string root = SourceTreeRoot();
+        if (root.empty()) FAIL() << "no source tree found (set KORRIN_SOURCE_DIR)";
+        m_sourceTree = std::make_unique<ScopedWorkingDir>(root);
+        if (!m_sourceTree->Active()) FAIL() << "cannot enter " << root;
         // Mesa's software rasteriser runs on this thread: its own worker
         // threads are not ours to check under the thread sanitizer.
         setenv("LP_NUM_THREADS", "0", 0);
@@ -87,7 +95,11 @@ public:
     void TearDown() override {
         GfxShutdown();
         PlatformReleaseWindows();
+        m_sourceTree.reset();
     }
+
+private:
+    std::unique_ptr<ScopedWorkingDir> m_sourceTree;
 };
 
 const ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);
@@ -138,6 +150,33 @@ void DrawRect(float x, float y, float w, float h, uint32_t colour) {
     GfxTexCoord2f(0, 1);
     GfxVertex2f(x, y + h);
     GfxEnd();
+}
+
+const VertexFormat kColourFormat = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};
+
+void WriteQuad(ColourVertex* v, float x, float y, float w, float h, uint32_t colour) {
+    v[0] = {x, y, 0, colour};
+    v[1] = {x + w, y, 0, colour};
+    v[2] = {x + w, y + h, 0, colour};
+    v[3] = {x, y + h, 0, colour};
+}
+
+bool FillQuad(VertexBuffer* vb, IndexBuffer* ib, float x, float y, float w, float h, uint32_t colour, bool dynamic) {
+    ScopedLock render(g_RenderLock);
+    if (!vb->Create(4, kColourFormat, sizeof(ColourVertex), dynamic, true)) return false;
+    if (!ib->Create(6, false, true)) return false;
+    {
+        VertexBufferLock lock(vb, dynamic);
+        ColourVertex* v = nullptr;
+        if (!lock.GetPointer(&v)) return false;
+        WriteQuad(v, x, y, w, h, colour);
+    }
+    IndexBufferLock lock(ib, false);
+    uint16_t* idx = nullptr;
+    if (!lock.GetPointer(&idx)) return false;
+    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(idx, quad, sizeof(quad));
+    return true;
 }
 
 unsigned TakeGlError() {

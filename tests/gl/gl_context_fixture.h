@@ -35,6 +35,21 @@ void DrawRect(float x, float y, float w, float h, uint32_t colour);
 // The OpenGL error flag, cleared by reading.
 unsigned TakeGlError();
 
+// A vertex of position and packed colour, and its format.
+struct ColourVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+extern const VertexFormat kColourFormat;
+
+// The corners of a pixel rectangle, clockwise on screen from the top left.
+void WriteQuad(ColourVertex* v, float x, float y, float w, float h, uint32_t colour);
+// Makes a 4-vertex and a 6-index buffer that draw the rectangle as two
+// triangles, under the render lock as the pool rebuild does (so any thread
+// may call it); false when a step failed.
+bool FillQuad(VertexBuffer* vb, IndexBuffer* ib, float x, float y, float w, float h, uint32_t colour,
+              bool dynamic = false);
+
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -106,6 +106,10 @@ TEST_F(GlTest, ShaderLoadingRules) {
     const std::string frag = WriteStage(dir, "tint", ".glsl_f", kColourFragment);
     const std::string bad = WriteStage(dir, "bad", ".glsl_v", "void main() { gl_Position = 1.0; }\n");
     const std::string empty = WriteStage(dir, "empty", ".glsl_v", "");
+    // A good fragment stage behind more than a megabyte of comment: no
+    // shader is that large, so the file is refused unread.
+    const std::string huge =
+        WriteStage(dir, "huge", ".glsl_f", "// " + std::string(size_t(1) << 20, 'x') + "\n" + kColourFragment);
     ShaderProgram program;
     EXPECT_TRUE(program.Load("", frag));  // a fragment-only program
     EXPECT_TRUE(program.IsLoaded());
@@ -115,6 +119,7 @@ TEST_F(GlTest, ShaderLoadingRules) {
     EXPECT_FALSE(program.Load(dir.File("missing"), ""));
     EXPECT_FALSE(program.Load("", ""));
     EXPECT_FALSE(program.Load(frag, ""));  // tint.glsl_v does not exist
+    EXPECT_FALSE(program.Load("", huge));
     TakeGlError();
 
     // Using a program that failed selects the fixed-function pipeline.

@@ -10,7 +10,7 @@
 #include "gfx_gl/gl_api.h"
 #include "gfx_gl/gl_internal.h"
 #include "gl/gl_context_fixture.h"
-#include "renderer/png_writer.h"
+#include "tools/models/png_write.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string MakeHalfBlackPng(const ScratchDir& dir, const std::string& name, int
     for (int y = 0; y < height; ++y)
         for (int x = width / 2; x < width; ++x) bytes[(size_t(y) * width + x) * 3 + 2] = 255;
     const std::string path = dir.File(name);
-    return WriteTestPng(path, width, height, 3, bytes) ? path : std::string();
+    return png_write::WriteFile(path, width, height, 3, bytes) ? path : std::string();
 }
 
 void DrawTexturedRect(float x, float y, float w, float h) { DrawRect(x, y, w, h, 0xFFFFFFFFu); }
@@ -255,6 +255,12 @@ TEST_F(GlTest, CubeRenderTextureFaces) {
     const Vector3 eye{0, 0, 0};
     GfxBuildCubeFaceViewMatrix(&view, kCubeFaceNegZ, &eye);
     EXPECT_FLOAT_EQ(-1.0f, view.m[10]);  // looks along -Z
+
+    // A face outside the cube is refused before anything changes.
+    EXPECT_FALSE(cube.Begin(false, 1.0f, 10.0f, nullptr, CubeFace(6)));
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &fbo);
+    EXPECT_EQ(0, fbo);
+    EXPECT_EQ(0, g_GfxCullFlip);
 }
 
 TEST_F(GlTest, EmptyRenderTextureUnbindsAndCannotBegin) {

@@ -1,8 +1,7 @@
 // Resource work from worker threads: no OpenGL call happens off the context
 // thread; the work is realised at the next frame start (or when the main
-// thread first binds or locks the resource) and draws correctly.
+// thread first binds the resource) and draws correctly.
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include "core/sys/threads.h"
@@ -12,13 +11,6 @@
 #include "gl/gl_context_fixture.h"
 
 namespace {
-
-struct ColourVertex {
-    float x, y, z;
-    uint32_t colour;
-};
-
-const VertexFormat kColourFormat = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};
 
 // Runs fn on a new thread and waits for it.
 template <typename Fn>
@@ -30,26 +22,6 @@ void OnWorker(Fn fn) {
     worker.join();
 }
 
-void FillQuad(VertexBuffer* vb, IndexBuffer* ib, float x, float y, float w, float h, uint32_t colour) {
-    ScopedLock render(g_RenderLock);  // as the pool rebuild does
-    ASSERT_TRUE(vb->Create(4, kColourFormat, sizeof(ColourVertex), true, true));
-    ASSERT_TRUE(ib->Create(6, false, true));
-    {
-        VertexBufferLock lock(vb, true);
-        ColourVertex* v = nullptr;
-        ASSERT_TRUE(lock.GetPointer(&v));
-        v[0] = {x, y, 0, colour};
-        v[1] = {x + w, y, 0, colour};
-        v[2] = {x + w, y + h, 0, colour};
-        v[3] = {x, y + h, 0, colour};
-    }
-    IndexBufferLock lock(ib, false);
-    uint16_t* idx = nullptr;
-    ASSERT_TRUE(lock.GetPointer(&idx));
-    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
-    std::memcpy(idx, quad, sizeof(quad));
-}
-
 }  // namespace
 
 TEST_F(GlTest, MainThreadOwnsTheContext) { EXPECT_TRUE(GlOnContextThread()); }
@@ -57,7 +29,7 @@ TEST_F(GlTest, MainThreadOwnsTheContext) { EXPECT_TRUE(GlOnContextThread()); }
 TEST_F(GlTest, BuffersMadeOnAWorkerAppearAtTheNextFrame) {
     VertexBuffer vb;
     IndexBuffer ib;
-    OnWorker([&] { FillQuad(&vb, &ib, 20, 20, 60, 60, 0xFF0000FFu); });
+    OnWorker([&] { ASSERT_TRUE(FillQuad(&vb, &ib, 20, 20, 60, 60, 0xFF0000FFu, true)); });
     ASSERT_FALSE(vb.IsEmpty());
     EXPECT_EQ(0u, vb.shared->gl->name);  // nothing made without the context
     EXPECT_TRUE(vb.shared->gl->pending);
@@ -78,7 +50,7 @@ TEST_F(GlTest, BuffersMadeOnAWorkerAppearAtTheNextFrame) {
 TEST_F(GlTest, FirstBindOnTheMainThreadRealisesAtOnce) {
     VertexBuffer vb;
     IndexBuffer ib;
-    OnWorker([&] { FillQuad(&vb, &ib, 100, 100, 40, 40, 0xFF00FF00u); });
+    OnWorker([&] { ASSERT_TRUE(FillQuad(&vb, &ib, 100, 100, 40, 40, 0xFF00FF00u, true)); });
     GfxSetEnabled(kRenderCapDepthTest, false);
     vb.Bind();
     ib.Bind();
@@ -91,7 +63,7 @@ TEST_F(GlTest, FirstBindOnTheMainThreadRealisesAtOnce) {
 TEST_F(GlTest, WorkerRefillOfAMainThreadBuffer) {
     VertexBuffer vb;
     IndexBuffer ib;
-    FillQuad(&vb, &ib, 10, 10, 40, 40, 0xFF0000FFu);
+    ASSERT_TRUE(FillQuad(&vb, &ib, 10, 10, 40, 40, 0xFF0000FFu, true));
     const GLuint name = vb.shared->gl->name;
     ASSERT_NE(0u, name);
     vb.Bind();  // bound before the refill: the next Bind must still upload
@@ -101,12 +73,7 @@ TEST_F(GlTest, WorkerRefillOfAMainThreadBuffer) {
         VertexBufferLock lock(&vb, true);
         ColourVertex* v = nullptr;
         ASSERT_TRUE(lock.GetPointer(&v));
-        const float x = 150, y = 150, w = 40, h = 40;
-        const uint32_t c = 0xFFFF0000u;  // blue
-        v[0] = {x, y, 0, c};
-        v[1] = {x + w, y, 0, c};
-        v[2] = {x + w, y + h, 0, c};
-        v[3] = {x, y + h, 0, c};
+        WriteQuad(v, 150, 150, 40, 40, 0xFFFF0000u);  // blue
     });
     GfxSetEnabled(kRenderCapDepthTest, false);
     vb.Bind();
@@ -115,6 +82,28 @@ TEST_F(GlTest, WorkerRefillOfAMainThreadBuffer) {
     EXPECT_EQ(name, vb.shared->gl->name);  // same buffer object, new contents
     EXPECT_TRUE(Near(ReadPixel(170, 170), 0, 0, 255));
     EXPECT_TRUE(Near(ReadPixel(30, 30), 0, 0, 0));
+}
+
+// A worker rewriting part of a buffer the main thread made and filled:
+// the bytes it leaves alone keep their contents (every buffer keeps a copy
+// in memory, so a lock off the context thread sees the real contents).
+TEST_F(GlTest, WorkerPartialRewriteKeepsTheRest) {
+    VertexBuffer vb;
+    IndexBuffer ib;
+    ASSERT_TRUE(FillQuad(&vb, &ib, 60, 60, 40, 40, 0xFF0000FFu));  // red
+    OnWorker([&] {
+        ScopedLock render(g_RenderLock);
+        VertexBufferLock lock(&vb, false);
+        ColourVertex* v = nullptr;
+        ASSERT_TRUE(lock.GetPointer(&v));
+        EXPECT_EQ(60.0f, v[0].x) << "the lock sees what the main thread wrote";
+        for (int i = 0; i < 4; ++i) v[i].colour = 0xFF00FF00u;  // green, positions untouched
+    });
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    vb.Bind();
+    ib.Bind();
+    GfxDrawIndexedTriangles(2);
+    EXPECT_TRUE(Near(ReadPixel(80, 80), 0, 255, 0));
 }
 
 // A worker dropping the last reference to a buffer or texture the main
@@ -192,7 +181,7 @@ TEST_F(GlTest, WorkerAndFramesRunSideBySide) {
             VertexBuffer vb;
             IndexBuffer ib;
             Texture texture;
-            FillQuad(&vb, &ib, 10, 10, 100, 100, 0xFFFFFFFFu);
+            ASSERT_TRUE(FillQuad(&vb, &ib, 10, 10, 100, 100, 0xFFFFFFFFu, true));
             ScopedLock render(g_RenderLock);
             ASSERT_TRUE(texture.Create(4, 4, kTextureRgba, 1, false));
             {

@@ -12,8 +12,10 @@
 #include "gfx/device_callbacks.h"
 #include "gfx/renderer.h"
 #include "gfx_null/null_backend.h"
-#include "renderer/png_writer.h"
+#include "gfx_null/texels.h"
+#include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
+#include "tools/models/png_write.h"
 
 namespace {
 
@@ -24,16 +26,9 @@ void OnLost() { ++g_lostCalls; }
 void OnRestored() { ++g_restoredCalls; }
 void OnShutdown() { ++g_shutdownCalls; }
 
-class NullTest : public ::testing::Test {
+class NullTest : public NullRendererTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(NullStartDevice(640, 480));
-        NullClearLog();
-    }
-    void TearDown() override {
-        GfxShutdown();
-        NullReset();
-    }
+    void SetUp() override { ASSERT_TRUE(StartNullRenderer(640, 480)); }
 };
 
 // An 8-bit RGB PNG whose left half is opaque black and right half red.
@@ -41,7 +36,7 @@ bool WriteHalfBlackPng(const std::string& path, int width, int height) {
     std::vector<uint8_t> bytes(size_t(width) * height * 3, 0);
     for (int y = 0; y < height; ++y)
         for (int x = width / 2; x < width; ++x) bytes[(size_t(y) * width + x) * 3] = 255;
-    return WriteTestPng(path, width, height, 3, bytes);
+    return png_write::WriteFile(path, width, height, 3, bytes);
 }
 
 const VertexFormat kFormat = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};
@@ -386,4 +381,50 @@ TEST_F(NullTest, HandleCopiesOnTwoThreadsKeepExactCounts) {
     churn();
     worker.join();
     EXPECT_EQ(1, vb.RefCount());
+}
+
+// The texel rules both in-memory back ends share (gfx_null/texels.h).
+TEST(TexelRules, ColoursPackAsA8R8G8B8OrAlphaAndOddValuesStayDefined) {
+    struct Case {
+        Vector4 colour;
+        int bits;
+        uint32_t texel;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {{1.0f, 0.0f, 0.0f, 1.0f}, 32, 0xFFFF0000u},
+        {{0.0f, 0.5f, 1.0f, 0.25f}, 32, 0x3F007FFFu},  // truncated: 127.5 -> 127, 63.75 -> 63
+        {{0.0f, 0.0f, 0.0f, 0.5f}, 8, 0x7Fu},          // alpha only
+        {{2.0f, 0.0f, 0.0f, 1.0f}, 32, 0xFFFE0000u},   // 510 keeps its low byte
+        {{1e30f, -1e30f, nan, 1.0f}, 32, 0xFF000000u},  // no integer holds these: 0
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.texel, ColourToTexel(c.colour, c.bits)) << std::hex << c.texel;
+    }
+    const Vector4 back = TexelToColour(0x80FF4000u, 32);
+    EXPECT_FLOAT_EQ(1.0f, back.x);
+    EXPECT_FLOAT_EQ(64.0f / 255.0f, back.y);
+    EXPECT_FLOAT_EQ(0.0f, back.z);
+    EXPECT_FLOAT_EQ(128.0f / 255.0f, back.w);
+    EXPECT_FLOAT_EQ(1.0f, TexelToColour(0xFFu, 8).w);
+
+    uint8_t pixels[2 * 8] = {};
+    EXPECT_TRUE(WriteLockedTexel(pixels, 8, 32, 2, 2, 1, 1, 0x01020304u));
+    EXPECT_EQ(0x01020304u, ReadLockedTexel(pixels, 8, 32, 2, 2, 1, 1));
+    for (const auto& xy : {std::pair<int, int>{2, 0}, {0, 2}, {-1, 0}, {0, -1}}) {
+        EXPECT_FALSE(WriteLockedTexel(pixels, 8, 32, 2, 2, xy.first, xy.second, 1u));
+        EXPECT_EQ(0u, ReadLockedTexel(pixels, 8, 32, 2, 2, xy.first, xy.second));
+    }
+    EXPECT_EQ(0u, ReadLockedTexel(nullptr, 8, 32, 2, 2, 0, 0));
+}
+
+TEST(TexelRules, NamesMatchWithoutCaseAndTheExtensionFollowsTheLastDot) {
+    EXPECT_TRUE(SameTextureName("data\\Models\\Crate.PNG", "data\\models\\crate.png"));
+    EXPECT_FALSE(SameTextureName("crate.png", "crate.pn"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"data\\terrain\\rock.t3d", "t3d"}, {"a.b\\noext", ""}, {"a/b.c/d", ""}, {"plain", ""}, {"x.", ""},
+        {"two.dots.dds", "dds"}};
+    for (const auto& c : cases) EXPECT_EQ(c.second, TextureFileExtension(c.first)) << c.first;
+    for (int v : {1, 2, 64, 8192}) EXPECT_TRUE(TexelSizeIsPowerOfTwo(v)) << v;
+    for (int v : {0, -2, 3, 6, 100}) EXPECT_FALSE(TexelSizeIsPowerOfTwo(v)) << v;
 }

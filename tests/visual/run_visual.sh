@@ -18,23 +18,31 @@ shift
 # (with whole stacks they match it, but then Mesa's shader compiler takes
 # minutes). The back end's own leaks are covered by korrin_gl_tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Under the thread sanitizer: the software OpenGL driver's own threads.
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$KORRIN_ROOT/tests/visual/tsan.supp"
+
+wine=""
+case "$program" in *.exe) wine=1 ;; esac
 
 own_display=""
 if [ -z "${DISPLAY:-}" ]; then
     start_xvfb display || exit 1
     export DISPLAY="$display"
     own_display=1
+    # A Wine server keeps the display it started on: start a fresh one here.
+    [ -n "$wine" ] && wine_reset
 fi
 cleanup() {
     if [ -n "$own_display" ]; then
-        # Wine's desktop process of this display must end before the display.
-        case "$program" in *.exe) timeout 20 wineserver -w 2>/dev/null ;; esac
+        # The Wine server of this display ends before the display does.
+        [ -n "$wine" ] && wine_reset
         stop_xvfb
     fi
 }
 trap cleanup EXIT
 
-case "$program" in
-    *.exe) timeout -k 10 240 wine "$program" "$@" ;;
-    *) timeout -k 10 240 "$program" "$@" ;;
-esac
+if [ -n "$wine" ]; then
+    timeout -k 10 240 wine "$program" "$@"
+else
+    timeout -k 10 240 "$program" "$@"
+fi

@@ -96,8 +96,8 @@ def caret_like(p):
 
 
 def pane_like(p):
-    # Dark, blue-tinted: blue clearly above red, not black.
-    return 15 <= p[2] <= 120 and p[2] >= p[0] + 12 and luma(p) < 110
+    # Dark and blue-tinted (the shade differs between builds), not black.
+    return 12 <= p[2] <= 120 and p[2] >= p[0] + 5 and luma(p) < 110
 
 
 def check_crosshair(img, box):
@@ -183,21 +183,44 @@ def find_crosshair(img, area):
     return None, "; ".join(reasons[:4])
 
 
+def pane_shade(img):
+    """The median brightness of the log box's pixels (its background)."""
+    x0, y0, x1, y1 = LOG_BOX
+    values = sorted(luma(img.at(x, y)) for y in range(y0 + 4, y1 - 4, 3) for x in range(x0 + 4, x1 - 4, 3))
+    return values[len(values) // 2]
+
+
+def text_test(img):
+    # Console text stands out clearly from the box it is drawn on.
+    shade = pane_shade(img)
+    return lambda p: luma(p) > shade + 60 and not caret_like(p)
+
+
 def text_pixels(img):
     x0, y0, x1, y1 = LOG_BOX
-    return img.count(x0 + 4, y0 + 4, x1 - 4, y1 - 4, lambda p: luma(p) > 120)
+    return img.count(x0 + 4, y0 + 4, x1 - 4, y1 - 4, text_test(img))
 
 
 def typed_pixels(img):
     x0, y0, x1, y1 = INPUT_LINE
-    return img.count(x0, y0, x1, y1, lambda p: luma(p) > 120 and not caret_like(p))
+    return img.count(x0, y0, x1, y1, text_test(img))
 
 
 def console_open(img):
+    """The log box: mostly the pane's dark blue, framed at its top and bottom
+    by lines lighter than it."""
     x0, y0, x1, y1 = LOG_BOX
     area = (x1 - x0) * (y1 - y0)
     pane = img.count(x0, y0, x1, y1, pane_like)
-    return pane > area * 0.6, f"{pane} of {area} log-box pixels have the console's colour"
+    if pane <= area * 0.6:
+        return False, f"{pane} of {area} log-box pixels have the console's colour"
+    shade = pane_shade(img)
+    for name, rows in (("top", (0, 1, 2)), ("bottom", (y1, y1 + 1, y1 + 2))):
+        framed = max(img.count(x0 + 10, y, x1 - 10, y + 1, lambda p: luma(p) >= shade + 15 and p[2] > p[0])
+                     for y in rows)
+        if framed < (x1 - x0 - 20) * 0.8:
+            return False, f"no frame line at the log box's {name} ({framed} pixels)"
+    return True, f"{pane} of {area} log-box pixels have the console's colour"
 
 
 def fail(message):

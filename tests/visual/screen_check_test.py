@@ -39,9 +39,16 @@ def cursor_at(x, y):
     return [CURSOR, "-geometry", f"+{x - 16}+{y - 16}", "-composite"]
 
 
-CONSOLE = ["-fill", "#161C2E", "-draw", "rectangle 0,0 998,219", "-fill", "#5A6E96", "-draw", "line 0,0 998,0",
-           "-fill", "#171D32", "-draw", "rectangle 0,226 998,255", "-fill", "#C8C85A",
-           "-draw", "rectangle 12,236 25,245"]
+def console(fill="#161C2E", frame="#5A6E96", line="#171D32"):
+    """The console's log box and input line with its caret, in one shade."""
+    return ["-fill", fill, "-draw", "rectangle 0,0 998,219", "-fill", frame, "-draw", "line 0,0 998,0",
+            "-draw", "line 0,219 998,219", "-fill", line, "-draw", "rectangle 0,226 998,255", "-fill", "#C8C85A",
+            "-draw", "rectangle 12,236 25,245"]
+
+
+CONSOLE = console()
+# The same at half brightness, as another build draws it.
+DIM_CONSOLE = console("#0A0D15", "#2D374B", "#0B0E18")
 
 
 def text(x, y, words):
@@ -88,6 +95,15 @@ def main():
         check("printed lines in the log", True, "more-text", p("console"), p("printed"))
         check("no new lines", False, "more-text", p("printed"), p("printed"))
         check("lines without a console", False, "more-text", p("blank"), p("printed"))
+
+        screen(p("dim"), *DIM_CONSOLE)
+        check("a dimmer console is open too", True, "console", p("dim"))
+        screen(p("dim-printed"), *DIM_CONSOLE, *text(10, 20, "Commands:"), *text(10, 36, "  help [command]"))
+        check("printed lines in a dimmer console", True, "more-text", p("dim"), p("dim-printed"))
+        screen(p("unframed"), "-fill", "#161C2E", "-draw", "rectangle 0,0 998,219")
+        check("a dark blue box without the frame is no console", False, "console", p("unframed"))
+        screen(p("blue"), "-fill", "#161C2E", "-draw", "rectangle 0,0 1023,767")
+        check("a dark blue screen is no console", False, "console", p("blue"))
     for f in failures:
         print(f"FAILED: {f}", file=sys.stderr)
     return 1 if failures else 0

@@ -34,10 +34,11 @@ screen_check() {
     timeout 60 /usr/bin/python3 "$SCREEN_CHECK" "$@"
 }
 
-# Holds a key the game polls once a frame for a few frames.
+# Holds a key the game polls once a frame for a few frames, but less than
+# the console's 0.25-s toggle time (a longer hold of F8 may close it again).
 screen_hold_key() {
     xdotool keydown "$1"
-    sleep 0.4
+    sleep 0.15
     xdotool keyup "$1"
 }
 
@@ -85,9 +86,9 @@ screen_session() {
     screen_check no-cursor "$shot" 300 450 || screen_failed "$name: the cursor left a copy at (300, 450)"
     screen_check no-console "$shot" || screen_failed "$name: a console before F8"
 
-    # F8 opens the console.
+    # F8 opens the console (it fades in over about a second).
     screen_hold_key F8
-    sleep 0.6
+    sleep 1.5
     before=$(screen_shot "$name-console")
     screen_check console "$before" >/dev/null || screen_failed "$name: F8 did not open the console"
     # The open console puts the cursor in the middle of the screen.

@@ -72,7 +72,10 @@ public:
         InitGdiplus();
         for (const char* file : kFontFiles) EXPECT_TRUE(PlatformAddFontFile(file)) << file;
         ASSERT_TRUE(PlatformRegisterWindowClass(nullptr, "KorrinVisualTest", VisualWindowProc));
-        g_window = PlatformCreateWindow(nullptr, "KorrinVisualTest", "visual test", 0, 0, kScreenWidth, kScreenHeight);
+        // Away from the top-left corner, where other test programs sharing
+        // the display put their windows; each back end in its own place.
+        g_window = PlatformCreateWindow(nullptr, "KorrinVisualTest", "visual test", 620, BackEndIsD3D9() ? 520 : 0,
+                                        kScreenWidth, kScreenHeight);
         ASSERT_NE(nullptr, g_window) << "no window (is DISPLAY set?)";
         PlatformShowWindow(g_window);
         PumpMessages();

@@ -1,8 +1,9 @@
-// Plays a synthesized gunshot and then a music file through the real sound
-// device, for the end-to-end check that runs it on SDL's "disk" audio
-// driver. Timeline (seconds from the device opening): the gunshot at 0.2,
-// 5 units to the listener's right; the music at 1.0, once, until it ends.
-// Prints the facts the check compares the written audio against.
+// Plays a synthesized gunshot and then an Ogg track (through a music
+// channel) on the real sound device, for the end-to-end check that runs it
+// on SDL's "disk" audio driver. Timeline (seconds from the device opening):
+// the gunshot at 0.2, 5 units to the listener's right; the track at 1.0,
+// once, until it ends. Prints the facts the check compares the written
+// audio against.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ void SleepUntil(Clock::time_point start, double seconds) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <music game path> <most seconds>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <track game path> <most seconds>\n", argv[0]);
         return 2;
     }
     const double limit = std::atof(argv[2]);
