@@ -1,6 +1,7 @@
 #include "gfx/device_callbacks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 
 #include "core/math/types.h"
@@ -24,7 +25,9 @@ std::list<DeviceCallback>& ShutdownCallbacks() {
     return list;
 }
 
-bool g_DeviceLost = false;
+// Written by the main thread, read by loading threads deciding whether to
+// defer device work until the restore.
+std::atomic<bool> g_DeviceLost{false};
 
 void RemoveFirst(std::list<DeviceCallback>& list, DeviceCallback fn) {
     const auto it = std::find(list.begin(), list.end(), fn);
@@ -71,13 +74,12 @@ void FireDeviceRestoredCallbacks() { Fire(DeviceRestoredCallbacks()); }
 void FireShutdownCallbacks() { Fire(ShutdownCallbacks()); }
 
 void SetDeviceLost(bool lost) {
-    const bool old = g_DeviceLost;
-    g_DeviceLost = lost;
+    const bool old = g_DeviceLost.exchange(lost);
     if (lost && !old) FireDeviceLostCallbacks();
     if (!lost && old) FireDeviceRestoredCallbacks();
 }
 
-bool IsDeviceLost() { return g_DeviceLost; }
+bool IsDeviceLost() { return g_DeviceLost.load(); }
 
 void SetDefaultRenderState() {
     GfxSetEnabled(kRenderCapDepthTest, true);

@@ -313,15 +313,20 @@ bool GfxBeginFrame(float dt, bool countFrame, bool allowReset) {
             return false;
         }
         if (level != D3DERR_DEVICENOTRESET || !allowReset) return false;
-        UnbindDeviceResources();
-        D3d9ForgetBoundBuffers();
-        const HRESULT reset = g_D3DDevice->Reset(&g_PresentParameters);
-        if (FAILED(reset)) {
-            if (D3d9ResetFailureIsFatal(uint32_t(reset))) g_GfxFatalError = true;
-            return false;
+        {
+            // Loading threads create resources under the render lock; none
+            // may appear in the middle of the reset.
+            ScopedLock hold(g_RenderLock);
+            UnbindDeviceResources();
+            D3d9ForgetBoundBuffers();
+            const HRESULT reset = g_D3DDevice->Reset(&g_PresentParameters);
+            if (FAILED(reset)) {
+                if (D3d9ResetFailureIsFatal(uint32_t(reset))) g_GfxFatalError = true;
+                return false;
+            }
+            // The reset device has no program, streams or textures set.
+            g_CurrentShaderProgram = nullptr;
         }
-        // The reset device has no program, streams or textures set.
-        g_CurrentShaderProgram = nullptr;
         if (FAILED(g_D3DDevice->BeginScene())) return false;
         SetDeviceLost(false);
         g_GfxSceneOpen = true;

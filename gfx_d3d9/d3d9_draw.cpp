@@ -1,5 +1,6 @@
 // Immediate mode and draw calls on Direct3D 9. Immediate mode collects the
 // vertices and sends them in one DrawPrimitiveUP at GfxEnd.
+#include <cstdint>
 #include <vector>
 
 #include "gfx_d3d9/d3d9_internal.h"
@@ -130,25 +131,39 @@ void GfxVertex4fv(const Vector4* p) {
 }
 
 // ---------------------------------------------------------------------------
-// Buffered draws from the bound buffers.
+// Buffered draws from the bound buffers. A draw never reads past them: one
+// that would (or a count below 1) draws nothing, since the release runtime
+// does not check and the driver would read whatever memory follows.
+
+namespace {
+
+bool VerticesInRange(int64_t first, int64_t count) {
+    const VertexBuffer* vb = GfxGetBoundVertexBuffer();
+    return vb && first >= 0 && first + count <= vb->GetVertexCount();
+}
+
+}  // namespace
 
 void GfxDrawTriangles(int triangleCount, int firstVertex) {
-    if (!D3d9CanDraw() || triangleCount <= 0 || firstVertex < 0) return;
+    if (!D3d9CanDraw() || triangleCount <= 0) return;
+    if (!VerticesInRange(firstVertex, int64_t(triangleCount) * 3)) return;
     g_D3DDevice->DrawPrimitive(D3DPT_TRIANGLELIST, UINT(firstVertex), UINT(triangleCount));
 }
 
 void GfxDrawIndexedTriangles(int triangleCount) {
-    VertexBuffer* vb = GfxGetBoundVertexBuffer();
-    if (!D3d9CanDraw() || triangleCount <= 0 || !vb || !GfxGetBoundIndexBuffer()) return;
+    const VertexBuffer* vb = GfxGetBoundVertexBuffer();
+    const IndexBuffer* ib = GfxGetBoundIndexBuffer();
+    if (!D3d9CanDraw() || triangleCount <= 0 || !vb || !ib) return;
+    if (int64_t(triangleCount) * 3 > ib->GetIndexCount()) return;
     g_D3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(vb->GetVertexCount()), 0, UINT(triangleCount));
 }
 
 void GfxDrawLines(int lineCount) {
-    if (!D3d9CanDraw() || lineCount <= 0) return;
+    if (!D3d9CanDraw() || lineCount <= 0 || !VerticesInRange(0, int64_t(lineCount) * 2)) return;
     g_D3DDevice->DrawPrimitive(D3DPT_LINELIST, 0, UINT(lineCount));
 }
 
 void GfxDrawPoints(int pointCount) {
-    if (!D3d9CanDraw() || pointCount <= 0) return;
+    if (!D3d9CanDraw() || pointCount <= 0 || !VerticesInRange(0, pointCount)) return;
     g_D3DDevice->DrawPrimitive(D3DPT_POINTLIST, 0, UINT(pointCount));
 }

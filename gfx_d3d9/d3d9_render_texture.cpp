@@ -148,7 +148,10 @@ void RenderTexture::ReleaseDeviceData() {
 }
 
 bool RenderTexture::Create(int width, int height, bool cube, bool) {
+    // A failed Create leaves the handle empty, as the other resources do.
+    Release();
     if (!g_D3DDevice || !GfxIsDeviceReady()) return false;
+    if (width <= 0 || height <= 0 || (cube && width != height)) return false;
     RegisterCallbacks();
     RenderTextureRecord* r = NewRecord();
     r->width = width;
@@ -156,10 +159,6 @@ bool RenderTexture::Create(int width, int height, bool cube, bool) {
     r->cube = cube;
     r->skipBoundFlag = false;
     r->device = new RenderTextureDevicePart;
-    if (width <= 0 || height <= 0 || (cube && width != height)) {
-        ReleaseData();
-        return false;
-    }
     // While the device is lost the objects are made when it is restored.
     if (IsDeviceLost()) return true;
     if (!MakeHelper(*r) || !MakeTarget(*r)) {

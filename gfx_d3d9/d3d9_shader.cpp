@@ -2,7 +2,6 @@
 // (vertex) and base + ".hlsl_f" (pixel), entry point "main". Uniforms are
 // written straight into the device's constant registers through the
 // constant tables, so a program's uniforms are set after its Use.
-#include <cctype>
 #include <cstring>
 
 #include "gfx_d3d9/d3d9_internal.h"
@@ -13,25 +12,10 @@ ShaderProgram* g_CurrentShaderProgram = nullptr;
 
 namespace {
 
-// Whether the compiler's messages report an error. Wine's compiler returns
-// success for code it could not translate ("E5017: Aborting due to not yet
-// implemented feature"), leaving instructions out; such a stage must count
-// as failed so the program falls back to the fixed-function pipeline.
 bool MessagesReportError(ID3DXBuffer* messages) {
     if (!messages || messages->GetBufferSize() == 0) return false;
     const char* text = static_cast<const char*>(messages->GetBufferPointer());
-    const std::string s(text, strnlen(text, messages->GetBufferSize()));
-    std::string lower(s);
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    // "error X3000: ..." from the platform's compiler.
-    if (lower.find("error x") != std::string::npos || lower.find("aborting due to") != std::string::npos) return true;
-    // A numbered error code ": E1234:".
-    for (size_t at = s.find(": E"); at != std::string::npos; at = s.find(": E", at + 1)) {
-        size_t digits = 0;
-        while (at + 3 + digits < s.size() && std::isdigit(static_cast<unsigned char>(s[at + 3 + digits]))) ++digits;
-        if (digits > 0 && at + 3 + digits < s.size() && s[at + 3 + digits] == ':') return true;
-    }
-    return false;
+    return D3d9CompilerMessagesReportError(std::string(text, strnlen(text, messages->GetBufferSize())));
 }
 
 // Compiles one stage, trying the profiles in order; the code buffer on
@@ -63,8 +47,10 @@ IDirect3DVertexShader9* CompileVertexShader(const std::string& file, ID3DXConsta
     ID3DXBuffer* code = CompileStage(file, kProfiles, 3, constants);
     if (!code) return nullptr;
     IDirect3DVertexShader9* shader = nullptr;
-    if (FAILED(g_D3DDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader)))
+    if (FAILED(g_D3DDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader))) {
         shader = nullptr;
+        D3d9Release(*constants);
+    }
     code->Release();
     return shader;
 }
@@ -74,8 +60,10 @@ IDirect3DPixelShader9* CompilePixelShader(const std::string& file, ID3DXConstant
     ID3DXBuffer* code = CompileStage(file, kProfiles, 2, constants);
     if (!code) return nullptr;
     IDirect3DPixelShader9* shader = nullptr;
-    if (FAILED(g_D3DDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader)))
+    if (FAILED(g_D3DDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader))) {
         shader = nullptr;
+        D3d9Release(*constants);
+    }
     code->Release();
     return shader;
 }
@@ -133,8 +121,8 @@ bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragm
     if (!vertexBase.empty()) data->vertexShader = CompileVertexShader(vertexBase + ".hlsl_v", &data->vertexConstants);
     if (!fragmentBase.empty() && g_GfxPixelShaders)
         data->pixelShader = CompilePixelShader(fragmentBase + ".hlsl_f", &data->pixelConstants);
-    if (!data->vertexShader && !data->pixelShader) return false;
-    if ((!vertexBase.empty() && !data->vertexShader) || (!fragmentBase.empty() && !data->pixelShader)) {
+    if ((!data->vertexShader && !data->pixelShader) || (!vertexBase.empty() && !data->vertexShader) ||
+        (!fragmentBase.empty() && !data->pixelShader)) {
         Release();
         return false;
     }

@@ -1,28 +1,20 @@
 // Textures on Direct3D 9: loaded from image files through D3DX or created
 // empty, all in the managed pool, which keeps them (and their contents)
 // across a device reset; nothing is released or re-made for a reset.
-#include <cctype>
-#include <cstring>
+#include "gfx_d3d9/d3d9_internal.h"
 
-#include "core/sys/string_utils.h"
+#include <memory>
+
 #include "core/sys/threads.h"
 #include "gfx/device_callbacks.h"
 #include "gfx/texture_set.h"
-#include "gfx_d3d9/d3d9_internal.h"
 #include "gfx_d3d9/portable/d3d9_logic.h"
+#include "gfx_null/texels.h"
 #include "platform/files.h"
 
 ResourceRegistry<TextureRecord> g_TextureRegistry;
 
 namespace {
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 IDirect3DBaseTexture9* ObjectOf(const TextureDevicePart* d) {
     if (!d) return nullptr;
@@ -113,17 +105,17 @@ bool Texture::LoadImage(const std::string& name) {
 
 bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, TextureKind kind, bool mipmaps,
                            bool smooth) {
-    if (shared && SameNameIgnoringCase(shared->name, name)) return true;
+    if (shared && SameTextureName(shared->name, name)) return true;
     Release();
     if (kind == 0) return false;
     ScopedLock hold(g_RenderLock);
     if (TextureRecord* found = g_TextureRegistry.FindAndShare(
-            [&](const TextureRecord& r) { return !r.name.empty() && SameNameIgnoringCase(r.name, name); })) {
+            [&](const TextureRecord& r) { return !r.name.empty() && SameTextureName(r.name, name); })) {
         AdoptSharedRecord(found);
         return true;
     }
-    const std::string extension = PathGetExtension(name);
-    if (SameNameIgnoringCase(extension, "t3d")) {
+    const std::string extension = TextureFileExtension(name);
+    if (SameTextureName(extension, "t3d")) {
         if (blackTransparent) return false;
         if (!LoadVolumeTexture(*this, name, false) || !shared) return false;
         shared->name = name;
@@ -133,8 +125,8 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
     const std::string file = HostPath(name);
     D3DXIMAGE_INFO info = {};
     if (FAILED(D3DXGetImageInfoFromFileA(file.c_str(), &info))) return false;
-    if (SameNameIgnoringCase(extension, "dds")) return false;
-    if (!D3d9IsPowerOfTwo(int(info.Width)) || !D3d9IsPowerOfTwo(int(info.Height))) return false;
+    if (SameTextureName(extension, "dds")) return false;
+    if (!TexelSizeIsPowerOfTwo(int(info.Width)) || !TexelSizeIsPowerOfTwo(int(info.Height))) return false;
     if (info.ResourceType != D3DRTYPE_SURFACE && info.ResourceType != D3DRTYPE_TEXTURE) return false;
 
     const D3DFORMAT format = D3DFORMAT(D3d9LoadFormat(kind, g_GfxSetup.colour32, uint32_t(info.Format), [](uint32_t f) {
@@ -173,7 +165,7 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
 
 bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mipmaps) {
     Release();
-    if (!D3d9IsPowerOfTwo(width) || !D3d9IsPowerOfTwo(height) || !D3d9IsPowerOfTwo(depth)) return false;
+    if (!TexelSizeIsPowerOfTwo(width) || !TexelSizeIsPowerOfTwo(height) || !TexelSizeIsPowerOfTwo(depth)) return false;
     if (kind == kTextureCubeRgba) {
         if (depth != 1 || width != height) return false;
     } else if (depth != 1) {
@@ -262,7 +254,8 @@ TextureLock::TextureLock(Texture* target, bool read, bool write) : texture(targe
     if (!texture || !texture->shared || !texture->shared->device) return;
     const TextureDevicePart& d = *texture->shared->device;
     const DWORD flags = D3d9TextureLockFlags(read, write);
-    TextureLockState* s = new TextureLockState;
+    // Owned here until the lock succeeds; then TextureLock::locked holds it.
+    auto s = std::make_unique<TextureLockState>();
     bool ok = false;
     if (d.tex2D) {
         D3DSURFACE_DESC desc = {};
@@ -305,18 +298,17 @@ TextureLock::TextureLock(Texture* target, bool read, bool write) : texture(targe
                 }
             }
             // A failed face leaves nothing locked.
-            if (!ok) UnlockState(s);
+            if (!ok) UnlockState(s.get());
         }
     }
     if (!ok) {
         pixels = nullptr;
         rowPitch = slicePitch = 0;
-        delete s;
         return;
     }
     bitsPerPixel = s->bitsPerPixel;
     written = write;
-    locked = s;
+    locked = s.release();
 }
 
 TextureLock::~TextureLock() { Unlock(); }
@@ -325,9 +317,8 @@ bool TextureLock::IsLocked() const { return locked != nullptr; }
 
 void TextureLock::Unlock() {
     if (!locked) return;
-    TextureLockState* s = static_cast<TextureLockState*>(locked);
-    UnlockState(s);
-    delete s;
+    std::unique_ptr<TextureLockState> s(static_cast<TextureLockState*>(locked));
+    UnlockState(s.get());
     locked = nullptr;
     pixels = nullptr;
     written = false;

@@ -1,9 +1,11 @@
 #include "gfx_d3d9/portable/d3d9_logic.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
 #include "core/math/matrix.h"
+#include "gfx_null/texels.h"
 
 const char* const kD3d9MissingText =
     "DirectX9.0c or greater is required to run this program.\n"
@@ -217,8 +219,6 @@ bool D3d9IsAlphaFormat(uint32_t format) {
     }
 }
 
-bool D3d9IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
-
 int D3d9MipLevels(int width, int height, bool mipmaps) {
     if (!mipmaps) return 1;
     int smaller = width < height ? width : height;
@@ -386,64 +386,55 @@ uint32_t D3d9TextureLockFlags(bool read, bool write) { return read && !write ? k
 
 namespace {
 
-// The texel's address, or null when it is outside the view.
-uint8_t* TexelAddress(const D3d9TexelView& v, int x, int y) {
+bool SharedTexelSize(int bitsPerPixel) { return bitsPerPixel == 32 || bitsPerPixel == 8; }
+
+// A 16-bit texel's address, or null when it is outside the view.
+uint8_t* Texel16Address(const D3d9TexelView& v, int x, int y) {
     if (!v.pixels || x < 0 || y < 0 || x >= v.width || y >= v.height) return nullptr;
-    if (v.bitsPerPixel != 32 && v.bitsPerPixel != 16 && v.bitsPerPixel != 8) return nullptr;
-    return static_cast<uint8_t*>(v.pixels) + ptrdiff_t(y) * v.rowPitch + ptrdiff_t(x) * (v.bitsPerPixel / 8);
+    return static_cast<uint8_t*>(v.pixels) + ptrdiff_t(y) * v.rowPitch + ptrdiff_t(x) * 2;
+}
+
+uint32_t Nibble(float f) {
+    const float v = f * 15.0f;
+    if (!(v > -9.0e18f && v < 9.0e18f)) return 0u;
+    return uint32_t(int64_t(v)) & 0xFu;
 }
 
 }  // namespace
 
+// 32- and 8-bit texels follow the in-memory back ends' rules; only the
+// 16-bit formats of a 16-bit colour mode are this back end's own.
 uint32_t D3d9ReadTexel(const D3d9TexelView& view, int x, int y) {
-    const uint8_t* p = TexelAddress(view, x, y);
+    if (SharedTexelSize(view.bitsPerPixel))
+        return ReadLockedTexel(view.pixels, view.rowPitch, view.bitsPerPixel, view.width, view.height, x, y);
+    if (view.bitsPerPixel != 16) return 0;
+    const uint8_t* p = Texel16Address(view, x, y);
     if (!p) return 0;
-    if (view.bitsPerPixel == 32) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    if (view.bitsPerPixel == 16) {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    return *p;
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
 }
 
 bool D3d9WriteTexel(const D3d9TexelView& view, int x, int y, uint32_t value) {
-    uint8_t* p = TexelAddress(view, x, y);
+    if (SharedTexelSize(view.bitsPerPixel))
+        return WriteLockedTexel(view.pixels, view.rowPitch, view.bitsPerPixel, view.width, view.height, x, y, value);
+    if (view.bitsPerPixel != 16) return false;
+    uint8_t* p = Texel16Address(view, x, y);
     if (!p) return false;
-    if (view.bitsPerPixel == 32) {
-        std::memcpy(p, &value, 4);
-    } else if (view.bitsPerPixel == 16) {
-        const uint16_t v = uint16_t(value);
-        std::memcpy(p, &v, 2);
-    } else {
-        *p = uint8_t(value);
-    }
+    const uint16_t v = uint16_t(value);
+    std::memcpy(p, &v, 2);
     return true;
 }
 
 Vector4 D3d9UnpackTexel(uint32_t value, int bitsPerPixel) {
-    if (bitsPerPixel == 32) {
-        return Vector4{float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f,
-                       float(value & 0xFF) / 255.0f, float(value >> 24) / 255.0f};
-    }
-    if (bitsPerPixel == 8) return Vector4{0.0f, 0.0f, 0.0f, float(value & 0xFF) / 255.0f};
+    if (SharedTexelSize(bitsPerPixel)) return TexelToColour(value, bitsPerPixel);
     return Vector4{float((value >> 8) & 0xF) / 15.0f, float((value >> 4) & 0xF) / 15.0f, float(value & 0xF) / 15.0f,
                    float((value >> 12) & 0xF) / 15.0f};
 }
 
 uint32_t D3d9PackTexel(const Vector4& c, int bitsPerPixel) {
-    if (bitsPerPixel == 32) return D3d9PackColour(c.x, c.y, c.z, c.w);
-    if (bitsPerPixel == 8) return D3d9ColourByte(c.w);
-    auto nibble = [](float f) {
-        const float v = f * 15.0f;
-        if (!(v > -9.0e18f && v < 9.0e18f)) return 0u;
-        return uint32_t(int64_t(v)) & 0xFu;
-    };
-    return nibble(c.w) << 12 | nibble(c.x) << 8 | nibble(c.y) << 4 | nibble(c.z);
+    if (SharedTexelSize(bitsPerPixel)) return ColourToTexel(c, bitsPerPixel);
+    return Nibble(c.w) << 12 | Nibble(c.x) << 8 | Nibble(c.y) << 4 | Nibble(c.z);
 }
 
 // ---------------------------------------------------------------------------
@@ -525,6 +516,18 @@ Matrix4 D3d9RenderTextureProjection(bool cube, int width, int height, float zNea
     p.m[11] = 1.0f;
     p.m[14] = zNear * zFar / (zNear - zFar);
     return p;
+}
+
+bool D3d9CompilerMessagesReportError(const std::string& s) {
+    std::string lower(s);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("error x") != std::string::npos || lower.find("aborting due to") != std::string::npos) return true;
+    for (size_t at = s.find(": E"); at != std::string::npos; at = s.find(": E", at + 1)) {
+        size_t digits = 0;
+        while (at + 3 + digits < s.size() && std::isdigit(static_cast<unsigned char>(s[at + 3 + digits]))) ++digits;
+        if (digits > 0 && at + 3 + digits < s.size() && s[at + 3 + digits] == ':') return true;
+    }
+    return false;
 }
 
 bool D3d9ResetFailureIsFatal(uint32_t result) {

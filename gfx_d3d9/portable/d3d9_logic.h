@@ -198,7 +198,6 @@ TextureKind D3d9KindOfFileFormat(uint32_t format);
 int D3d9BitsPerPixel(uint32_t format);
 bool D3d9IsAlphaFormat(uint32_t format);
 
-bool D3d9IsPowerOfTwo(int value);
 // 1 without mipmaps; else log2 of the smaller side - 2, at least 1.
 int D3d9MipLevels(int width, int height, bool mipmaps);
 
@@ -270,6 +269,7 @@ uint32_t D3d9TextureLockFlags(bool read, bool write);
 
 // Texel access on locked memory: 32-, 16- and 8-bit texels; other sizes,
 // null memory and coordinates outside the size read 0 and write nothing.
+// Sizes' power-of-two checks: TexelSizeIsPowerOfTwo (gfx_null/texels.h).
 struct D3d9TexelView {
     void* pixels = nullptr;
     int rowPitch = 0;
@@ -279,7 +279,8 @@ struct D3d9TexelView {
 };
 uint32_t D3d9ReadTexel(const D3d9TexelView& view, int x, int y);
 bool D3d9WriteTexel(const D3d9TexelView& view, int x, int y, uint32_t value);
-// 32-bit texels as A8R8G8B8 (channel / 255), others as A4R4G4B4 (/ 15);
+// 32-bit texels as A8R8G8B8 (channel / 255), 8-bit ones as alpha, others
+// as A4R4G4B4 (/ 15);
 // x = red, y = green, z = blue, w = alpha.
 Vector4 D3d9UnpackTexel(uint32_t value, int bitsPerPixel);
 uint32_t D3d9PackTexel(const Vector4& colour, int bitsPerPixel);
@@ -327,6 +328,16 @@ Matrix4 D3d9CubeFaceViewMatrix(CubeFace face, const Vector3& eye);
 // Left-handed perspective in API layout: 45 degrees vertically for a 2D
 // target, 90 for a cube, aspect height / width of the area (1 for a cube).
 Matrix4 D3d9RenderTextureProjection(bool cube, int width, int height, float zNear, float zFar);
+
+// ---------------------------------------------------------------------------
+// Shaders.
+
+// Whether a shader compiler's messages report an error: "error X3000: ..."
+// from the platform's compiler, or Wine's "Aborting due to ..." and
+// numbered ": E5017:" codes. Wine's compiler returns success for code it
+// could not translate, leaving instructions out; such a stage must count as
+// failed so the program falls back to the fixed-function pipeline.
+bool D3d9CompilerMessagesReportError(const std::string& messages);
 
 // ---------------------------------------------------------------------------
 // Frames.

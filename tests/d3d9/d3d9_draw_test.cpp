@@ -154,6 +154,10 @@ TEST_F(D3d9Draw, IndexedBufferedDraw) {
     ASSERT_FALSE(frame.empty());
     EXPECT_TRUE(Near(At(frame, 70, 30), 0x00FFFF)) << Hex(At(frame, 70, 30));
     EXPECT_TRUE(Near(At(frame, 30, 70), 0x000000)) << "one triangle only";
+    // More triangles than the indices hold: nothing is drawn.
+    GfxClear(0xFF000000u, true, true, false, 0);
+    GfxDrawIndexedTriangles(3);
+    EXPECT_TRUE(Near(ReadPixel(70, 30), 0x000000)) << "a draw past the indices: " << Hex(ReadPixel(70, 30));
 
     // Released while bound: the binding goes too.
     vb.Release();
@@ -176,6 +180,19 @@ TEST_F(D3d9Draw, TriangleListFromAFirstVertex) {
     vb.Bind();
     GfxDrawTriangles(1, 3);
     EXPECT_TRUE(Near(ReadPixel(14, 14), 0x000000));
+    EXPECT_TRUE(Near(ReadPixel(64, 14), 0x0000FF)) << Hex(ReadPixel(64, 14));
+
+    // Draws that would read past the six vertices draw nothing.
+    GfxClear(0xFF000000u, true, true, false, 0);
+    GfxDrawTriangles(2, 3);
+    GfxDrawTriangles(3, 0);
+    GfxDrawTriangles(1, -3);
+    GfxDrawLines(4);
+    GfxDrawPoints(7);
+    EXPECT_TRUE(Near(ReadPixel(14, 14), 0x000000)) << Hex(ReadPixel(14, 14));
+    EXPECT_TRUE(Near(ReadPixel(64, 14), 0x000000)) << Hex(ReadPixel(64, 14));
+    GfxDrawTriangles(2, 0);
+    EXPECT_TRUE(Near(ReadPixel(14, 14), 0xFF0000)) << Hex(ReadPixel(14, 14));
     EXPECT_TRUE(Near(ReadPixel(64, 14), 0x0000FF)) << Hex(ReadPixel(64, 14));
 }
 

@@ -29,6 +29,10 @@ TEST_F(D3d9RenderTextures, CreationRules) {
     ASSERT_TRUE(cube.Create(32, 32, true, false));
     EXPECT_TRUE(cube.IsCube());
     EXPECT_EQ(D3DRTYPE_CUBETEXTURE, D3d9GetRenderTextureObject(cube)->GetType());
+    // A failed Create leaves nothing of the old target behind.
+    EXPECT_FALSE(t.Create(0, 64, false, false));
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_EQ(nullptr, D3d9GetRenderTextureObject(t));
 }
 
 TEST_F(D3d9RenderTextures, TwoDimensionalTargetIsDrawnAndSampled) {

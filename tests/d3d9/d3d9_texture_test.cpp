@@ -213,14 +213,24 @@ TEST_F(D3d9Textures, LoadRefusesWhatItCannotUse) {
     ASSERT_TRUE(WritePng(odd, 12, 8, 4, Solid(96, 0xFFFFFFFFu)));
     const std::string dds = dir.File("looks.dds");
     ASSERT_TRUE(WritePng(dds, 8, 8, 4, Solid(64, 0xFFFFFFFFu)));
+    // Usable files, so that each refusal below is the rule's, not a read
+    // failure's.
+    InitGdiplus();
+    const std::string fine = dir.File("fine.png");
+    ASSERT_TRUE(WritePng(fine, 8, 8, 4, Solid(64, 0xFFFFFFFFu)));
+    ASSERT_TRUE(WriteWholeFile(dir.File("set.t3d"), "fine.png\nfine.png\n"));
     Texture t;
     EXPECT_FALSE(t.Load(odd, kTextureRgba, false, false)) << "not a power of two";
     EXPECT_FALSE(t.Load(dds, kTextureRgba, false, false)) << "the dds extension is refused";
     EXPECT_FALSE(t.Load(dir.File("missing.png"), kTextureRgba, false, false));
-    EXPECT_FALSE(t.Load(dir.File("fine.png"), TextureKind(0), false, false));
+    EXPECT_FALSE(t.Load(fine, TextureKind(0), false, false)) << "kind 0 loads nothing";
     EXPECT_FALSE(t.LoadFromFile(dir.File("set.t3d"), true, kTextureRgba, false, false))
         << "a texture set cannot be black-transparent";
     EXPECT_TRUE(t.IsEmpty());
+    // The same files load under the rules.
+    Texture set, plain;
+    EXPECT_TRUE(set.LoadFromFile(dir.File("set.t3d"), false, kTextureRgba, false, false));
+    EXPECT_TRUE(plain.Load(fine, kTextureRgba, false, false));
 }
 
 TEST_F(D3d9Textures, MipLevelsAndTheLockLayoutOfAConvertedFile) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/math/matrix.h"
+#include "gfx_null/texels.h"
 
 namespace {
 
@@ -239,11 +240,11 @@ TEST(D3d9Formats, MipLevelsStopAtASmallerSideOfEight) {
     EXPECT_EQ(1, D3d9MipLevels(8, 8, true));
     EXPECT_EQ(2, D3d9MipLevels(16, 1024, true));
     EXPECT_EQ(1, D3d9MipLevels(256, 256, false));
-    EXPECT_TRUE(D3d9IsPowerOfTwo(1));
-    EXPECT_TRUE(D3d9IsPowerOfTwo(1 << 30));
-    EXPECT_FALSE(D3d9IsPowerOfTwo(0));
-    EXPECT_FALSE(D3d9IsPowerOfTwo(100));
-    EXPECT_FALSE(D3d9IsPowerOfTwo(-64));
+    EXPECT_TRUE(TexelSizeIsPowerOfTwo(1));
+    EXPECT_TRUE(TexelSizeIsPowerOfTwo(1 << 30));
+    EXPECT_FALSE(TexelSizeIsPowerOfTwo(0));
+    EXPECT_FALSE(TexelSizeIsPowerOfTwo(100));
+    EXPECT_FALSE(TexelSizeIsPowerOfTwo(-64));
 }
 
 // ---------------------------------------------------------------------------
@@ -582,4 +583,23 @@ TEST(D3d9Frames, OnlyDriverAndMemoryFailuresOfAResetAreFatal) {
     EXPECT_TRUE(D3d9ResetFailureIsFatal(kD3dErrOutOfVideoMemory));
     EXPECT_FALSE(D3d9ResetFailureIsFatal(kD3dErrDeviceLost));
     EXPECT_FALSE(D3d9ResetFailureIsFatal(0x8876086Cu));  // invalid call
+}
+
+TEST(D3d9Shaders, CompilerMessagesThatMeanFailure) {
+    struct Case {
+        const char* messages;
+        bool error;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"shader.hlsl_v(4,5): warning X3206: implicit truncation of vector type", false},
+        {"shader.hlsl_v(4,5): error X3004: undeclared identifier 'foo'", true},
+        {"shader.hlsl_v(4,5): ERROR X3000: syntax error", true},
+        {"E5017: Aborting due to not yet implemented feature: SM1 \"dot\" expression.", true},
+        {"shader.hlsl_v:3:1: E5002: unknown type", true},
+        {"value: E12 is not a code", false},       // no colon after the digits
+        {"Note: Everything compiled: E", false},   // no digits at the end
+        {"line 3: EXTRA: nothing wrong", false},  // a letter, not a number
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.error, D3d9CompilerMessagesReportError(c.messages)) << c.messages;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one visual test program (CTest calls this): on the display in
 # DISPLAY, else on a private virtual display it starts and stops; a .exe
-# under Wine. Time-bounded. "--skip TEXT" only reports a skipped check.
+# under Wine (the project prefix on a given display, a private one on a
+# private display). Time-bounded. "--skip TEXT" only reports a skipped check.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
 
@@ -25,13 +26,6 @@ wine=""
 case "$program" in *.exe) wine=1 ;; esac
 
 own_display=""
-if [ -z "${DISPLAY:-}" ]; then
-    start_xvfb display || exit 1
-    export DISPLAY="$display"
-    own_display=1
-    # A Wine server keeps the display it started on: start a fresh one here.
-    [ -n "$wine" ] && wine_reset
-fi
 cleanup() {
     if [ -n "$own_display" ]; then
         # The Wine server of this display ends before the display does.
@@ -40,6 +34,26 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+    start_xvfb display || exit 1
+    export DISPLAY="$display"
+    own_display=1
+    if [ -n "$wine" ]; then
+        # A Wine server keeps the display it started on, so this display
+        # gets a server of its own: in a private prefix beside the program
+        # (made once), leaving the project prefix's server, which other
+        # runs may be using, alone.
+        export WINEPREFIX="$(dirname "$program")/wineprefix"
+        if [ ! -d "$WINEPREFIX/drive_c" ]; then
+            echo "making a Wine prefix for the visual tests in $WINEPREFIX"
+            timeout 180 wineboot -i >/dev/null 2>&1 || {
+                echo "cannot make a Wine prefix in $WINEPREFIX"
+                exit 1
+            }
+        fi
+        wine_reset
+    fi
+fi
 
 if [ -n "$wine" ]; then
     timeout -k 10 240 wine "$program" "$@"
