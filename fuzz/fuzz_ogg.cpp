@@ -50,12 +50,13 @@ void Check(const std::string& bytes) {
 
 }  // namespace
 
-// libvorbisfile (1.3.7) leaks the headers of a chained file's middle link
-// when a later link fails to parse while the file is opened (inside
-// ov_open_callbacks, nothing a caller can free). Without debug symbols
-// the library can only be named whole, so a leak of ours must show up
-// outside it (our own allocations are checked as usual).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+// libvorbisfile (1.3.7) leaks the headers of a chained file's links when a
+// later link fails to parse while the file is opened (inside
+// ov_open_callbacks, nothing a caller can free). Without debug symbols the
+// libraries can only be named whole ("libvorbis" covers libvorbis and
+// libvorbisfile: a short stack may end in either); a leak of ours still
+// shows up outside them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbis\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
