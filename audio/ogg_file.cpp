@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "audio/vorbis_setup_check.h"
 #include "platform/files.h"
 
 namespace {
@@ -44,6 +45,12 @@ bool OggFile::Open(const std::string& gamePath) {
     if (gamePath.empty()) return false;
     FILE* fp = OpenGameFile(gamePath, "rb");
     if (!fp) return false;
+    // Some damaged setup headers pass the library's own checks and crash its
+    // decoder later; those files are refused here.
+    if (!VorbisSetupIsSafe(fp)) {
+        std::fclose(fp);
+        return false;
+    }
     const ov_callbacks callbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
     if (ov_open_callbacks(fp, m_file.get(), nullptr, 0, callbacks) != 0) {
         // The library leaves the file to us when it refuses it.
