@@ -13,7 +13,8 @@
 #                 OUTPUTS <paths under data/...> [DEPENDS <input files...>])
 #     One build step, target korrin_<name>_data (part of ALL): runs the
 #     generator with the data folder as its argument. It is redone when the
-#     generator, a DEPENDS input or an output (missing) changes. Generators
+#     generator, a DEPENDS input or an output (missing) changes. The test
+#     korrin_<name>_outputs checks that OUTPUTS is what it writes. Generators
 #     write through tools/common/asset_file.h: unchanged files keep their
 #     time, so a rerun that changes nothing redoes nothing after it.
 #
@@ -65,6 +66,17 @@ function(korrin_assets name)
   add_custom_target(korrin_${name}_data ALL DEPENDS ${outputs})
   if(CMAKE_CROSSCOMPILING AND NOT ARG_SCRIPT)
     add_dependencies(korrin_${name}_data korrin_host_tools)
+  endif()
+  if(NOT CMAKE_CROSSCOMPILING)
+    # The OUTPUTS list is what the generator writes.
+    if(ARG_SCRIPT)
+      set(check_command ${command})
+    else()
+      set(check_command $<TARGET_FILE:${ARG_TOOL}>)
+    endif()
+    add_test(NAME korrin_${name}_outputs
+      COMMAND ${CMAKE_COMMAND} "-DCOMMAND=${check_command}" -DFOLDER=${CMAKE_CURRENT_BINARY_DIR}/${name}_outputs
+              "-DOUTPUTS=${ARG_OUTPUTS}" -P ${KORRIN_ROOT}/cmake/KorrinCheckOutputs.cmake)
   endif()
 endfunction()
 
