@@ -1,48 +1,26 @@
 // Writes the game's generated models and their textures into data/:
 //   make_models <data folder>
-// Files whose content is unchanged are left alone, so caches and build
-// stamps stay valid; changed files are replaced through a rename.
+// Files whose content is unchanged are left alone, so caches stay valid and
+// the build redoes nothing (see tools/common/asset_file.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/common/asset_file.h"
+#include "tools/common/png_writer.h"
 #include "tools/models/model_generator.h"
-#include "tools/models/png_write.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::ostringstream old;
-            old << in.rdbuf();
-            if (old.str() == bytes) return true;
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
-    }
-    fs::rename(temp, path, ec);
-    return !ec;
-}
-
 bool WritePng(const fs::path& path, int w, int h, int channels, const std::vector<uint8_t>& pixels) {
-    const std::vector<uint8_t> png = png_write::Encode(w, h, channels, pixels);
-    return WriteIfChanged(path, std::string(png.begin(), png.end()));
+    const std::string png = png_writer::Encode(w, h, channels, pixels);
+    return !png.empty() && asset_file::WriteIfChanged(path, png);
 }
 
 // The RandomID follows the content, so a changed model never matches an
@@ -57,7 +35,7 @@ bool WriteModel(const fs::path& path, mbm_gen::Model model) {
     model.hasRandomId = false;
     model.randomId = ContentId(mbm_gen::Write(model));
     model.hasRandomId = true;
-    return WriteIfChanged(path, mbm_gen::Write(model));
+    return asset_file::WriteIfChanged(path, mbm_gen::Write(model));
 }
 
 // Cloth-like colour: woven stripes over a base tint.
