@@ -1,0 +1,220 @@
+// The .col and .sph text caches.
+#include "physics/collision_cache_files.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "physics/box_node.h"
+#include "physics/cache_text.h"
+
+namespace {
+
+const char kFolder[] = "gen\\data\\collision\\";
+// Deeper trees than any build makes (each level halves a box) are damage.
+constexpr int kMaxTreeDepth = 64;
+constexpr size_t kMaxChildren = 8;
+
+void WriteNode(CacheTextWriter& w, const BoxNode* node) {
+    w.Newline();
+    w.Key("//Bounding_Box_Center");
+    w.Vector(node->box.centre);
+    w.Newline();
+    static const char* const kAxisKeys[3] = {"//Bounding_Box_x_axis", "//Bounding_Box_y_axis", "//Bounding_Box_z_axis"};
+    for (int i = 0; i < 3; ++i) {
+        w.Key(kAxisKeys[i]);
+        w.Vector(node->box.axis[i]);
+        w.Newline();
+    }
+    w.Key("//Bounding_Box_halflengths");
+    w.Vector(Vector3{node->box.half[0], node->box.half[1], node->box.half[2]});
+    w.Newline();
+    w.CountKey("//Bounding_Box_triangles", node->triangles.size());
+    for (size_t i = 0; i < node->triangles.size(); ++i) {
+        if (i) w.Space();
+        w.Int(node->triangles[i]);
+    }
+    w.Newline();
+    w.CountKey("//Bounding_Box_indicies", node->vertexIndices.size());
+    for (size_t i = 0; i < node->vertexIndices.size(); ++i) {
+        if (i) w.Space();
+        w.Int(node->vertexIndices[i]);
+    }
+    w.Newline();
+    w.Key("//Number_of_Bounding_Box_Children");
+    w.Int(static_cast<long long>(node->children.size()));
+    w.Newline();
+    for (const BoxNode* child : node->children) WriteNode(w, child);
+}
+
+void WriteVectors(CacheTextWriter& w, const char* key, const std::vector<Vector3>& list) {
+    w.CountKey(key, list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i) w.Space();
+        w.Vector(list[i]);
+    }
+    w.Newline();
+}
+
+// One node and its subtree; null (nothing left allocated) on any fault.
+BoxNode* ReadNode(CacheTokenReader& r, BoxNode* parent, int depth) {
+    if (depth > kMaxTreeDepth) return nullptr;
+    BoxNode* node = AllocBoxNode();
+    if (!node) return nullptr;
+    node->parent = parent;
+    OrientedBox& box = node->box;
+    Vector3 half;
+    size_t triangles = 0, indices = 0, children = 0;
+    bool ok = r.SkipKey() && r.ReadVector(&box.centre) && r.SkipKey() && r.ReadVector(&box.axis[0]) &&
+              r.SkipKey() && r.ReadVector(&box.axis[1]) && r.SkipKey() && r.ReadVector(&box.axis[2]) &&
+              r.SkipKey() && r.ReadVector(&half) && half.x >= 0 && half.y >= 0 && half.z >= 0 && r.SkipKey() &&
+              r.ReadCount(1, kMaxCacheListCount, &triangles) && triangles > 0;
+    box.half[0] = half.x;
+    box.half[1] = half.y;
+    box.half[2] = half.z;
+    if (ok) node->triangles.resize(triangles);
+    for (size_t i = 0; ok && i < triangles; ++i) {
+        int64_t v = 0;
+        ok = r.ReadInt(&v) && v >= 0 && v % 3 == 0 && v <= INT32_MAX;
+        node->triangles[i] = static_cast<unsigned>(v);
+    }
+    ok = ok && r.SkipKey() && r.ReadCount(1, kMaxCacheListCount, &indices) && indices > 0;
+    if (ok) node->vertexIndices.resize(indices);
+    for (size_t i = 0; ok && i < indices; ++i) {
+        int64_t v = 0;
+        ok = r.ReadInt(&v) && v >= 0 && v <= INT32_MAX;
+        node->vertexIndices[i] = static_cast<uint32_t>(v);
+    }
+    ok = ok && r.SkipKey() && r.ReadCount(1, kMaxChildren, &children);
+    for (size_t i = 0; ok && i < children; ++i) {
+        BoxNode* child = ReadNode(r, node, depth + 1);
+        if (!child) ok = false;
+        else node->children.push_back(child);
+    }
+    if (!ok) {
+        FreeBoxTree(node);
+        return nullptr;
+    }
+    return node;
+}
+
+bool ReadVectorList(CacheTokenReader& r, std::vector<Vector3>* out, bool finiteOnly) {
+    size_t count = 0;
+    if (!r.SkipKey() || !r.ReadCount(3, kMaxCacheListCount, &count)) return false;
+    out->resize(count);
+    for (size_t i = 0; i < count; ++i)
+        if (!r.ReadVector(&(*out)[i], finiteOnly)) return false;
+    return true;
+}
+
+// Every offset names a triangle, every vertex index a vertex, and each
+// node's vertex indices are exactly those of its triangles.
+bool NodeFitsMesh(const BoxNode* node, const CollisionMesh& mesh) {
+    for (unsigned offset : node->triangles)
+        if (size_t(offset) + 2 >= mesh.indices.size()) return false;
+    BoxNode expected;
+    expected.triangles = node->triangles;
+    BuildVertexIndices(mesh, &expected);
+    if (expected.vertexIndices != node->vertexIndices) return false;
+    for (const BoxNode* child : node->children)
+        if (!NodeFitsMesh(child, mesh)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string CollisionModelCacheName(const std::string* prefix, const std::string& meshName) {
+    return std::string(kFolder) + (prefix ? *prefix + "_" : std::string()) + meshName + ".col";
+}
+
+std::string CollisionModelCacheFile(const std::string* prefix, const std::string& meshName) {
+    return std::string(kFolder) + SanitizeCacheFileName((prefix ? *prefix + "_" : std::string()) + meshName) + ".col";
+}
+
+std::string SphereCacheName(const std::string& prefix) { return std::string(kFolder) + prefix + ".sph"; }
+
+std::string SphereCacheFile(const std::string& prefix) {
+    return std::string(kFolder) + SanitizeCacheFileName(prefix) + ".sph";
+}
+
+std::string FormatColFile(float modelId, const Vector3& sphereCentre, float sphereRadius, const BoxNode* root,
+                          const CollisionMesh& mesh) {
+    CacheTextWriter w;
+    w.Key("//Model_ID");
+    w.Float(modelId);
+    w.Newline();
+    w.Newline();
+    w.Key("//Bounding_Sphere_Radius");
+    w.Float(sphereRadius);
+    w.Newline();
+    w.Key("//Bounding_Sphere_Center");
+    w.Vector(sphereCentre);
+    w.Newline();
+    if (root) WriteNode(w, root);
+    w.Newline();
+    w.CountKey("//Convex_Hull_Indicies", mesh.indices.size());
+    for (size_t i = 0; i < mesh.indices.size(); ++i) {
+        if (i) w.Space();
+        w.Int(mesh.indices[i]);
+    }
+    w.Newline();
+    WriteVectors(w, "//Convex_Hull_Verticies", mesh.vertices);
+    WriteVectors(w, "//Convex_Hull_Normals", mesh.normals);
+    return w.Text();
+}
+
+bool ParseColFile(const std::string& text, ColFileContents* out) {
+    CacheTokenReader r(text);
+    ColFileContents c;
+    if (!r.SkipKey() || !r.ReadFloat(&c.modelId) || !r.SkipKey() || !r.ReadFloat(&c.sphereRadius) ||
+        !(c.sphereRadius >= 0) || !r.SkipKey() || !r.ReadVector(&c.sphereCentre))
+        return false;
+    c.root = ReadNode(r, nullptr, 0);
+    if (!c.root) return false;
+    size_t indexCount = 0;
+    bool ok = r.SkipKey() && r.ReadCount(1, kMaxCacheListCount, &indexCount) && indexCount > 0 && indexCount % 3 == 0;
+    if (ok) c.mesh.indices.resize(indexCount);
+    for (size_t i = 0; ok && i < indexCount; ++i) {
+        int64_t v = 0;
+        ok = r.ReadInt(&v) && v >= 0 && v <= INT32_MAX;
+        c.mesh.indices[i] = static_cast<int>(v);
+    }
+    // Normals of sliver triangles may legitimately be undefined.
+    ok = ok && ReadVectorList(r, &c.mesh.vertices, true) && ReadVectorList(r, &c.mesh.normals, false) &&
+         c.mesh.normals.size() == indexCount / 3;
+    for (size_t i = 0; ok && i < indexCount; ++i) ok = size_t(c.mesh.indices[i]) < c.mesh.vertices.size();
+    ok = ok && NodeFitsMesh(c.root, c.mesh);
+    if (!ok) {
+        FreeBoxTree(c.root);
+        return false;
+    }
+    *out = std::move(c);
+    return true;
+}
+
+std::string FormatSphFile(float modelId, float radius, const Vector3& centre) {
+    CacheTextWriter w;
+    w.Key("//Model_ID");
+    w.Float(modelId);
+    w.Newline();
+    w.Newline();
+    w.Key("//Bounding_Sphere_Radius");
+    w.Float(radius);
+    w.Newline();
+    w.Key("//Bounding_Sphere_Center");
+    w.Vector(centre);
+    w.Newline();
+    return w.Text();
+}
+
+bool ParseSphFile(const std::string& text, float* modelId, float* radius, Vector3* centre) {
+    CacheTokenReader r(text);
+    float id = 0.0f, rad = 0.0f;
+    Vector3 c;
+    if (!r.SkipKey() || !r.ReadFloat(&id) || !r.SkipKey() || !r.ReadFloat(&rad) || !(rad >= 0) || !r.SkipKey() ||
+        !r.ReadVector(&c))
+        return false;
+    *modelId = id;
+    *radius = rad;
+    *centre = c;
+    return true;
+}

@@ -1,0 +1,257 @@
+// Segment, ray and line tests down an instance's box tree, and the
+// instance tests that stage them.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/math/intersect.h"
+#include "core/math/overlap.h"
+#include "physics/collision_instance.h"
+#include "physics/collision_tests.h"
+
+namespace {
+
+Vector3 Minus(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Distance2(const Vector3& a, const Vector3& b) {
+    const Vector3 d = Minus(a, b);
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+// Unit vector from the centre to the point; straight up when they coincide.
+Vector3 OutwardFrom(const Vector3& centre, const Vector3& point) {
+    const Vector3 d = Minus(point, centre);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (!(length > 0.0f)) return Vector3{0.0f, 0.0f, 1.0f};
+    return Vector3{d.x / length, d.y / length, d.z / length};
+}
+
+struct Candidate {
+    BoxNode* node;
+    float key;
+};
+
+// What the descent needs of a shape: its start, how it meets a child box
+// (and the entry point for the key), and the leaf's triangle test.
+struct SegmentShape {
+    const LineSegment& s;
+    const Vector3& Start() const { return s.start; }
+    bool MeetsBox(const OrientedBox& box, float* key) const {
+        if (box.ContainsPoint(s.start)) {
+            *key = 0.0f;
+            return true;
+        }
+        Vector3 p;
+        if (!IntersectSegmentBox(s, box, &p, nullptr)) return false;
+        *key = Distance2(p, s.start);
+        return true;
+    }
+    bool HitsTriangles(const CollisionMesh& mesh, const TriangleList& list, Vector3* p, unsigned* tri) const {
+        return IntersectSegmentTriangleSet(s, mesh, p, list, tri, true);
+    }
+};
+
+struct RayShape {
+    const Ray& r;
+    bool frontFacesOnly;
+    const Vector3& Start() const { return r.origin; }
+    bool MeetsBox(const OrientedBox& box, float* key) const {
+        Vector3 p;
+        if (!IntersectRayBox(r, box, &p, nullptr)) return false;
+        *key = Distance2(p, r.origin);
+        return true;
+    }
+    bool HitsTriangles(const CollisionMesh& mesh, const TriangleList& list, Vector3* p, unsigned* tri) const {
+        return IntersectRayTriangleSet(r, mesh, p, list, tri, frontFacesOnly);
+    }
+};
+
+struct LineShape {
+    const Ray& l;
+    const Vector3& Start() const { return l.origin; }
+    bool MeetsBox(const OrientedBox& box, float* key) const {
+        Vector3 p;
+        if (!IntersectLineBox(l, box, &p, nullptr)) return false;
+        *key = Distance2(p, l.origin);
+        return true;
+    }
+    bool HitsTriangles(const CollisionMesh& mesh, const TriangleList& list, Vector3* p, unsigned* tri) const {
+        return IntersectLineTriangleSet(l, mesh, p, list, tri);
+    }
+};
+
+template <class Shape>
+bool Descend(const Shape& shape, CollisionInstance& instance, BoxNode* node, HitRecord* hit) {
+    if (!node) return false;
+    if (node->children.empty()) {
+        instance.TransformLeafGeometry(node);
+        Vector3 point;
+        unsigned triangle = 0;
+        if (!shape.HitsTriangles(instance.mesh, node->triangles, &point, &triangle)) return false;
+        hit->point = point;
+        hit->normal = triangle < instance.mesh.normals.size() ? instance.mesh.normals[triangle] : Vector3{0, 0, 1};
+        return true;
+    }
+    instance.TransformChildBoxes(node);
+    std::vector<Candidate> met;
+    met.reserve(node->children.size());
+    for (BoxNode* child : node->children) {
+        float key = 0.0f;
+        if (shape.MeetsBox(child->box, &key)) met.push_back(Candidate{child, key});
+    }
+    std::stable_sort(met.begin(), met.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    for (const Candidate& c : met)
+        if (Descend(shape, instance, c.node, hit)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool IntersectSegmentBoxTree(const LineSegment& segment, CollisionInstance& instance, BoxNode* node, HitRecord* hit) {
+    return Descend(SegmentShape{segment}, instance, node, hit);
+}
+
+bool IntersectRayBoxTree(const Ray& ray, CollisionInstance& instance, BoxNode* node, HitRecord* hit,
+                         bool frontFacesOnly) {
+    return Descend(RayShape{ray, frontFacesOnly}, instance, node, hit);
+}
+
+bool IntersectLineBoxTree(const Ray& line, CollisionInstance& instance, BoxNode* node, HitRecord* hit) {
+    return Descend(LineShape{line}, instance, node, hit);
+}
+
+bool IntersectSegmentCollisionInstance(const LineSegment& segment, CollisionInstance* instance, HitRecord* hit,
+                                       int mode, int) {
+    if (!instance || !instance->IsEnabled()) return false;
+    const Sphere sphere = instance->GetSphere();
+    const bool endInSphere = Distance2(segment.end, sphere.centre) <= sphere.radius * sphere.radius;
+    if (mode <= 0) {
+        Vector3 point;
+        const bool crosses = IntersectSegmentSphere(segment, sphere, &point, nullptr);
+        if (endInSphere) {
+            const bool startsInside = Distance2(segment.start, sphere.centre) <= sphere.radius * sphere.radius;
+            if (startsInside || !crosses) point = segment.end;
+        } else if (!crosses) {
+            return false;
+        }
+        hit->point = point;
+        hit->normal = OutwardFrom(sphere.centre, point);
+        return true;
+    }
+    if (!endInSphere && !TestSegmentSphere(segment, sphere)) return false;
+    instance->TransformRootBox();
+    const OrientedBox& box = instance->root->box;
+    if (mode == 1) {
+        Vector3 point;
+        if (box.ContainsPoint(segment.end)) {
+            if (box.ContainsPoint(segment.start) || !IntersectSegmentBox(segment, box, &point, nullptr))
+                point = segment.start;
+        } else if (!IntersectSegmentBox(segment, box, &point, nullptr)) {
+            return false;
+        }
+        hit->point = point;
+        OrientedBoxFaceNormal(box, point, &hit->normal);
+        return true;
+    }
+    if (!box.ContainsPoint(segment.start) && !TestSegmentBox(segment, box)) return false;
+    return IntersectSegmentBoxTree(segment, *instance, instance->root, hit);
+}
+
+bool IntersectRayCollisionInstance(const Ray& ray, CollisionInstance* instance, HitRecord* hit, int mode,
+                                   int frontFacesOnly) {
+    if (!instance || !instance->IsEnabled()) return false;
+    const Sphere sphere = instance->GetSphere();
+    if (mode <= 0) {
+        Vector3 point;
+        if (!IntersectRaySphere(ray, sphere, &point, nullptr)) return false;
+        hit->point = point;
+        hit->normal = OutwardFrom(sphere.centre, point);
+        return true;
+    }
+    if (!TestRaySphere(ray, sphere)) return false;
+    instance->TransformRootBox();
+    const OrientedBox& box = instance->root->box;
+    if (mode == 1) {
+        Vector3 point;
+        if (!IntersectRayBox(ray, box, &point, nullptr)) return false;
+        hit->point = point;
+        OrientedBoxFaceNormal(box, point, &hit->normal);
+        return true;
+    }
+    if (!TestRayBox(ray, box)) return false;
+    return IntersectRayBoxTree(ray, *instance, instance->root, hit, frontFacesOnly != 0);
+}
+
+bool IntersectLineCollisionInstance(const Ray& line, CollisionInstance* instance, HitRecord* hit, int mode) {
+    if (!instance || !instance->IsEnabled()) return false;
+    const Sphere sphere = instance->GetSphere();
+    if (mode <= 0) {
+        Vector3 point;
+        if (!IntersectLineSphere(line, sphere, &point, nullptr)) return false;
+        hit->point = point;
+        hit->normal = OutwardFrom(sphere.centre, point);
+        return true;
+    }
+    if (!TestLineSphere(line, sphere)) return false;
+    instance->TransformRootBox();
+    const OrientedBox& box = instance->root->box;
+    if (mode == 1) {
+        Vector3 point;
+        if (!IntersectLineBox(line, box, &point, nullptr)) return false;
+        hit->point = point;
+        OrientedBoxFaceNormal(box, point, &hit->normal);
+        return true;
+    }
+    if (!TestLineBox(line, box)) return false;
+    return IntersectLineBoxTree(line, *instance, instance->root, hit);
+}
+
+bool IntersectLineInstanceList(const Ray& line, const std::list<CollisionInstance*>& instances, HitRecord* hit) {
+    for (CollisionInstance* instance : instances)
+        if (IntersectLineCollisionInstance(line, instance, hit, 2)) return true;
+    return false;
+}
+
+bool IntersectSphereInstance(const Sphere& sphere, CollisionInstance* instance, HitRecord* hit) {
+    if (!instance || !instance->IsEnabled() || !TestSphereSphere(sphere, instance->GetSphere())) return false;
+    instance->TransformRootBox();
+    const OrientedBox& box = instance->root->box;
+    if (!TestBoxSphere(box, sphere)) return false;
+    hit->point = box.centre;
+    OrientedBoxFaceNormal(box, sphere.centre, &hit->normal);
+    return true;
+}
+
+bool TestInstanceInstance(CollisionInstance* a, CollisionInstance* b, bool boxes) {
+    if (!a || !b || !a->IsEnabled() || !b->IsEnabled() || !TestSphereSphere(a->GetSphere(), b->GetSphere()))
+        return false;
+    if (!boxes) return true;
+    a->TransformRootBox();
+    b->TransformRootBox();
+    return TestBoxBox(a->root->box, b->root->box);
+}
+
+bool IntersectSegmentTerrain(const LineSegment& segment, std::vector<CollisionInstance>& terrainSegments,
+                             HitRecord* hit, int frontFacesOnly) {
+    for (CollisionInstance& instance : terrainSegments)
+        if (IntersectSegmentCollisionInstance(segment, &instance, hit, 2, frontFacesOnly)) return true;
+    return false;
+}
+
+bool IntersectRayTerrain(const Ray& ray, std::vector<CollisionInstance>& terrainSegments, HitRecord* hit,
+                         int cullBackFaces) {
+    bool found = false;
+    float nearest = 0.0f;
+    for (CollisionInstance& instance : terrainSegments) {
+        HitRecord candidate;
+        if (!instance.IsEnabled() || !IntersectRayCollisionInstance(ray, &instance, &candidate, 2, cullBackFaces))
+            continue;
+        const float d = Distance2(candidate.point, ray.origin);
+        if (!found || d < nearest) {
+            found = true;
+            nearest = d;
+            hit->point = candidate.point;
+            hit->normal = candidate.normal;
+        }
+    }
+    return found;
+}
