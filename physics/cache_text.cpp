@@ -57,12 +57,23 @@ bool CacheTokenReader::SkipKey() {
     return NextToken(&b, &e);
 }
 
+// Numbers are parsed straight from the text; a number must end where its
+// token ends.
+template <class Number>
+static bool ParseAt(const std::string& text, size_t* at, Number* out) {
+    const char* end = text.data() + text.size();
+    const char* begin = text.data() + *at;
+    const std::from_chars_result r = std::from_chars(begin, end, *out);
+    if (r.ec != std::errc() || (r.ptr != end && !IsSpace(*r.ptr))) return false;
+    *at = static_cast<size_t>(r.ptr - text.data());
+    return true;
+}
+
 bool CacheTokenReader::ReadFloat(float* out, bool finiteOnly) {
-    const char *b, *e;
-    if (!NextToken(&b, &e)) return false;
+    if (m_failed) return false;
+    while (m_at < m_text.size() && IsSpace(m_text[m_at])) ++m_at;
     float value = 0.0f;
-    const std::from_chars_result r = std::from_chars(b, e, value);
-    if (r.ec != std::errc() || r.ptr != e || (finiteOnly && !std::isfinite(value))) {
+    if (m_at == m_text.size() || !ParseAt(m_text, &m_at, &value) || (finiteOnly && !std::isfinite(value))) {
         m_failed = true;
         return false;
     }
@@ -71,15 +82,23 @@ bool CacheTokenReader::ReadFloat(float* out, bool finiteOnly) {
 }
 
 bool CacheTokenReader::ReadInt(int64_t* out) {
-    const char *b, *e;
-    if (!NextToken(&b, &e)) return false;
-    int64_t value = 0;
-    const std::from_chars_result r = std::from_chars(b, e, value);
-    if (r.ec != std::errc() || r.ptr != e) {
+    if (m_failed) return false;
+    const size_t n = m_text.size();
+    while (m_at < n && IsSpace(m_text[m_at])) ++m_at;
+    // Decimal digits by hand: the caches are mostly long integer lists.
+    size_t at = m_at;
+    const bool negative = at < n && m_text[at] == '-';
+    if (negative) ++at;
+    const size_t first = at;
+    uint64_t value = 0;
+    while (at < n && m_text[at] >= '0' && m_text[at] <= '9' && at - first < 18)
+        value = value * 10 + static_cast<uint64_t>(m_text[at++] - '0');
+    if (at == first || (at < n && !IsSpace(m_text[at]))) {
         m_failed = true;
         return false;
     }
-    *out = value;
+    m_at = at;
+    *out = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
     return true;
 }
 
@@ -141,10 +160,17 @@ bool ReadCacheFile(const std::string& gamePath, std::string* text) {
     FILE* f = OpenGameFile(gamePath, "rb");
     if (!f) return false;
     std::string bytes;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    const bool ok = !std::ferror(f);
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::rewind(f);
+    bool ok = size >= 0;
+    if (ok) {
+        // Read straight into the text; a file that changes size meanwhile
+        // reads short and fails its checks.
+        bytes.resize(static_cast<size_t>(size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        ok = !std::ferror(f);
+    }
     std::fclose(f);
     if (!ok) return false;
     *text = std::move(bytes);

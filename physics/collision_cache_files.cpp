@@ -106,17 +106,23 @@ bool ReadVectorList(CacheTokenReader& r, std::vector<Vector3>* out, bool finiteO
     return true;
 }
 
-// Every offset names a triangle, every vertex index a vertex, and each
-// node's vertex indices are exactly those of its triangles.
-bool NodeFitsMesh(const BoxNode* node, const CollisionMesh& mesh) {
-    for (unsigned offset : node->triangles)
+// Every offset names a triangle, and each node's vertex indices ascend,
+// name vertices and hold every corner of its triangles. stamp has one
+// entry per vertex; *id counts the nodes.
+bool NodeFitsMesh(const BoxNode* node, const CollisionMesh& mesh, std::vector<uint32_t>& stamp, uint32_t* id) {
+    const uint32_t mine = ++*id;
+    const std::vector<uint32_t>& used = node->vertexIndices;
+    for (size_t i = 0; i < used.size(); ++i) {
+        if (used[i] >= mesh.vertices.size() || (i > 0 && used[i] <= used[i - 1])) return false;
+        stamp[used[i]] = mine;
+    }
+    for (unsigned offset : node->triangles) {
         if (size_t(offset) + 2 >= mesh.indices.size()) return false;
-    BoxNode expected;
-    expected.triangles = node->triangles;
-    BuildVertexIndices(mesh, &expected);
-    if (expected.vertexIndices != node->vertexIndices) return false;
+        for (unsigned k = 0; k < 3; ++k)
+            if (stamp[size_t(mesh.indices[offset + k])] != mine) return false;
+    }
     for (const BoxNode* child : node->children)
-        if (!NodeFitsMesh(child, mesh)) return false;
+        if (!NodeFitsMesh(child, mesh, stamp, id)) return false;
     return true;
 }
 
@@ -182,7 +188,11 @@ bool ParseColFile(const std::string& text, ColFileContents* out) {
     ok = ok && ReadVectorList(r, &c.mesh.vertices, true) && ReadVectorList(r, &c.mesh.normals, false) &&
          c.mesh.normals.size() == indexCount / 3;
     for (size_t i = 0; ok && i < indexCount; ++i) ok = size_t(c.mesh.indices[i]) < c.mesh.vertices.size();
-    ok = ok && NodeFitsMesh(c.root, c.mesh);
+    if (ok) {
+        std::vector<uint32_t> stamp(c.mesh.vertices.size(), 0);
+        uint32_t id = 0;
+        ok = NodeFitsMesh(c.root, c.mesh, stamp, &id);
+    }
     if (!ok) {
         FreeBoxTree(c.root);
         return false;

@@ -92,15 +92,29 @@ bool Descend(const Shape& shape, CollisionInstance& instance, BoxNode* node, Hit
         return true;
     }
     instance.TransformChildBoxes(node);
-    std::vector<Candidate> met;
-    met.reserve(node->children.size());
+    // Trees have at most eight children a node; more go to the heap.
+    Candidate local[8];
+    std::vector<Candidate> spill;
+    const size_t count = node->children.size();
+    Candidate* met = local;
+    if (count > 8) {
+        spill.resize(count);
+        met = spill.data();
+    }
+    size_t n = 0;
     for (BoxNode* child : node->children) {
         float key = 0.0f;
-        if (shape.MeetsBox(child->box, &key)) met.push_back(Candidate{child, key});
+        if (!shape.MeetsBox(child->box, &key)) continue;
+        // Insertion keeps equal keys in child order.
+        size_t at = n++;
+        while (at > 0 && met[at - 1].key > key) {
+            met[at] = met[at - 1];
+            --at;
+        }
+        met[at] = Candidate{child, key};
     }
-    std::stable_sort(met.begin(), met.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
-    for (const Candidate& c : met)
-        if (Descend(shape, instance, c.node, hit)) return true;
+    for (size_t i = 0; i < n; ++i)
+        if (Descend(shape, instance, met[i].node, hit)) return true;
     return false;
 }
 

@@ -9,6 +9,13 @@ std::string QuadCacheFile(const std::string& name) {
 }
 
 bool QuadGrid::WriteCache(const std::string& name) const {
+    return WriteCacheFile(QuadCacheFile(name), FormatQuadCache(*this));
+}
+
+std::string FormatQuadCache(const QuadGrid& grid) {
+    const CollisionMesh& land = grid.land;
+    const int32_t cellWidth = grid.cellWidth, cellHeight = grid.cellHeight, startX = grid.startX, startY = grid.startY;
+    const auto& cells = grid.cells;
     CacheTextWriter w;
     w.Key("//Dimensions_of_Quads");
     w.Int(cellWidth);
@@ -53,7 +60,7 @@ bool QuadGrid::WriteCache(const std::string& name) const {
         }
         if (!cell.second.empty()) w.Newline();
     }
-    return WriteCacheFile(QuadCacheFile(name), w.Text());
+    return w.Text();
 }
 
 namespace {
@@ -67,8 +74,9 @@ bool ReadVectors(CacheTokenReader& r, std::vector<Vector3>* out) {
     return true;
 }
 
-// Fills grid from the text; false at the first thing that does not fit.
-bool ParseQuad(const std::string& text, QuadGrid* grid) {
+}  // namespace
+
+bool ParseQuadCache(const std::string& text, QuadGrid* grid) {
     CacheTokenReader r(text);
     int32_t cw = 0, ch = 0, sx = 0, sy = 0;
     if (!r.SkipKey() || !r.ReadInt32(&cw) || !r.ReadInt32(&ch) || cw <= 0 || ch <= 0) return false;
@@ -112,12 +120,10 @@ bool ParseQuad(const std::string& text, QuadGrid* grid) {
     return true;
 }
 
-}  // namespace
-
 bool QuadGrid::LoadCache(const std::string& name) {
     std::string text;
     if (!ReadCacheFile(QuadCacheFile(name), &text)) return false;
-    if (!ParseQuad(text, this)) {
+    if (!ParseQuadCache(text, this)) {
         Clear();
         return false;
     }

@@ -75,3 +75,8 @@ public:
 
 // gen\terrain\collision\<name>.quad, with the name made safe as a file name.
 std::string QuadCacheFile(const std::string& name);
+// The text of a .quad cache into an empty grid; false at the first thing
+// that does not fit (the grid is then partly filled: clear it).
+bool ParseQuadCache(const std::string& text, QuadGrid* grid);
+// The text WriteCache stores.
+std::string FormatQuadCache(const QuadGrid& grid);
