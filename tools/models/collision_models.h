@@ -165,8 +165,8 @@ inline Model Buggy() {
 // north-east behind a cliff far steeper than 60 degrees, and a dip.
 inline float TestTerrainHeight(float x, float y) {
     float h = 1.5f * std::sin(x * 0.11f) * std::cos(y * 0.09f) + 0.8f * std::sin((x + y) * 0.05f);
-    // The cliff: 9 units up across 2 units along x + y.
-    const float d = (x + y - 40.0f) / 2.0f;
+    // The cliff: 9 units up across 6 units of x + y (about 65 degrees).
+    const float d = (x + y - 40.0f) / 6.0f;
     h += 9.0f * (d <= -0.5f ? 0.0f : (d >= 0.5f ? 1.0f : d + 0.5f));
     h -= 4.0f * std::exp(-((x + 25) * (x + 25) + (y - 20) * (y - 20)) / 120.0f);
     return h;
