@@ -8,25 +8,19 @@
 #include "core/math/overlap.h"
 #include "physics/collision_body.h"
 #include "physics/collision_tests.h"
+#include "physics/shape_test_geometry.h"
 
 namespace {
 
-Vector3 Minus(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Distance2(const Vector3& a, const Vector3& b) {
-    const Vector3 d = Minus(a, b);
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
+using shape_tests::Distance2;
+using shape_tests::Minus;
+using shape_tests::OutwardFrom;
+using shape_tests::SegmentSphereHit;
+
 Vector3 Along(const Ray& ray, float t) {
     return Vector3{ray.origin.x + ray.direction.x * t, ray.origin.y + ray.direction.y * t,
                    ray.origin.z + ray.direction.z * t};
 }
-Vector3 OutwardFrom(const Vector3& centre, const Vector3& point) {
-    const Vector3 d = Minus(point, centre);
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (!(length > 0.0f)) return Vector3{0.0f, 0.0f, 1.0f};
-    return Vector3{d.x / length, d.y / length, d.z / length};
-}
-
 struct PartCandidate {
     CollisionPart* part;
     float key;
@@ -56,26 +50,12 @@ void SetDetail(HitRecord* hit, const CollisionPart* part) {
     hit->detailKind = kHitModelNode;
 }
 
-bool SphereHit(const LineSegment& segment, const Sphere& sphere, HitRecord* hit) {
-    const bool endInside = Distance2(segment.end, sphere.centre) <= sphere.radius * sphere.radius;
-    Vector3 point;
-    const bool crosses = IntersectSegmentSphere(segment, sphere, &point, nullptr);
-    if (endInside) {
-        if (Distance2(segment.start, sphere.centre) <= sphere.radius * sphere.radius || !crosses) point = segment.end;
-    } else if (!crosses) {
-        return false;
-    }
-    hit->point = point;
-    hit->normal = OutwardFrom(sphere.centre, point);
-    return true;
-}
-
 }  // namespace
 
 bool IntersectSegmentBody(const LineSegment& segment, CollisionBody* body, HitRecord* hit, int mode, int) {
     if (!body || !body->IsEnabled()) return false;
     const Sphere sphere = body->GetSphere();
-    if (mode <= 0) return SphereHit(segment, sphere, hit);
+    if (mode <= 0) return SegmentSphereHit(segment, sphere, hit);
     if (Distance2(segment.end, sphere.centre) > sphere.radius * sphere.radius && !TestSegmentSphere(segment, sphere))
         return false;
     body->SyncWithNodes();
@@ -88,7 +68,7 @@ bool IntersectSegmentBody(const LineSegment& segment, CollisionBody* body, HitRe
     if (parts.empty()) return false;
     if (mode == 1) {
         // The nearest part's sphere.
-        if (!SphereHit(segment, parts.front().part->GetSphere(), hit)) {
+        if (!SegmentSphereHit(segment, parts.front().part->GetSphere(), hit)) {
             hit->point = segment.start;
             hit->normal = OutwardFrom(parts.front().part->sphereCentre, segment.start);
         }

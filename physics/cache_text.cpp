@@ -35,6 +35,15 @@ void CacheTextWriter::Vector(const Vector3& v) {
     Float(v.z);
 }
 
+void CacheTextWriter::VectorList(const char* key, const std::vector<Vector3>& values) {
+    CountKey(key, values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i) Space();
+        Vector(values[i]);
+    }
+    Newline();
+}
+
 static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f'; }
 
 bool CacheTokenReader::NextToken(const char** begin, const char** end) {

@@ -18,6 +18,17 @@ public:
     void Float(float value);
     void Int(long long value);
     void Vector(const Vector3& v);
+    // "//Name: count", a newline, the values separated by spaces, a newline.
+    template <class Integer>
+    void IntList(const char* key, const std::vector<Integer>& values) {
+        CountKey(key, values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i) Space();
+            Int(static_cast<long long>(values[i]));
+        }
+        Newline();
+    }
+    void VectorList(const char* key, const std::vector<Vector3>& values);
     void Space() { m_text += ' '; }
     void Newline() { m_text += '\n'; }
     const std::string& Text() const { return m_text; }

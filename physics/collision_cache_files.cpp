@@ -28,31 +28,31 @@ void WriteNode(CacheTextWriter& w, const BoxNode* node) {
     w.Key("//Bounding_Box_halflengths");
     w.Vector(Vector3{node->box.half[0], node->box.half[1], node->box.half[2]});
     w.Newline();
-    w.CountKey("//Bounding_Box_triangles", node->triangles.size());
-    for (size_t i = 0; i < node->triangles.size(); ++i) {
-        if (i) w.Space();
-        w.Int(node->triangles[i]);
-    }
-    w.Newline();
-    w.CountKey("//Bounding_Box_indicies", node->vertexIndices.size());
-    for (size_t i = 0; i < node->vertexIndices.size(); ++i) {
-        if (i) w.Space();
-        w.Int(node->vertexIndices[i]);
-    }
-    w.Newline();
+    w.IntList("//Bounding_Box_triangles", node->triangles);
+    w.IntList("//Bounding_Box_indicies", node->vertexIndices);
     w.Key("//Number_of_Bounding_Box_Children");
     w.Int(static_cast<long long>(node->children.size()));
     w.Newline();
     for (const BoxNode* child : node->children) WriteNode(w, child);
 }
 
-void WriteVectors(CacheTextWriter& w, const char* key, const std::vector<Vector3>& list) {
-    w.CountKey(key, list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i) w.Space();
-        w.Vector(list[i]);
-    }
+// The opening both files share: the model id and the sphere.
+void WriteSphereHeader(CacheTextWriter& w, float modelId, float radius, const Vector3& centre) {
+    w.Key("//Model_ID");
+    w.Float(modelId);
     w.Newline();
+    w.Newline();
+    w.Key("//Bounding_Sphere_Radius");
+    w.Float(radius);
+    w.Newline();
+    w.Key("//Bounding_Sphere_Center");
+    w.Vector(centre);
+    w.Newline();
+}
+
+bool ReadSphereHeader(CacheTokenReader& r, float* modelId, float* radius, Vector3* centre) {
+    return r.SkipKey() && r.ReadFloat(modelId) && r.SkipKey() && r.ReadFloat(radius) && *radius >= 0 &&
+           r.SkipKey() && r.ReadVector(centre);
 }
 
 // One node and its subtree; null (nothing left allocated) on any fault.
@@ -145,35 +145,19 @@ std::string SphereCacheFile(const std::string& prefix) {
 std::string FormatColFile(float modelId, const Vector3& sphereCentre, float sphereRadius, const BoxNode* root,
                           const CollisionMesh& mesh) {
     CacheTextWriter w;
-    w.Key("//Model_ID");
-    w.Float(modelId);
-    w.Newline();
-    w.Newline();
-    w.Key("//Bounding_Sphere_Radius");
-    w.Float(sphereRadius);
-    w.Newline();
-    w.Key("//Bounding_Sphere_Center");
-    w.Vector(sphereCentre);
-    w.Newline();
+    WriteSphereHeader(w, modelId, sphereRadius, sphereCentre);
     if (root) WriteNode(w, root);
     w.Newline();
-    w.CountKey("//Convex_Hull_Indicies", mesh.indices.size());
-    for (size_t i = 0; i < mesh.indices.size(); ++i) {
-        if (i) w.Space();
-        w.Int(mesh.indices[i]);
-    }
-    w.Newline();
-    WriteVectors(w, "//Convex_Hull_Verticies", mesh.vertices);
-    WriteVectors(w, "//Convex_Hull_Normals", mesh.normals);
+    w.IntList("//Convex_Hull_Indicies", mesh.indices);
+    w.VectorList("//Convex_Hull_Verticies", mesh.vertices);
+    w.VectorList("//Convex_Hull_Normals", mesh.normals);
     return w.Text();
 }
 
 bool ParseColFile(const std::string& text, ColFileContents* out) {
     CacheTokenReader r(text);
     ColFileContents c;
-    if (!r.SkipKey() || !r.ReadFloat(&c.modelId) || !r.SkipKey() || !r.ReadFloat(&c.sphereRadius) ||
-        !(c.sphereRadius >= 0) || !r.SkipKey() || !r.ReadVector(&c.sphereCentre))
-        return false;
+    if (!ReadSphereHeader(r, &c.modelId, &c.sphereRadius, &c.sphereCentre)) return false;
     c.root = ReadNode(r, nullptr, 0);
     if (!c.root) return false;
     size_t indexCount = 0;
@@ -203,16 +187,7 @@ bool ParseColFile(const std::string& text, ColFileContents* out) {
 
 std::string FormatSphFile(float modelId, float radius, const Vector3& centre) {
     CacheTextWriter w;
-    w.Key("//Model_ID");
-    w.Float(modelId);
-    w.Newline();
-    w.Newline();
-    w.Key("//Bounding_Sphere_Radius");
-    w.Float(radius);
-    w.Newline();
-    w.Key("//Bounding_Sphere_Center");
-    w.Vector(centre);
-    w.Newline();
+    WriteSphereHeader(w, modelId, radius, centre);
     return w.Text();
 }
 
@@ -220,9 +195,7 @@ bool ParseSphFile(const std::string& text, float* modelId, float* radius, Vector
     CacheTokenReader r(text);
     float id = 0.0f, rad = 0.0f;
     Vector3 c;
-    if (!r.SkipKey() || !r.ReadFloat(&id) || !r.SkipKey() || !r.ReadFloat(&rad) || !(rad >= 0) || !r.SkipKey() ||
-        !r.ReadVector(&c))
-        return false;
+    if (!ReadSphereHeader(r, &id, &rad, &c)) return false;
     *modelId = id;
     *radius = rad;
     *centre = c;

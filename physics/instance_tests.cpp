@@ -8,22 +8,12 @@
 #include "core/math/overlap.h"
 #include "physics/collision_instance.h"
 #include "physics/collision_tests.h"
+#include "physics/shape_test_geometry.h"
 
 namespace {
 
-Vector3 Minus(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Distance2(const Vector3& a, const Vector3& b) {
-    const Vector3 d = Minus(a, b);
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-// Unit vector from the centre to the point; straight up when they coincide.
-Vector3 OutwardFrom(const Vector3& centre, const Vector3& point) {
-    const Vector3 d = Minus(point, centre);
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (!(length > 0.0f)) return Vector3{0.0f, 0.0f, 1.0f};
-    return Vector3{d.x / length, d.y / length, d.z / length};
-}
+using shape_tests::Distance2;
+using shape_tests::OutwardFrom;
 
 struct Candidate {
     BoxNode* node;
@@ -137,20 +127,8 @@ bool IntersectSegmentCollisionInstance(const LineSegment& segment, CollisionInst
                                        int mode, int) {
     if (!instance || !instance->IsEnabled()) return false;
     const Sphere sphere = instance->GetSphere();
+    if (mode <= 0) return shape_tests::SegmentSphereHit(segment, sphere, hit);
     const bool endInSphere = Distance2(segment.end, sphere.centre) <= sphere.radius * sphere.radius;
-    if (mode <= 0) {
-        Vector3 point;
-        const bool crosses = IntersectSegmentSphere(segment, sphere, &point, nullptr);
-        if (endInSphere) {
-            const bool startsInside = Distance2(segment.start, sphere.centre) <= sphere.radius * sphere.radius;
-            if (startsInside || !crosses) point = segment.end;
-        } else if (!crosses) {
-            return false;
-        }
-        hit->point = point;
-        hit->normal = OutwardFrom(sphere.centre, point);
-        return true;
-    }
     if (!endInSphere && !TestSegmentSphere(segment, sphere)) return false;
     instance->TransformRootBox();
     const OrientedBox& box = instance->root->box;
@@ -170,53 +148,58 @@ bool IntersectSegmentCollisionInstance(const LineSegment& segment, CollisionInst
     return IntersectSegmentBoxTree(segment, *instance, instance->root, hit);
 }
 
-bool IntersectRayCollisionInstance(const Ray& ray, CollisionInstance* instance, HitRecord* hit, int mode,
-                                   int frontFacesOnly) {
+namespace {
+
+// The ray and line instance tests: the same stages on their own primitives.
+struct RayPrimitives {
+    static bool Sphere(const Ray& r, const ::Sphere& s, Vector3* p) { return IntersectRaySphere(r, s, p, nullptr); }
+    static bool TouchesSphere(const Ray& r, const ::Sphere& s) { return TestRaySphere(r, s); }
+    static bool Box(const Ray& r, const OrientedBox& b, Vector3* p) { return IntersectRayBox(r, b, p, nullptr); }
+    static bool TouchesBox(const Ray& r, const OrientedBox& b) { return TestRayBox(r, b); }
+};
+
+struct LinePrimitives {
+    static bool Sphere(const Ray& l, const ::Sphere& s, Vector3* p) { return IntersectLineSphere(l, s, p, nullptr); }
+    static bool TouchesSphere(const Ray& l, const ::Sphere& s) { return TestLineSphere(l, s); }
+    static bool Box(const Ray& l, const OrientedBox& b, Vector3* p) { return IntersectLineBox(l, b, p, nullptr); }
+    static bool TouchesBox(const Ray& l, const OrientedBox& b) { return TestLineBox(l, b); }
+};
+
+template <class Primitives, class Descent>
+bool StagedInstanceTest(const Ray& shape, CollisionInstance* instance, HitRecord* hit, int mode, Descent descend) {
     if (!instance || !instance->IsEnabled()) return false;
     const Sphere sphere = instance->GetSphere();
+    Vector3 point;
     if (mode <= 0) {
-        Vector3 point;
-        if (!IntersectRaySphere(ray, sphere, &point, nullptr)) return false;
+        if (!Primitives::Sphere(shape, sphere, &point)) return false;
         hit->point = point;
         hit->normal = OutwardFrom(sphere.centre, point);
         return true;
     }
-    if (!TestRaySphere(ray, sphere)) return false;
+    if (!Primitives::TouchesSphere(shape, sphere)) return false;
     instance->TransformRootBox();
     const OrientedBox& box = instance->root->box;
     if (mode == 1) {
-        Vector3 point;
-        if (!IntersectRayBox(ray, box, &point, nullptr)) return false;
+        if (!Primitives::Box(shape, box, &point)) return false;
         hit->point = point;
         OrientedBoxFaceNormal(box, point, &hit->normal);
         return true;
     }
-    if (!TestRayBox(ray, box)) return false;
-    return IntersectRayBoxTree(ray, *instance, instance->root, hit, frontFacesOnly != 0);
+    return Primitives::TouchesBox(shape, box) && descend();
+}
+
+}  // namespace
+
+bool IntersectRayCollisionInstance(const Ray& ray, CollisionInstance* instance, HitRecord* hit, int mode,
+                                   int frontFacesOnly) {
+    return StagedInstanceTest<RayPrimitives>(ray, instance, hit, mode, [&] {
+        return IntersectRayBoxTree(ray, *instance, instance->root, hit, frontFacesOnly != 0);
+    });
 }
 
 bool IntersectLineCollisionInstance(const Ray& line, CollisionInstance* instance, HitRecord* hit, int mode) {
-    if (!instance || !instance->IsEnabled()) return false;
-    const Sphere sphere = instance->GetSphere();
-    if (mode <= 0) {
-        Vector3 point;
-        if (!IntersectLineSphere(line, sphere, &point, nullptr)) return false;
-        hit->point = point;
-        hit->normal = OutwardFrom(sphere.centre, point);
-        return true;
-    }
-    if (!TestLineSphere(line, sphere)) return false;
-    instance->TransformRootBox();
-    const OrientedBox& box = instance->root->box;
-    if (mode == 1) {
-        Vector3 point;
-        if (!IntersectLineBox(line, box, &point, nullptr)) return false;
-        hit->point = point;
-        OrientedBoxFaceNormal(box, point, &hit->normal);
-        return true;
-    }
-    if (!TestLineBox(line, box)) return false;
-    return IntersectLineBoxTree(line, *instance, instance->root, hit);
+    return StagedInstanceTest<LinePrimitives>(
+        line, instance, hit, mode, [&] { return IntersectLineBoxTree(line, *instance, instance->root, hit); });
 }
 
 bool IntersectLineInstanceList(const Ray& line, const std::list<CollisionInstance*>& instances, HitRecord* hit) {

@@ -29,20 +29,9 @@ std::string FormatQuadCache(const QuadGrid& grid) {
     w.Int(startY);
     w.Newline();
     w.Newline();
-    w.CountKey("//Land_Indicies", land.indices.size());
-    for (size_t i = 0; i < land.indices.size(); ++i) {
-        if (i) w.Space();
-        w.Int(land.indices[i]);
-    }
-    w.Newline();
-    for (const auto* list : {&land.vertices, &land.normals}) {
-        w.CountKey(list == &land.vertices ? "//Land_Verticies" : "//Land_Normals", list->size());
-        for (size_t i = 0; i < list->size(); ++i) {
-            if (i) w.Space();
-            w.Vector((*list)[i]);
-        }
-        w.Newline();
-    }
+    w.IntList("//Land_Indicies", land.indices);
+    w.VectorList("//Land_Verticies", land.vertices);
+    w.VectorList("//Land_Normals", land.normals);
     w.Newline();
     w.CountKey("//Number_of_Quads", cells.size());
     for (const auto& cell : cells) {

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/math/intersect.h"
 #include "gfx/models/model_node.h"
@@ -12,17 +10,10 @@
 #include "physics/collision_body.h"
 #include "physics/collision_debug_draw.h"
 #include "physics/collision_pools.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string HostForm(const std::string& gamePath) {
-    std::string s = gamePath;
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    return s;
-}
-}  // namespace
 
 void CollisionTest::SetUp() {
     m_scratch = std::make_unique<ScratchDir>();
@@ -47,21 +38,15 @@ void CollisionTest::TearDown() {
     m_scratch.reset();
 }
 
-std::string CollisionTest::ReadGameFile(const std::string& gamePath) {
-    std::ifstream in(HostForm(gamePath), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string CollisionTest::ReadGameFile(const std::string& gamePath) { return ReadWholeFile(HostPath(gamePath)); }
 
 void CollisionTest::WriteGameFile(const std::string& gamePath, const std::string& bytes) {
-    const fs::path p = HostForm(gamePath);
+    const fs::path p = HostPath(gamePath);
     if (p.has_parent_path()) fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    WriteWholeFile(p.string(), bytes);
 }
 
-bool CollisionTest::GameFileExists(const std::string& gamePath) { return fs::exists(HostForm(gamePath)); }
+bool CollisionTest::GameFileExists(const std::string& gamePath) { return fs::exists(HostPath(gamePath)); }
 
 static void Quad(Shape& s, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     s.indices.insert(s.indices.end(), {a, b, c, a, c, d});
