@@ -1,5 +1,6 @@
 #include "physics/cache_text.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -162,7 +163,15 @@ std::string SanitizeCacheFileName(const std::string& name) {
     }
     while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
     while (!out.empty() && out.front() == ' ') out.erase(out.begin());
-    return out.empty() ? "_" : out;
+    if (out.empty()) return "_";
+    // Windows opens a device for these names, whatever follows the dot.
+    std::string base = out.substr(0, out.find('.'));
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    bool device = (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+                   base[3] >= '1' && base[3] <= '9');
+    for (const char* name : kDevices) device |= base == name;
+    return device ? "_" + out : out;
 }
 
 bool ReadCacheFile(const std::string& gamePath, std::string* text) {

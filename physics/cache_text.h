@@ -71,7 +71,8 @@ bool IsCacheIdValid(float stored, float expected);
 
 // A name from data made safe as one file name: no folder separators,
 // drive colons, wildcard or quoting characters, control characters or
-// "..", and no trailing dots or spaces; "_" when nothing is left.
+// "..", no trailing dots or spaces, no device name ("_" before it); "_"
+// when nothing is left.
 std::string SanitizeCacheFileName(const std::string& name);
 
 // The whole file at a game path; false when it cannot be read.

@@ -186,6 +186,9 @@ TEST_F(Caches, NamesFromDataStayInTheCacheFolder) {
     }
     EXPECT_EQ(SphereCacheFile("..\\x"), "gen\\data\\collision\\.x.sph");
     EXPECT_EQ(SanitizeCacheFileName("name. "), "name");
+    EXPECT_EQ(SanitizeCacheFileName("con.x"), "_con.x");
+    EXPECT_EQ(SanitizeCacheFileName("LPT3"), "_LPT3");
+    EXPECT_EQ(SanitizeCacheFileName("console"), "console");
     // Built and stored without leaving the folder.
     Mesh evil = MakeMesh("..\\..\\evil", BoxShape({0, 0, 0}, {1, 1, 1}));
     CollisionInstance instance;
