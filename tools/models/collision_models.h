@@ -198,8 +198,9 @@ inline Model TestTerrain() {
     const unsigned row = n + 1;
     for (unsigned j = 0; j < static_cast<unsigned>(n); ++j)
         for (unsigned i = 0; i < static_cast<unsigned>(n); ++i) {
+            // Split along the cliff's direction, so its band shades evenly.
             const unsigned a = j * row + i, b = a + 1, c = a + row, d = c + 1;
-            land.indices.insert(land.indices.end(), {a, b, d, a, d, c});
+            land.indices.insert(land.indices.end(), {a, b, c, b, d, c});
         }
     Model m;
     Mesh mesh;
