@@ -12,6 +12,7 @@
 
 #include "tools/common/asset_file.h"
 #include "tools/common/png_writer.h"
+#include "tools/models/collision_models_write.h"
 #include "tools/models/model_generator.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     const float amber[4] = {1.0f, 0.6f, 0.1f, 1.0f};
     mbm_gen::Chunk beacon = mbm_gen::Cylinder(0.15f, 1.2f, 16, 4, "", "", amber);
     ok &= WriteModel(props / "beacon.mbm", OneBone("Beacon", beacon));
+
+    ok &= WriteCollisionModels(data, WriteModel);
 
     if (!ok) {
         std::fprintf(stderr, "make_models: could not write every file under %s\n", data.string().c_str());

@@ -150,7 +150,7 @@ inline Chunk Cylinder(float radius, float length, int segments, int rings, const
     return c;
 }
 
-// A soldier-sized figure on the soldier skeleton (Hip at the root).
+// A soldier-sized figure on the soldier skeleton (Hip below a bare root).
 // detail scales the tessellation (segments = 8 * detail, rings = 4 * detail).
 inline Model Soldier(float randomId, int detail, const std::string& texture, const std::string& normalMap) {
     Model m;
@@ -192,6 +192,11 @@ inline Model Soldier(float randomId, int detail, const std::string& texture, con
             if (other.parent && std::string(other.parent) == limb.bone) bone.children.push_back(other.bone);
         m.bones.push_back(bone);
     }
+    // A bare root above the hip: a torn-off hip is put back below it.
+    Bone root;
+    root.name = "Soldier";
+    root.children.push_back("Hip");
+    m.bones.push_back(root);
     return m;
 }
 
