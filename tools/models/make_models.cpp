@@ -14,6 +14,7 @@
 
 #include "tools/models/model_generator.h"
 #include "tools/models/png_write.h"
+#include "tools/models/unit_models.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +141,12 @@ int main(int argc, char** argv) {
     const float amber[4] = {1.0f, 0.6f, 0.1f, 1.0f};
     mbm_gen::Chunk beacon = mbm_gen::Cylinder(0.15f, 1.2f, 16, 4, "", "", amber);
     ok &= WriteModel(props / "beacon.mbm", OneBone("Beacon", beacon));
+
+    // Weapons, projectiles, the jeep and the HUD icons the unit tables name.
+    for (const unit_models::NamedModel& m : unit_models::Weapons()) ok &= WriteModel(data / m.path, m.model);
+    for (const unit_models::NamedModel& m : unit_models::Projectiles()) ok &= WriteModel(data / m.path, m.model);
+    ok &= WriteModel(data / "models/vehicles/jeep.mbm", unit_models::Jeep());
+    for (const unit_models::Icon& i : unit_models::Icons()) ok &= WritePng(data / i.path, i.width, i.height, 4, i.rgba);
 
     if (!ok) {
         std::fprintf(stderr, "make_models: could not write every file under %s\n", data.string().c_str());
