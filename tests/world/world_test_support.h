@@ -14,16 +14,17 @@ class ModelNode;
 class Model;
 
 class WorldDataTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
+public:
     // Writes a file at a game path below the scratch folder.
     static void WriteGameFile(const std::string& gamePath, const std::string& bytes);
     // Problems reported since SetUp, and whether one contains the text.
     static std::vector<std::string> Problems();
     static bool HasProblem(const std::string& text);
     static std::string ProblemText();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
     std::unique_ptr<ScratchDir> m_scratch;
     std::unique_ptr<ScopedWorkingDir> m_workingDir;
