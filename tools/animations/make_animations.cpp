@@ -280,13 +280,15 @@ Animation Melee() {
     return a;
 }
 
-// An overhand throw with the left hand: the grenade leaves at 0.4 of the
-// length, when the hand passes over the shoulder.
+// An overhand throw with the left hand: the arm rises in front and over to
+// cock behind the head, then throws forward over the top; the grenade
+// leaves at 0.4 of the length. (Swinging down and back to cock the arm
+// would make the loop a full turn, which key interpolation cannot show.)
 Animation Throw() {
     Animation a{"throw_g", 1.0f, 1.0f, kLeftArm, {}, {0.25f, 0.45f, 0.7f, 1.0f}};
     Pose wind = Rest(), release = Rest(), follow = Rest(), back = Rest();
     wind["Chest"] = {-0.1f, 0, -0.35f};
-    wind["LUpperArm"] = {2.3f, 0.35f, 0};
+    wind["LUpperArm"] = {-3.5f, 0.25f, 0};
     wind["LLowerArm"] = {-1.3f, 0, 0};
     release["Chest"] = {0.1f, 0, 0.15f};
     release["LUpperArm"] = {-2.5f, 0.15f, 0};
