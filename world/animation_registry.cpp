@@ -81,15 +81,18 @@ bool ReadKey(DataTextReader& in, AnimationKey* key) {
 // bone) and offsets stay within the world.
 void MendKeyPose(DataTextReader& in, const std::string& bone, int index, AnimationKey* key) {
     Quaternion& q = key->rotation;
-    const float length = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-    if (length < 0.000001f) {
+    // In double: the squares of large float components would overflow.
+    const double w = q.w, x = q.x, y = q.y, z = q.z;
+    const double length = std::sqrt(w * w + x * x + y * y + z * z);
+    if (length < 0.000001) {
         in.Problem("track " + bone + " key " + std::to_string(index) + ": a zero rotation; no rotation used");
         q = Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
     } else {
-        if (std::fabs(length - 1.0f) > 0.01f)
-            in.Problem("track " + bone + " key " + std::to_string(index) + ": rotation of length " + Text(length) +
-                       " made unit length");
-        q = Quaternion{q.w / length, q.x / length, q.y / length, q.z / length};
+        if (std::fabs(length - 1.0) > 0.01)
+            in.Problem("track " + bone + " key " + std::to_string(index) + ": rotation of length " +
+                       Text(static_cast<float>(length)) + " made unit length");
+        q = Quaternion{static_cast<float>(w / length), static_cast<float>(x / length), static_cast<float>(y / length),
+                       static_cast<float>(z / length)};
     }
     float* p[3] = {&key->position.x, &key->position.y, &key->position.z};
     for (float* c : p)
@@ -107,6 +110,11 @@ void MendKeyTimes(DataTextReader& in, AnimationTrack* track) {
     bool mended = false;
     float previous = 0.0f;
     for (AnimationKey& key : track->keys) {
+        // Beyond an hour a float can no longer hold the shortest span.
+        if (key.time > kMaxAnimationSeconds) {
+            key.time = kMaxAnimationSeconds;
+            mended = true;
+        }
         if (key.time < previous + kMinAnimationKeySpan) {
             key.time = previous + kMinAnimationKeySpan;
             mended = true;
@@ -114,8 +122,8 @@ void MendKeyTimes(DataTextReader& in, AnimationTrack* track) {
         previous = key.time;
     }
     if (mended)
-        in.Problem("track " + track->bone + ": key times must rise from a first time above 0; raised to rise by " +
-                   Text(kMinAnimationKeySpan) + " at least");
+        in.Problem("track " + track->bone + ": key times must rise from a first time above 0, within " +
+                   Text(kMaxAnimationSeconds) + " s; mended to rise by " + Text(kMinAnimationKeySpan) + " at least");
 }
 
 }  // namespace
