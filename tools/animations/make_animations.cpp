@@ -208,6 +208,9 @@ std::vector<Pose> Stride(float stride, float lean, bool backward) {
         const float swing = (k == 0 ? 0.12f : (k == 2 ? -0.12f : 0.0f)) * stride;
         p["RUpperArm"].swing += swing;
         p["LUpperArm"].swing -= swing;
+        // The forearms rise a little against the forward lean.
+        p["RLowerArm"].swing -= 0.25f * stride;
+        p["LLowerArm"].swing -= 0.2f * stride;
         p.hipLift = k % 2 == 0 ? -0.04f : 0.02f;
         keys.push_back(p);
     }
