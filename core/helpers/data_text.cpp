@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/debug/debug_pane.h"
+#include "core/sys/file_utils.h"
 #include "core/sys/threads.h"
 #include "platform/files.h"
 
@@ -29,30 +30,19 @@ DataTextReader::DataTextReader(std::string name, std::string text) : m_name(std:
 
 bool DataTextReader::Open(const std::string& gamePath, size_t maxBytes) {
     m_name = gamePath;
-    m_text.clear();
     m_pos = 0;
     m_line = 0;
     m_nextLine = 1;
-    FILE* f = OpenGameFile(gamePath, "rb");
-    if (!f) return false;
-    char chunk[4096];
-    size_t got;
-    bool ok = true;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (got > maxBytes - m_text.size()) {
-            ok = false;
+    switch (ReadFileLimited(gamePath, maxBytes, &m_text)) {
+        case FileReadResult::kRead: return true;
+        case FileReadResult::kCannotOpen: return false;
+        case FileReadResult::kTooLarge:
             ReportDataProblem(gamePath + ": larger than " + std::to_string(maxBytes) + " bytes; not read");
-            break;
-        }
-        m_text.append(chunk, got);
+            return false;
+        case FileReadResult::kReadError: break;
     }
-    if (ok && std::ferror(f)) {
-        ok = false;
-        ReportDataProblem(gamePath + ": read error");
-    }
-    std::fclose(f);
-    if (!ok) m_text.clear();
-    return ok;
+    ReportDataProblem(gamePath + ": read error");
+    return false;
 }
 
 bool DataTextReader::ReadLine(std::string* line) {

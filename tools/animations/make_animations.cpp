@@ -7,12 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/common/write_if_changed.h"
 #include "tools/models/model_generator.h"
 
 namespace fs = std::filesystem;
@@ -319,27 +318,6 @@ Animation Driver() {
     return Animation{"driver", 1.0f, 1.0f, kBody, {p}, {1.0f}};
 }
 
-bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::ostringstream old;
-            old << in.rdbuf();
-            if (old.str() == bytes) return true;
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
-    }
-    fs::rename(temp, path, ec);
-    return !ec;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -354,10 +332,10 @@ int main(int argc, char** argv) {
     bool ok = true;
     std::string list = "animations " + std::to_string(animations.size()) + "\r\nlist:\r\n";
     for (const Animation& a : animations) {
-        ok &= WriteIfChanged(folder / (a.name + ".anim"), Write(a));
+        ok &= tools::WriteIfChanged(folder / (a.name + ".anim"), Write(a));
         list += a.name + " data\\animations\\" + a.name + ".anim\r\n";
     }
-    ok &= WriteIfChanged(folder / "list.txt", list);
+    ok &= tools::WriteIfChanged(folder / "list.txt", list);
     if (!ok) {
         std::fprintf(stderr, "make_animations: could not write every file under %s\n", folder.string().c_str());
         return 1;

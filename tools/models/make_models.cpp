@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/write_if_changed.h"
 #include "tools/models/model_generator.h"
 #include "tools/models/png_write.h"
 #include "tools/models/unit_models.h"
@@ -20,30 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::ostringstream old;
-            old << in.rdbuf();
-            if (old.str() == bytes) return true;
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
-    }
-    fs::rename(temp, path, ec);
-    return !ec;
-}
-
 bool WritePng(const fs::path& path, int w, int h, int channels, const std::vector<uint8_t>& pixels) {
     const std::vector<uint8_t> png = png_write::Encode(w, h, channels, pixels);
-    return WriteIfChanged(path, std::string(png.begin(), png.end()));
+    return tools::WriteIfChanged(path, std::string(png.begin(), png.end()));
 }
 
 // The RandomID follows the content, so a changed model never matches an
@@ -58,7 +38,7 @@ bool WriteModel(const fs::path& path, mbm_gen::Model model) {
     model.hasRandomId = false;
     model.randomId = ContentId(mbm_gen::Write(model));
     model.hasRandomId = true;
-    return WriteIfChanged(path, mbm_gen::Write(model));
+    return tools::WriteIfChanged(path, mbm_gen::Write(model));
 }
 
 // Cloth-like colour: woven stripes over a base tint.
@@ -99,19 +79,6 @@ std::vector<uint8_t> CratePixels(int size) {
     return px;
 }
 
-mbm_gen::Model OneBone(const std::string& bone, const mbm_gen::Chunk& chunk) {
-    mbm_gen::Model m;
-    mbm_gen::Mesh mesh;
-    mesh.name = bone + "Mesh";
-    mesh.chunks.push_back(chunk);
-    m.meshes.push_back(mesh);
-    mbm_gen::Bone b;
-    b.name = bone;
-    b.mesh = mesh.name;
-    m.bones.push_back(b);
-    return m;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,10 +104,10 @@ int main(int argc, char** argv) {
         ok &= WriteModel(characters / (std::string(hero) + ".mbm"), mbm_gen::Soldier(0, 2, "skin.png", ""));
 
     mbm_gen::Chunk crate = mbm_gen::Cylinder(0.5f, 0.8f, 4, 1, "crate.png", "");
-    ok &= WriteModel(props / "crate.mbm", OneBone("Crate", crate));
+    ok &= WriteModel(props / "crate.mbm", mbm_gen::OneNode("Crate", crate));
     const float amber[4] = {1.0f, 0.6f, 0.1f, 1.0f};
     mbm_gen::Chunk beacon = mbm_gen::Cylinder(0.15f, 1.2f, 16, 4, "", "", amber);
-    ok &= WriteModel(props / "beacon.mbm", OneBone("Beacon", beacon));
+    ok &= WriteModel(props / "beacon.mbm", mbm_gen::OneNode("Beacon", beacon));
 
     // Weapons, projectiles, the jeep and the HUD icons the unit tables name.
     for (const unit_models::NamedModel& m : unit_models::Weapons()) ok &= WriteModel(data / m.path, m.model);

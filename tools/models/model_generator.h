@@ -95,6 +95,20 @@ inline std::string Write(const Model& model) {
     return s;
 }
 
+// A model of one node carrying one chunk.
+inline Model OneNode(const std::string& node, const Chunk& chunk) {
+    Model m;
+    Mesh mesh;
+    mesh.name = node + "Mesh";
+    mesh.chunks.push_back(chunk);
+    m.meshes.push_back(mesh);
+    Bone b;
+    b.name = node;
+    b.mesh = mesh.name;
+    m.bones.push_back(b);
+    return m;
+}
+
 // A closed cylinder along +z from 0 to length: side rings with duplicated
 // seam vertices, flat caps. Faceted normals along the side are smooth.
 // Every triangle is clockwise seen from outside, as the game's back-face

@@ -75,19 +75,6 @@ struct NamedModel {
     mbm_gen::Model model;
 };
 
-inline mbm_gen::Model OneNode(const std::string& node, const mbm_gen::Chunk& chunk) {
-    mbm_gen::Model m;
-    mbm_gen::Mesh mesh;
-    mesh.name = node + "Mesh";
-    mesh.chunks.push_back(chunk);
-    m.meshes.push_back(mesh);
-    mbm_gen::Bone b;
-    b.name = node;
-    b.mesh = mesh.name;
-    m.bones.push_back(b);
-    return m;
-}
-
 inline mbm_gen::Chunk Pnc() {
     mbm_gen::Chunk c;
     c.pnc = true;
@@ -111,7 +98,7 @@ inline std::vector<NamedModel> Weapons() {
     {  // Fists: a gloved hand.
         mbm_gen::Chunk c = Pnc();
         AddBox(c, -0.05f, -0.05f, -0.04f, 0.07f, 0.05f, 0.06f, kDark);
-        out.push_back({"models/weapons/fist.mbm", OneNode("Fist", c)});
+        out.push_back({"models/weapons/fist.mbm", mbm_gen::OneNode("Fist", c)});
     }
     {  // Machine gun: stock, receiver, magazine, barrel.
         mbm_gen::Chunk c = Pnc();
@@ -120,7 +107,7 @@ inline std::vector<NamedModel> Weapons() {
         AddBox(c, -0.1f, -0.045f, kBarrelZ - 0.07f, 0.32f, 0.045f, kBarrelZ + 0.06f, kOlive);  // receiver
         AddBox(c, 0.1f, -0.03f, kBarrelZ - 0.2f, 0.17f, 0.03f, kBarrelZ - 0.07f, kGunMetal);  // magazine
         AddCylinder(c, Along::X, 0.32f, 0.6f, 0.0f, kBarrelZ, 0.02f, kGunMetal);  // barrel
-        out.push_back({"models/weapons/mg.mbm", OneNode("MachineGun", c)});
+        out.push_back({"models/weapons/mg.mbm", mbm_gen::OneNode("MachineGun", c)});
     }
     {  // Rocket launcher: a shoulder tube.
         mbm_gen::Chunk c = Pnc();
@@ -128,7 +115,7 @@ inline std::vector<NamedModel> Weapons() {
         AddCylinder(c, Along::X, -0.5f, 1.35f, 0.0f, kBarrelZ, 0.085f, kOlive, 16);
         AddCylinder(c, Along::X, 0.75f, 0.1f, 0.0f, kBarrelZ, 0.1f, kDark, 16);  // muzzle ring
         AddBox(c, 0.1f, -0.015f, kBarrelZ + 0.08f, 0.2f, 0.015f, kBarrelZ + 0.15f, kDark);  // sight
-        out.push_back({"models/weapons/rl.mbm", OneNode("RocketLauncher", c)});
+        out.push_back({"models/weapons/rl.mbm", mbm_gen::OneNode("RocketLauncher", c)});
     }
     {  // Flame thrower: fuel tank under a long nozzle with a lit tip.
         mbm_gen::Chunk c = Pnc();
@@ -136,14 +123,14 @@ inline std::vector<NamedModel> Weapons() {
         AddCylinder(c, Along::X, -0.3f, 0.45f, 0.0f, kBarrelZ - 0.05f, 0.09f, kRed, 16);  // tank
         AddCylinder(c, Along::X, 0.15f, 0.7f, 0.0f, kBarrelZ, 0.03f, kGunMetal);  // nozzle
         AddCylinder(c, Along::X, 0.85f, 0.06f, 0.0f, kBarrelZ, 0.04f, kOrange);
-        out.push_back({"models/weapons/ft.mbm", OneNode("FlameThrower", c)});
+        out.push_back({"models/weapons/ft.mbm", mbm_gen::OneNode("FlameThrower", c)});
     }
     {  // Sword: hilt, guard and a long blade forward.
         mbm_gen::Chunk c = Pnc();
         AddBox(c, -0.14f, -0.02f, -0.02f, 0.04f, 0.02f, 0.02f, kWood);  // hilt
         AddBox(c, 0.04f, -0.1f, -0.025f, 0.07f, 0.1f, 0.025f, kBrass);  // guard
         AddBox(c, 0.07f, -0.03f, -0.008f, 1.0f, 0.03f, 0.008f, kSteel);  // blade
-        out.push_back({"models/weapons/sword.mbm", OneNode("Sword", c)});
+        out.push_back({"models/weapons/sword.mbm", mbm_gen::OneNode("Sword", c)});
     }
     {  // Grenade launcher: short wide barrel over a drum.
         mbm_gen::Chunk c = Pnc();
@@ -151,14 +138,14 @@ inline std::vector<NamedModel> Weapons() {
         AddBox(c, -0.32f, -0.03f, 0.1f, -0.08f, 0.03f, kBarrelZ + 0.02f, kWood);
         AddCylinder(c, Along::X, -0.08f, 0.22f, 0.0f, kBarrelZ - 0.02f, 0.09f, kOlive, 16);  // drum
         AddCylinder(c, Along::X, 0.14f, 0.5f, 0.0f, kBarrelZ, 0.05f, kGunMetal, 16);
-        out.push_back({"models/weapons/gl.mbm", OneNode("GrenadeLauncher", c)});
+        out.push_back({"models/weapons/gl.mbm", mbm_gen::OneNode("GrenadeLauncher", c)});
     }
     {  // Flag: a pole carried forward with a red cloth near its end.
         mbm_gen::Chunk c = Pnc();
         AddCylinder(c, Along::X, -0.4f, 1.7f, 0.0f, 0.0f, 0.02f, kWood);
         AddBox(c, 0.75f, -0.01f, 0.02f, 1.25f, 0.01f, 0.38f, kRed);
         AddCylinder(c, Along::X, 1.3f, 0.05f, 0.0f, 0.0f, 0.035f, kBrass);
-        out.push_back({"models/weapons/flag.mbm", OneNode("Flag", c)});
+        out.push_back({"models/weapons/flag.mbm", mbm_gen::OneNode("Flag", c)});
     }
     return out;
 }
@@ -168,7 +155,7 @@ inline std::vector<NamedModel> Projectiles() {
     {
         mbm_gen::Chunk c = Pnc();
         AddCylinder(c, Along::X, -0.04f, 0.08f, 0.0f, 0.0f, 0.012f, kBrass, 8);
-        out.push_back({"models/projectiles/bullet.mbm", OneNode("Bullet", c)});
+        out.push_back({"models/projectiles/bullet.mbm", mbm_gen::OneNode("Bullet", c)});
     }
     {  // Rocket: body, warhead and four fins.
         mbm_gen::Chunk c = Pnc();
@@ -176,20 +163,20 @@ inline std::vector<NamedModel> Projectiles() {
         AddCylinder(c, Along::X, 0.2f, 0.12f, 0.0f, 0.0f, 0.045f, kRed, 12);
         AddBox(c, -0.35f, -0.13f, -0.008f, -0.22f, 0.13f, 0.008f, kDark);
         AddBox(c, -0.35f, -0.008f, -0.13f, -0.22f, 0.008f, 0.13f, kDark);
-        out.push_back({"models/projectiles/rocket.mbm", OneNode("Rocket", c)});
+        out.push_back({"models/projectiles/rocket.mbm", mbm_gen::OneNode("Rocket", c)});
     }
     {  // Shell of the grenade launcher.
         mbm_gen::Chunk c = Pnc();
         AddCylinder(c, Along::X, -0.06f, 0.1f, 0.0f, 0.0f, 0.045f, kBrass, 12);
         AddCylinder(c, Along::X, 0.04f, 0.05f, 0.0f, 0.0f, 0.035f, kOlive, 12);
-        out.push_back({"models/projectiles/shell.mbm", OneNode("Shell", c)});
+        out.push_back({"models/projectiles/shell.mbm", mbm_gen::OneNode("Shell", c)});
     }
     {  // Hand grenade: body, lever and ring.
         mbm_gen::Chunk c = Pnc();
         AddCylinder(c, Along::X, -0.06f, 0.12f, 0.0f, 0.0f, 0.055f, kOlive, 12);
         AddBox(c, 0.06f, -0.015f, -0.015f, 0.09f, 0.015f, 0.015f, kGunMetal);
         AddBox(c, -0.03f, -0.01f, 0.055f, 0.06f, 0.01f, 0.07f, kGunMetal);
-        out.push_back({"models/projectiles/grenade.mbm", OneNode("Grenade", c)});
+        out.push_back({"models/projectiles/grenade.mbm", mbm_gen::OneNode("Grenade", c)});
     }
     return out;
 }
