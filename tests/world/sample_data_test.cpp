@@ -13,6 +13,7 @@
 #include "core/helpers/data_text.h"
 #include "core/math/matrix.h"
 #include "gfx/models/model.h"
+#include "gfx/rich_text.h"
 #include "support/source_tree.h"
 #include "world/animation_player.h"
 #include "world/animation_registry.h"
@@ -57,6 +58,11 @@ TEST_F(SampleDataTest, UnitTablesLoadCleanlyWithEveryTypeTheGameUses) {
     EXPECT_EQ(VehicleTypeTable::Count(), 1);
     EXPECT_EQ(ProjectileTypeTable::Count(), kProjectileKindCount);
     EXPECT_EQ(SoldierTypeTable::Get(3)->name, "Swordsman");
+    // The rich text's %u shows the type names.
+    std::string name;
+    ASSERT_TRUE(RichTextSoldierTypeName(1, &name));
+    EXPECT_EQ(name, "Rocketeer");
+    EXPECT_FALSE(RichTextSoldierTypeName(5, &name));
     // The kinds that fire use ammunition, the flag cannot fire.
     for (int kind : {kWeaponMachineGun, kWeaponRocketLauncher, kWeaponFlameThrower, kWeaponGrenadeLauncher})
         EXPECT_GT(WeaponTypeTable::Get(kind)->clipSize, 0) << kind;
