@@ -226,3 +226,57 @@ TEST_F(SoldierAnimationTest, DriverSitsWithThighsForward) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleDataTest, EveryModelTheTablesNameLoads) {
+    if (!CopyData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing";
+    ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
+    ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
+    ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
+    ASSERT_TRUE(ProjectileTypeTable::Load("data\\stats\\projectiles.txt"));
+    std::vector<std::string> paths;
+    for (const WeaponType& w : g_WeaponTypes) paths.push_back(w.model);
+    for (const GrenadeType& g : g_GrenadeTypes) paths.push_back(g.model);
+    for (const ProjectileType& p : g_ProjectileTypes) paths.push_back(p.model);
+    for (const std::string& path : paths) {
+        Model m;
+        EXPECT_TRUE(m.Load(path, true, false, true)) << path;
+        m.ReleaseData();
+    }
+    Model jeep;
+    ASSERT_TRUE(jeep.Load(VehicleTypeTable::Get(0)->model, true, false, true));
+    EXPECT_EQ(jeep.GetRootNode()->name, "Body");
+    for (const char* node : {"Driver", "FLWheel", "FRWheel", "BLWheel", "BRWheel"})
+        EXPECT_NE(jeep.FindNode(node), nullptr) << node;
+    // The wheels' centres stand their radius above the ground under the
+    // centre of mass (1.0 up); the front axle ahead.
+    Vector3 front, back;
+    Matrix4GetTranslation(jeep.FindNode("FLWheel")->GetWorldMatrix(), &front);
+    Matrix4GetTranslation(jeep.FindNode("BRWheel")->GetWorldMatrix(), &back);
+    EXPECT_NEAR(front.z, -0.45f, 1e-4f);
+    EXPECT_GT(front.x, 0.0f);
+    EXPECT_LT(back.x, 0.0f);
+    EXPECT_NEAR(front.x - back.x, 3.35f, 1e-3f) << "the wheelbase";
+    jeep.ReleaseData();
+}
+
+TEST_F(SoldierAnimationTest, TheDriverSitsInTheJeep) {
+    if (!CopyData({"models/vehicles"})) GTEST_SKIP() << "generated data missing";
+    Model jeep;
+    ASSERT_TRUE(jeep.Load("data\\models\\vehicles\\jeep.mbm", true, false, true));
+    const Matrix4& seat = jeep.FindNode("Driver")->GetWorldMatrix();
+    m_soldier.GetRootNode()->SetTransform(seat, false);
+    PlayOnly("driver", 0.0f);
+    const float hip = Origin("Hip").z;
+    EXPECT_NEAR(hip - 0.08f, 0.1f, 0.02f) << "the pelvis on the cushion (its top 0.1 above the centre of mass)";
+    for (const char* shin : {"RLowerLeg", "LLowerLeg"}) {
+        const Vector3 foot = Point(shin, {0, -0.45f, 0});
+        EXPECT_GT(foot.z, -0.35f) << shin << ": feet above the floor";
+        EXPECT_LT(foot.z, -0.1f) << shin << ": and down near it";
+        EXPECT_GT(foot.x, 0.0f) << shin << ": ahead of the seat";
+    }
+    jeep.ReleaseData();
+}
+
+}  // namespace

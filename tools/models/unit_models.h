@@ -190,16 +190,21 @@ inline mbm_gen::Model Jeep() {
     mbm_gen::Model m;
     const Colour body{0.36f, 0.42f, 0.24f}, trim{0.2f, 0.24f, 0.14f}, seat{0.25f, 0.18f, 0.12f};
     mbm_gen::Chunk c = Pnc();
-    const float floorZ = -0.45f;
-    AddBox(c, -2.3f, -0.85f, floorZ, 2.45f, 0.85f, floorZ + 0.35f, body);  // tub
-    AddBox(c, 0.75f, -0.8f, floorZ + 0.35f, 2.45f, 0.8f, floorZ + 0.75f, body);  // bonnet
-    AddBox(c, 0.65f, -0.85f, floorZ + 0.35f, 0.75f, 0.85f, floorZ + 1.15f, trim);  // windscreen frame
-    AddBox(c, -2.3f, -0.85f, floorZ + 0.35f, -0.9f, -0.75f, floorZ + 0.8f, body);  // side walls
-    AddBox(c, -2.3f, 0.75f, floorZ + 0.35f, -0.9f, 0.85f, floorZ + 0.8f, body);
-    AddBox(c, -0.65f, -0.75f, floorZ + 0.35f, -0.1f, -0.1f, floorZ + 0.55f, seat);  // driver's seat
-    AddBox(c, -0.65f, 0.1f, floorZ + 0.35f, -0.1f, 0.75f, floorZ + 0.55f, seat);
-    AddBox(c, 0.55f, -0.62f, floorZ + 0.55f, 0.62f, -0.38f, floorZ + 0.9f, trim);  // steering column
-    AddCylinder(c, Along::X, 2.45f, 0.08f, 0.0f, floorZ + 0.2f, 0.2f, trim);  // bumper bar
+    // Heights relative to the centre of mass: the floor's top 0.65 above
+    // the ground, the seats' 1.1.
+    const float floorZ = -0.45f, floorTop = -0.35f, seatTop = 0.1f;
+    AddBox(c, -2.3f, -0.85f, floorZ, 2.45f, 0.85f, floorTop, body);                   // floor pan
+    AddBox(c, 0.75f, -0.8f, floorTop, 2.45f, 0.8f, 0.3f, body);                       // bonnet
+    AddBox(c, 0.65f, -0.85f, floorTop, 0.75f, 0.85f, 0.75f, trim);                    // windscreen frame
+    AddBox(c, -2.3f, -0.85f, floorTop, 0.65f, -0.75f, 0.35f, body);                   // sides
+    AddBox(c, -2.3f, 0.75f, floorTop, 0.65f, 0.85f, 0.35f, body);
+    AddBox(c, -2.3f, -0.75f, floorTop, -2.2f, 0.75f, 0.35f, body);                    // tail
+    AddBox(c, -0.65f, -0.72f, floorTop, -0.1f, -0.12f, seatTop, seat);               // driver's seat
+    AddBox(c, -0.75f, -0.72f, floorTop, -0.65f, -0.12f, 0.65f, seat);                // and its back
+    AddBox(c, -0.65f, 0.12f, floorTop, -0.1f, 0.72f, seatTop, seat);
+    AddBox(c, -0.75f, 0.12f, floorTop, -0.65f, 0.72f, 0.65f, seat);
+    AddBox(c, 0.45f, -0.49f, -0.15f, 0.55f, -0.35f, 0.45f, trim);                    // steering column
+    AddCylinder(c, Along::X, 2.45f, 0.08f, 0.0f, floorZ + 0.2f, 0.2f, trim);          // bumper bar
     mbm_gen::Mesh bodyMesh;
     bodyMesh.name = "BodyMesh";
     bodyMesh.chunks.push_back(c);
@@ -235,13 +240,14 @@ inline mbm_gen::Model Jeep() {
         m.bones.push_back(b);
     }
     // The driver sits on the left seat: the soldier's feet origin goes here,
-    // its hip (0.95 above) on the seat cushion.
+    // so that its hip (0.95 above, the pelvis reaching 0.08 below it) rests
+    // on the cushion and the seated feet stay above the floor.
     root.children.push_back("Driver");
     mbm_gen::Bone driver;
     driver.name = "Driver";
-    driver.position[0] = -0.4f;
+    driver.position[0] = -0.38f;
     driver.position[1] = -0.42f;
-    driver.position[2] = floorZ + 0.6f - 0.95f;
+    driver.position[2] = seatTop + 0.08f - 0.95f;
     m.bones.push_back(driver);
     m.bones.insert(m.bones.begin(), root);
     return m;
