@@ -14,6 +14,7 @@
 #include "tools/common/png_writer.h"
 #include "tools/models/collision_models_write.h"
 #include "tools/models/model_generator.h"
+#include "tools/models/unit_models.h"
 
 namespace fs = std::filesystem;
 
@@ -77,19 +78,6 @@ std::vector<uint8_t> CratePixels(int size) {
     return px;
 }
 
-mbm_gen::Model OneBone(const std::string& bone, const mbm_gen::Chunk& chunk) {
-    mbm_gen::Model m;
-    mbm_gen::Mesh mesh;
-    mesh.name = bone + "Mesh";
-    mesh.chunks.push_back(chunk);
-    m.meshes.push_back(mesh);
-    mbm_gen::Bone b;
-    b.name = bone;
-    b.mesh = mesh.name;
-    m.bones.push_back(b);
-    return m;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,10 +103,16 @@ int main(int argc, char** argv) {
         ok &= WriteModel(characters / (std::string(hero) + ".mbm"), mbm_gen::Soldier(0, 2, "skin.png", ""));
 
     mbm_gen::Chunk crate = mbm_gen::Cylinder(0.5f, 0.8f, 4, 1, "crate.png", "");
-    ok &= WriteModel(props / "crate.mbm", OneBone("Crate", crate));
+    ok &= WriteModel(props / "crate.mbm", mbm_gen::OneNode("Crate", crate));
     const float amber[4] = {1.0f, 0.6f, 0.1f, 1.0f};
     mbm_gen::Chunk beacon = mbm_gen::Cylinder(0.15f, 1.2f, 16, 4, "", "", amber);
-    ok &= WriteModel(props / "beacon.mbm", OneBone("Beacon", beacon));
+    ok &= WriteModel(props / "beacon.mbm", mbm_gen::OneNode("Beacon", beacon));
+
+    // Weapons, projectiles, the jeep and the HUD icons the unit tables name.
+    for (const unit_models::NamedModel& m : unit_models::Weapons()) ok &= WriteModel(data / m.path, m.model);
+    for (const unit_models::NamedModel& m : unit_models::Projectiles()) ok &= WriteModel(data / m.path, m.model);
+    ok &= WriteModel(data / "models/vehicles/jeep.mbm", unit_models::Jeep());
+    for (const unit_models::Icon& i : unit_models::Icons()) ok &= WritePng(data / i.path, i.width, i.height, 4, i.rgba);
 
     ok &= WriteCollisionModels(data, WriteModel);
 
