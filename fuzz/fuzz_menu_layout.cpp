@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "core/helpers/data_text.h"
-#include "fuzz_file_support.h"
-#include "gfx/renderer.h"
+#include "fuzz_ui_support.h"
 #include "gfx_null/null_backend.h"
 #include "ui/menu/menu.h"
 
@@ -36,8 +35,7 @@ void PrepareFolder() {
     FuzzWriteFile("data/menu/a.png", Png(4, 4));
     FuzzWriteFile("data/menu/b.png", Png(8, 4));
     fs::current_path(FuzzScratch());
-    SetDataProblemEcho(false);
-    if (!NullStartDevice(1024, 768)) FuzzFail("the null device did not start");
+    FuzzStartUiDevice();
 }
 
 void CheckWidgets(const Menu& menu) {

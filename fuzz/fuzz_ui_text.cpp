@@ -10,9 +10,7 @@
 #include <string>
 
 #include "core/helpers/data_text.h"
-#include "fuzz_file_support.h"
-#include "gfx/renderer.h"
-#include "gfx_null/null_backend.h"
+#include "fuzz_ui_support.h"
 #include "ui/hud/dialogue_queue.h"
 #include "ui/hud/hud_messages.h"
 #include "world/unit_type_tables.h"
@@ -53,11 +51,8 @@ void CheckSizes(const HudMessageFeed& feed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        SetDataProblemEcho(false);
-        return NullStartDevice(1024, 768);
-    }();
-    if (!ready) FuzzFail("the null device did not start");
+    static const bool ready = (FuzzStartUiDevice(), true);
+    (void)ready;
     if (size == 0) return 0;
     SetTables(data[0]);
     static HudMessageFeed* feed = new HudMessageFeed();  // lives for the run
