@@ -87,7 +87,8 @@ TEST_F(LayoutFileTest, DamagedRowsReadAsTheNearestSaneRow) {
         {"words for numbers", Section("Plain", 1, "zero\t1\t(0,0)\t(1,1)\t0\ta\n"), 1, "group \"zero\""},
         {"id out of range", Section("Plain", 1, "0\t99999999999\t(0,0)\t(1,1)\t0\ta\n"), 1, "id 99999999999"},
         {"CR LF lines", "Plain\r\ncnt: 1\r\nheader\r\n0\t1\t(0,0)\t(1,1)\t0\ta\r\n", 1, ""},
-        {"key with a trailing space", "Plain \ncnt: 1\nheader\n0\t1\t(0,0)\t(1,1)\t0\ta\n", 0, ""},
+        {"key with a trailing space", "Plain \ncnt: 1\nheader\n0\t1\t(0,0)\t(1,1)\t0\ta\n", 0, "no widget section"},
+        {"not a layout", std::string("\x89PNG\r\n\x1a\n\0\0", 10), 0, "no widget section"},
     };
     for (const Case& c : cases) {
         ClearDataProblems();

@@ -293,6 +293,29 @@ TEST_F(MenuTest, WriteBackOnlyAfterAnEdit) {
     EXPECT_NEAR(0.20f * 1024, reloaded.GetWidget(2)->GetX(), 0.01f);
 }
 
+TEST_F(MenuTest, ClickUnderTheCursorAndTheInputLock) {
+    Menu menu;
+    menu.AddButton(false, 0, 3, "hidden", 100, 100, 100, 30, true);
+    menu.AddButton(false, 0, 4, "shown", 100, 100, 100, 30, false);
+    MoveMouse(150, 110);
+    Frame();
+    EXPECT_EQ(menu.GetWidget(4), menu.WidgetUnderCursor());  // hidden widgets are passed over
+    EXPECT_TRUE(menu.IsInputFree());
+    EXPECT_EQ(4, menu.ClickWidgetUnderCursor());
+    EXPECT_TRUE(menu.IsInputLocked());
+    SetRight(true);
+    Frame();
+    EXPECT_FALSE(menu.IsInputFree());
+    SetRight(false);
+    Frame();
+    EXPECT_FALSE(menu.IsInputFree());  // released this frame
+    Frame();
+    EXPECT_TRUE(menu.IsInputFree());
+    MoveMouse(10, 10);
+    Frame();
+    EXPECT_EQ(0, menu.ClickWidgetUnderCursor());
+}
+
 TEST_F(MenuTest, MissingFileLeavesTheMenuAsItWas) {
     Menu menu;
     menu.AddButton(false, 0, 1, "kept", 0, 0, 1, 1, false);

@@ -188,16 +188,17 @@ LayoutRow ReadRow(DataTextReader& in, LayoutSection section, const std::string& 
     return out;
 }
 
-void ReadSection(DataTextReader& in, LayoutSection section, std::vector<LayoutRow>* rows) {
-    if (!in.SeekSection(kSections[section].key)) return;
+// False when the file has no such section.
+bool ReadSection(DataTextReader& in, LayoutSection section, std::vector<LayoutRow>* rows) {
+    if (!in.SeekSection(kSections[section].key)) return false;
     long long count = 0;
     if (!in.ReadSectionCount(&count)) {
         in.Problem(std::string(kSections[section].key) + ": no row count; section skipped");
-        return;
+        return true;
     }
     if (count < 0) {
         in.Problem(std::string(kSections[section].key) + ": negative row count; section skipped");
-        return;
+        return true;
     }
     std::string line;
     long long read = 0;
@@ -205,6 +206,7 @@ void ReadSection(DataTextReader& in, LayoutSection section, std::vector<LayoutRo
     if (read < count)
         in.Problem(std::string(kSections[section].key) + ": " + std::to_string(count) + " rows promised, " +
                    std::to_string(read) + " present");
+    return true;
 }
 
 std::string Fixed(float value, int decimals) {
@@ -266,7 +268,12 @@ const char* LayoutSectionKey(LayoutSection section) {
 
 std::vector<LayoutRow> ReadLayoutRows(DataTextReader& in) {
     std::vector<LayoutRow> rows;
-    for (int s = 0; s < kLayoutSectionCount; ++s) ReadSection(in, static_cast<LayoutSection>(s), &rows);
+    bool any = false;
+    for (int s = 0; s < kLayoutSectionCount; ++s) any |= ReadSection(in, static_cast<LayoutSection>(s), &rows);
+    if (!any) {
+        in.Rewind();
+        in.Problem("no widget section; the page is empty");
+    }
     return rows;
 }
 
