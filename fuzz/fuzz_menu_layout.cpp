@@ -36,6 +36,10 @@ void PrepareFolder() {
     FuzzWriteFile("data/menu/b.png", Png(8, 4));
     fs::current_path(FuzzScratch());
     FuzzStartUiDevice();
+    // Holds the menus' shared images for the whole run, so that each input
+    // does not load and release them again.
+    static Menu* holder = new Menu();
+    (void)holder;
 }
 
 void CheckWidgets(const Menu& menu) {
