@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/math/matrix.h"
-#include "gfx_null/texels.h"
+#include "gfx/texels.h"
 
 const char* const kD3d9MissingText =
     "DirectX9.0c or greater is required to run this program.\n"
@@ -402,7 +402,7 @@ uint32_t Nibble(float f) {
 
 }  // namespace
 
-// 32- and 8-bit texels follow the in-memory back ends' rules; only the
+// 32- and 8-bit texels follow the rules all back ends share; only the
 // 16-bit formats of a 16-bit colour mode are this back end's own.
 uint32_t D3d9ReadTexel(const D3d9TexelView& view, int x, int y) {
     if (SharedTexelSize(view.bitsPerPixel))

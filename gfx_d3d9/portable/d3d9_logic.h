@@ -269,7 +269,7 @@ uint32_t D3d9TextureLockFlags(bool read, bool write);
 
 // Texel access on locked memory: 32-, 16- and 8-bit texels; other sizes,
 // null memory and coordinates outside the size read 0 and write nothing.
-// Sizes' power-of-two checks: TexelSizeIsPowerOfTwo (gfx_null/texels.h).
+// Sizes' power-of-two checks: TexelSizeIsPowerOfTwo (gfx/texels.h).
 struct D3d9TexelView {
     void* pixels = nullptr;
     int rowPitch = 0;

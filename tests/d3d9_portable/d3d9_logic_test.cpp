@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/math/matrix.h"
-#include "gfx_null/texels.h"
+#include "gfx/texels.h"
 
 namespace {
 
