@@ -469,19 +469,6 @@ Matrix4 D3d9ShaderMatrix(const D3d9UniformWrite& write) {
     return t;
 }
 
-Matrix4 D3d9PixelCentreProjection(const Matrix4& p, int viewportWidth, int viewportHeight) {
-    if (viewportWidth <= 0 || viewportHeight <= 0) return p;
-    // Row vectors: clip' = clip x shift, whose last row moves x and y by a
-    // part of w.
-    Matrix4 shift;
-    Matrix4Identity(&shift);
-    shift.m[12] = -1.0f / float(viewportWidth);
-    shift.m[13] = 1.0f / float(viewportHeight);
-    Matrix4 out;
-    Matrix4Multiply(&out, p, shift);
-    return out;
-}
-
 int D3d9ApiCubeFace(CubeFace face) {
     if (face < kCubeFacePosX || face > kCubeFacePosZ) return -1;
     if (face == kCubeFaceNegZ) return 5;

@@ -314,13 +314,6 @@ void D3d9StandardUniformWrites(const Matrix4& world, const Matrix4& view, const 
 // The float4x4 the shader then holds (row i, column j at 4i + j).
 Matrix4 D3d9ShaderMatrix(const D3d9UniformWrite& write);
 
-// The projection the device gets for the interface's projection p under a
-// viewport of that size: shifted by half a pixel left and up, so that pixel
-// centres fall on texel centres as they do in the OpenGL back end (Direct3D
-// 9 puts pixel centres on integer coordinates). Unchanged for an empty
-// viewport.
-Matrix4 D3d9PixelCentreProjection(const Matrix4& p, int viewportWidth, int viewportHeight);
-
 // The API face of a cube face (4 and 5 exchanged); -1 outside 0..5.
 int D3d9ApiCubeFace(CubeFace face);
 // Engine-layout view of a cube face from eye; all zero outside 0..5.

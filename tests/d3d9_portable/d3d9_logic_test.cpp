@@ -550,34 +550,6 @@ TEST(D3d9Matrices, RenderTextureProjections) {
     EXPECT_NEAR(1.0f, cube.m[5], 1e-5f);
 }
 
-TEST(D3d9Matrices, PixelCentreShiftMovesHalfAPixelLeftAndUp) {
-    // A 2D pixel projection over 200 x 100 in API layout (y down on screen).
-    Matrix4 p{};
-    p.m[0] = 2.0f / 200;
-    p.m[5] = -2.0f / 100;
-    p.m[10] = -1.0f;
-    p.m[12] = -1.0f;
-    p.m[13] = 1.0f;
-    p.m[15] = 1.0f;
-    const Matrix4 q = D3d9PixelCentreProjection(p, 200, 100);
-    // The point at pixel edge (10, 20): row vector (10, 20, 0, 1) times q.
-    const float clipX = 10 * q.m[0] + 20 * q.m[4] + q.m[12];
-    const float clipY = 10 * q.m[1] + 20 * q.m[5] + q.m[13];
-    const float clipW = 10 * q.m[3] + 20 * q.m[7] + q.m[15];
-    // Back to pixels: x = (ndc + 1) * w / 2, y = (1 - ndc) * h / 2.
-    EXPECT_NEAR(9.5f, (clipX / clipW + 1) * 100, 1e-4f);
-    EXPECT_NEAR(19.5f, (1 - clipY / clipW) * 50, 1e-4f);
-    // A perspective keeps its depth terms and scales the shift by w.
-    const Matrix4 persp = D3d9RenderTextureProjection(false, 64, 64, 1, 10);
-    const Matrix4 shifted = D3d9PixelCentreProjection(persp, 64, 64);
-    EXPECT_EQ(persp.m[10], shifted.m[10]);
-    EXPECT_EQ(persp.m[14], shifted.m[14]);
-    EXPECT_NEAR(-1.0f / 64, shifted.m[8], 1e-7f);  // x gets -w/64, and w = view z
-    EXPECT_NEAR(1.0f / 64, shifted.m[9], 1e-7f);
-    const Matrix4 same = D3d9PixelCentreProjection(persp, 0, 64);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(persp.m[i], same.m[i]);
-}
-
 TEST(D3d9Frames, OnlyDriverAndMemoryFailuresOfAResetAreFatal) {
     EXPECT_TRUE(D3d9ResetFailureIsFatal(kD3dErrDriverInternalError));
     EXPECT_TRUE(D3d9ResetFailureIsFatal(kD3dErrOutOfVideoMemory));
