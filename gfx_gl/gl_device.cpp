@@ -120,6 +120,7 @@ bool GfxSetDisplayMode(int width, int height) {
 }
 
 bool GfxInit(PlatformWindow* window, const Setup* setup) {
+    ArmExitShutdown();
     if (!setup || !window || g_GlDevice.context) return false;
     ScopedLock hold(g_RenderLock);
     g_GlDevice.setup = *setup;
