@@ -7,6 +7,9 @@
 #include "core/math/matrix.h"
 #include "gfx/texels.h"
 
+namespace {
+
+// The texts the player sees, in the check's order.
 const char* const kD3d9MissingText =
     "DirectX9.0c or greater is required to run this program.\n"
     "Older versions of DirectX (including DirectX9.0b) will not work.\n"
@@ -18,6 +21,8 @@ const char* const kD3d9PixelShaderText =
     "Graphics Card does NOT support pixel shaders.\n Most of the graphics will be greatly diminished on this "
     "computer\n\n";
 const char* const kD3d9VolumeTextureText = "Your graphics card does NOT support 3D textures.  Land will look bad...\n";
+
+}  // namespace
 
 const char* const kD3d9StandardUniformNames[kStandardUniformCount] = {
     "ModelViewProjectionMatrix", "ViewProjectionMatrix", "ModelViewMatrix", "ModelMatrix", "ViewMatrix",

@@ -162,12 +162,6 @@ struct D3d9Requirements {
     bool volumeTextures = false;
 };
 
-// The texts the player sees, in the check's order.
-extern const char* const kD3d9MissingText;
-extern const char* const kD3d9DriverText;
-extern const char* const kD3d9PixelShaderText;
-extern const char* const kD3d9VolumeTextureText;
-
 // Drivers of ATI (0x1002) and NVIDIA (0x10DE) older than the ones the game
 // was tested on; other vendors are never warned about.
 bool D3d9DriverNeedsWarning(uint32_t vendorId, uint32_t driverHigh, uint32_t driverLow);

@@ -76,6 +76,15 @@ TEST(D3d9Requirements, DriverVersionsOfBothVendors) {
     }
 }
 
+namespace {
+
+// The driver warning, as the player reads it.
+const std::string kDriverText =
+    "It has been detected that you may be using an older driver for your video card.\n"
+    "Please update it, lest things potentially not work right.\n";
+
+}  // namespace
+
 TEST(D3d9Requirements, MissingDirect3DGivesOnlyTheRequirementText) {
     D3d9AdapterFacts f;
     f.direct3dCreated = false;
@@ -83,12 +92,16 @@ TEST(D3d9Requirements, MissingDirect3DGivesOnlyTheRequirementText) {
     EXPECT_TRUE(r.show);
     EXPECT_TRUE(r.noDirect3D);
     EXPECT_FALSE(r.setVertexProcessing);
-    EXPECT_EQ(std::string(kD3d9MissingText), r.appended);
-    EXPECT_EQ(0u, r.appended.find("DirectX9.0c or greater is required to run this program.\n"
-                                  "Older versions of DirectX (including DirectX9.0b) will not work.\nPlease visit "));
+    // Three lines, the third naming a download address of our choice.
+    const std::string head =
+        "DirectX9.0c or greater is required to run this program.\n"
+        "Older versions of DirectX (including DirectX9.0b) will not work.\nPlease visit ";
     const std::string tail = " to get the latest version of DirectX\n\n";
-    ASSERT_GT(r.appended.size(), tail.size());
+    ASSERT_GT(r.appended.size(), head.size() + tail.size());
+    EXPECT_EQ(head, r.appended.substr(0, head.size()));
     EXPECT_EQ(tail, r.appended.substr(r.appended.size() - tail.size()));
+    const std::string address = r.appended.substr(head.size(), r.appended.size() - head.size() - tail.size());
+    EXPECT_EQ(std::string::npos, address.find_first_of(" \n")) << address;
 }
 
 TEST(D3d9Requirements, CapableAdapterWarnsOfNothing) {
@@ -110,11 +123,14 @@ TEST(D3d9Requirements, WarningsComeInOrderAfterTheDriverText) {
     f.volumeMaps = false;
     const D3d9Requirements r = D3d9CheckRequirements(f);
     EXPECT_TRUE(r.show);
-    EXPECT_EQ(std::string(kD3d9DriverText) + kD3d9PixelShaderText + kD3d9VolumeTextureText, r.appended);
+    EXPECT_EQ(std::string(kDriverText) +
+                  "Graphics Card does NOT support pixel shaders.\n Most of the graphics will be greatly diminished on "
+                  "this computer\n\n"
+                  "Your graphics card does NOT support 3D textures.  Land will look bad...\n",
+              r.appended);
     EXPECT_TRUE(r.clearPixelShaders);
     EXPECT_TRUE(r.setVolumeTextures);
     EXPECT_FALSE(r.volumeTextures);
-    EXPECT_NE(std::string::npos, std::string(kD3d9VolumeTextureText).find("textures.  Land"));
 }
 
 TEST(D3d9Requirements, UnreadableCapsShowNothingAndTouchNothing) {
@@ -124,7 +140,7 @@ TEST(D3d9Requirements, UnreadableCapsShowNothingAndTouchNothing) {
     f.capsRead = false;
     const D3d9Requirements r = D3d9CheckRequirements(f);
     EXPECT_FALSE(r.show);
-    EXPECT_EQ(std::string(kD3d9DriverText), r.appended);  // appended, but not shown
+    EXPECT_EQ(kDriverText, r.appended);  // appended, but not shown
     EXPECT_FALSE(r.setVertexProcessing);
     EXPECT_FALSE(r.setVolumeTextures);
     EXPECT_FALSE(r.clearPixelShaders);
