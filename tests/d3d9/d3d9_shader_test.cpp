@@ -189,13 +189,7 @@ TEST_F(D3d9Shaders, VertexStageUsesTheProjectionAsSet) {
     ScratchDir dir;
     const std::string pass = Write(dir, "pass.hlsl_v", kPassVertex);
     Texture checker;
-    ASSERT_TRUE(checker.Create(8, 8, kTextureRgb, 1, false));
-    {
-        TextureLock lock(&checker, false, true);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) lock.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
-    }
-    checker.SetFilter(kFilterLinear);
+    ASSERT_TRUE(MakeLinearChecker(&checker));
     ShaderProgram p;
     ASSERT_TRUE(p.Load(pass, ""));
     p.Use();

@@ -318,13 +318,7 @@ TEST_F(D3d9Textures, TextureSetsBecomeVolumes) {
 // projection would show sharp black and white texels instead).
 TEST_F(D3d9Textures, PixelCentresSampleBetweenTexels) {
     Texture checker;
-    ASSERT_TRUE(checker.Create(8, 8, kTextureRgb, 1, false));
-    {
-        TextureLock lock(&checker, false, true);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) lock.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
-    }
-    checker.SetFilter(kFilterLinear);
+    ASSERT_TRUE(MakeLinearChecker(&checker));
     DrawTextured(checker, 16, 16, 8);
     const std::vector<uint32_t> frame = CaptureBackBuffer();
     ASSERT_FALSE(frame.empty());
