@@ -12,7 +12,7 @@
 #include "gfx/models/model_node.h"
 #include "gfx/models/text_model.h"
 #include "tools/models/model_generator.h"
-#include "tools/models/png_write.h"
+#include "tools/common/png_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,7 @@ struct BenchFolder {
         fs::current_path(dir);
         CreateModelNodePool();
         std::vector<uint8_t> pixels(64 * 64 * 3, 128);
-        png_write::WriteFile("data/models/characters/skin.png", 64, 64, 3, pixels);
+        png_writer::WriteFile("data/models/characters/skin.png", 64, 64, 3, pixels);
         mbm_gen::Model model = mbm_gen::Soldier(0.5f, 4, "skin.png", "");
         model.hasRandomId = false;  // every read parses the text
         for (const mbm_gen::Mesh& m : model.meshes)

@@ -1,6 +1,6 @@
 # Third-party libraries. Linux: Debian packages. Windows: mingw-w64 system
-# libraries plus libogg, libvorbis and Lua 5.1 built by scripts/setup into
-# KORRIN_WIN_DEPS.
+# libraries (zlib from libz-mingw-w64-dev) plus libogg, libvorbis, Lua 5.1
+# and libpng built by scripts/setup into KORRIN_WIN_DEPS.
 
 if(KORRIN_SANITIZE)
   add_compile_options(-fsanitize=${KORRIN_SANITIZE} -fno-omit-frame-pointer)
@@ -20,6 +20,11 @@ if(WIN32)
   target_include_directories(korrin_vorbisfile INTERFACE ${KORRIN_WIN_DEPS}/include)
   target_link_libraries(korrin_vorbisfile INTERFACE
     ${KORRIN_WIN_DEPS}/lib/libvorbisfile.a ${KORRIN_WIN_DEPS}/lib/libvorbis.a ${KORRIN_WIN_DEPS}/lib/libogg.a)
+
+  # libpng only writes the tests' image files; the game decodes with GDI+.
+  add_library(korrin_png INTERFACE)
+  target_include_directories(korrin_png INTERFACE ${KORRIN_WIN_DEPS}/include/libpng16)
+  target_link_libraries(korrin_png INTERFACE ${KORRIN_WIN_DEPS}/lib/libpng16.a z)
 
   # GoogleTest has no mingw package: build it from Debian's googletest sources.
   if(NOT TARGET GTest::gtest)
@@ -45,6 +50,8 @@ else()
   target_link_libraries(korrin_lua INTERFACE PkgConfig::LUA51)
   add_library(korrin_vorbisfile INTERFACE)
   target_link_libraries(korrin_vorbisfile INTERFACE PkgConfig::VORBISFILE)
+  add_library(korrin_png INTERFACE)
+  target_link_libraries(korrin_png INTERFACE PNG::PNG)
   find_package(Threads REQUIRED)
   link_libraries(Threads::Threads)
 endif()

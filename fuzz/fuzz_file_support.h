@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/models/png_write.h"
+#include "tools/common/png_writer.h"
 
 inline std::filesystem::path& FuzzFileFolder() {
     static std::filesystem::path dir;
@@ -76,7 +76,7 @@ inline std::string RepairPngChecksums(std::string png) {
         const uint32_t length = FuzzReadBE32(png, at);
         if (length > png.size() - at - 12) break;
         const uint32_t crc =
-            png_write::Crc32(reinterpret_cast<const uint8_t*>(png.data()) + at + 4, size_t{length} + 4);
+            png_writer::Crc32(reinterpret_cast<const uint8_t*>(png.data()) + at + 4, size_t{length} + 4);
         const size_t end = at + 8 + length;
         for (int i = 0; i < 4; ++i) png[end + i] = static_cast<char>(crc >> (24 - 8 * i));
         at = end + 4;

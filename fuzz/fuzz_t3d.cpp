@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_file_support.h"
@@ -18,9 +19,14 @@ std::string Png(int width, int height, int bitDepth, int colourType, int bytesPe
                 const std::string& palette = std::string()) {
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * bytesPerTexel);
     for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(seed + i * 7);
-    const std::vector<uint8_t> plte(palette.begin(), palette.end());
-    const std::vector<uint8_t> png = png_write::EncodeRows(width, height, bitDepth, colourType, rows, plte, {});
-    return std::string(png.begin(), png.end());
+    png_writer::RawImage image;
+    image.width = width;
+    image.height = height;
+    image.bitDepth = bitDepth;
+    image.colourType = colourType;
+    image.rows = std::move(rows);
+    image.palette.assign(palette.begin(), palette.end());
+    return png_writer::EncodeRaw(image);
 }
 
 void MakeImages() {

@@ -11,6 +11,7 @@
 #include "gfx/image.h"
 #include "gfx/models/model_startup.h"
 #include "gfx/text_shader.h"
+#include "physics/collision_debug_draw.h"
 #include "physics/collision_pools.h"
 #include "platform/fonts.h"
 #include "scene/tree_template.h"
@@ -52,6 +53,8 @@ void LoadStartupData() {
 // that stopped early shuts down the same way.
 void ShutdownApplication() {
     DestroySharedUiObjects();
+    // Before the models' node pool and the renderer go.
+    ReleaseCollisionDrawResources();
     ReleaseTreeTemplate();
     ClearModelCache();
     FreeVoiceBanks();

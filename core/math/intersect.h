@@ -41,15 +41,15 @@ int IntersectSegmentAxisBoxFaces(const LineSegment& segment, const AxisBox& box,
 // reports a hit wins (in list or index order), not the nearest. With
 // skipBackFaces a triangle counts only when normal . direction <= -MathEpsilon.
 // Offsets or indices outside the arrays are skipped.
-bool IntersectLineTriangleSet(const Ray& line, const CollisionGeometry& geometry, Vector3* point,
+bool IntersectLineTriangleSet(const Ray& line, const CollisionMesh& geometry, Vector3* point,
                               const TriangleList& triangles, unsigned* triangle);
-bool IntersectRayTriangleSet(const Ray& ray, const CollisionGeometry& geometry, Vector3* point,
+bool IntersectRayTriangleSet(const Ray& ray, const CollisionMesh& geometry, Vector3* point,
                              const TriangleList& triangles, unsigned* triangle, bool skipBackFaces);
-bool IntersectSegmentTriangleSet(const LineSegment& segment, const CollisionGeometry& geometry, Vector3* point,
+bool IntersectSegmentTriangleSet(const LineSegment& segment, const CollisionMesh& geometry, Vector3* point,
                                  const TriangleList& triangles, unsigned* triangle, bool skipBackFaces);
-bool IntersectRayMesh(const Ray& ray, const CollisionGeometry& geometry, Vector3* point, float* t, int* triangle,
+bool IntersectRayMesh(const Ray& ray, const CollisionMesh& geometry, Vector3* point, float* t, int* triangle,
                       bool skipBackFaces);
-bool TestLineMesh(const Ray& line, const CollisionGeometry& geometry, bool skipBackFaces);
-bool IntersectSegmentMesh(const LineSegment& segment, const CollisionGeometry& geometry, Vector3* point, float* t,
+bool TestLineMesh(const Ray& line, const CollisionMesh& geometry, bool skipBackFaces);
+bool IntersectSegmentMesh(const LineSegment& segment, const CollisionMesh& geometry, Vector3* point, float* t,
                           int* triangle, bool skipBackFaces);
-bool TestSegmentMesh(const LineSegment& segment, const CollisionGeometry& geometry, bool skipBackFaces);
+bool TestSegmentMesh(const LineSegment& segment, const CollisionMesh& geometry, bool skipBackFaces);

@@ -15,15 +15,15 @@ struct TriangleRef {
 // The triangle whose first index sits at offset k; false (the triangle is
 // skipped) when the offset or an index lies outside the arrays. The normal
 // is null when the normal array is too short.
-static bool FetchTriangle(const CollisionGeometry& g, size_t k, TriangleRef* out) {
+static bool FetchTriangle(const CollisionMesh& g, size_t k, TriangleRef* out) {
     if (k + 2 >= g.indices.size()) return false;
-    const size_t count = g.positions.size();
+    const size_t count = g.vertices.size();
     const int i0 = g.indices[k], i1 = g.indices[k + 1], i2 = g.indices[k + 2];
     if (i0 < 0 || i1 < 0 || i2 < 0 || size_t(i0) >= count || size_t(i1) >= count || size_t(i2) >= count)
         return false;
-    out->p0 = g.positions[i0];
-    out->p1 = g.positions[i1];
-    out->p2 = g.positions[i2];
+    out->p0 = g.vertices[i0];
+    out->p1 = g.vertices[i1];
+    out->p2 = g.vertices[i2];
     out->normal = k / 3 < g.normals.size() ? &g.normals[k / 3] : nullptr;
     return true;
 }
@@ -36,7 +36,7 @@ static bool IsSkippedBackFace(const TriangleRef& tri, const Vector3& direction, 
 // The triangle at index offset k exists, is not a skipped back face (seen
 // along direction) and reports a hit.
 template <typename Test>
-static bool Hits(const CollisionGeometry& g, size_t k, const Vector3& direction, bool skipBackFaces, Test& test) {
+static bool Hits(const CollisionMesh& g, size_t k, const Vector3& direction, bool skipBackFaces, Test& test) {
     TriangleRef tri;
     return FetchTriangle(g, k, &tri) && !IsSkippedBackFace(tri, direction, skipBackFaces) && test(tri);
 }
@@ -45,7 +45,7 @@ static bool Hits(const CollisionGeometry& g, size_t k, const Vector3& direction,
 // listed offsets in list order, or of the whole index array in order; -1
 // when none does.
 template <typename Test>
-static long long FirstListedHit(const CollisionGeometry& g, const TriangleList& offsets, const Vector3& direction,
+static long long FirstListedHit(const CollisionMesh& g, const TriangleList& offsets, const Vector3& direction,
                                 bool skipBackFaces, Test test) {
     for (unsigned k : offsets)
         if (Hits(g, k, direction, skipBackFaces, test)) return static_cast<long long>(k / 3);
@@ -53,7 +53,7 @@ static long long FirstListedHit(const CollisionGeometry& g, const TriangleList& 
 }
 
 template <typename Test>
-static long long FirstMeshHit(const CollisionGeometry& g, const Vector3& direction, bool skipBackFaces, Test test) {
+static long long FirstMeshHit(const CollisionMesh& g, const Vector3& direction, bool skipBackFaces, Test test) {
     for (size_t k = 0; k + 2 < g.indices.size(); k += 3)
         if (Hits(g, k, direction, skipBackFaces, test)) return static_cast<long long>(k / 3);
     return -1;
@@ -66,7 +66,7 @@ static bool Found(long long hit, Number* triangle) {
     return true;
 }
 
-bool IntersectLineTriangleSet(const Ray& line, const CollisionGeometry& geometry, Vector3* point,
+bool IntersectLineTriangleSet(const Ray& line, const CollisionMesh& geometry, Vector3* point,
                               const TriangleList& triangles, unsigned* triangle) {
     const long long hit = FirstListedHit(geometry, triangles, line.direction, false, [&](const TriangleRef& tri) {
         return IntersectLineTriangle(line, tri.p0, tri.p1, tri.p2, point);
@@ -74,7 +74,7 @@ bool IntersectLineTriangleSet(const Ray& line, const CollisionGeometry& geometry
     return Found(hit, triangle);
 }
 
-bool IntersectRayTriangleSet(const Ray& ray, const CollisionGeometry& geometry, Vector3* point,
+bool IntersectRayTriangleSet(const Ray& ray, const CollisionMesh& geometry, Vector3* point,
                              const TriangleList& triangles, unsigned* triangle, bool skipBackFaces) {
     const long long hit = FirstListedHit(
         geometry, triangles, ray.direction, skipBackFaces,
@@ -82,7 +82,7 @@ bool IntersectRayTriangleSet(const Ray& ray, const CollisionGeometry& geometry, 
     return Found(hit, triangle);
 }
 
-bool IntersectSegmentTriangleSet(const LineSegment& segment, const CollisionGeometry& geometry, Vector3* point,
+bool IntersectSegmentTriangleSet(const LineSegment& segment, const CollisionMesh& geometry, Vector3* point,
                                  const TriangleList& triangles, unsigned* triangle, bool skipBackFaces) {
     Ray ray;
     ray.SetFromSegment(segment);
@@ -98,7 +98,7 @@ bool IntersectSegmentTriangleSet(const LineSegment& segment, const CollisionGeom
     return Found(hit, triangle);
 }
 
-bool IntersectRayMesh(const Ray& ray, const CollisionGeometry& geometry, Vector3* point, float* t, int* triangle,
+bool IntersectRayMesh(const Ray& ray, const CollisionMesh& geometry, Vector3* point, float* t, int* triangle,
                       bool skipBackFaces) {
     const long long hit = FirstMeshHit(geometry, ray.direction, skipBackFaces, [&](const TriangleRef& tri) {
         return IntersectRayTriangle(ray, tri.p0, tri.p1, tri.p2, point, t);
@@ -106,12 +106,12 @@ bool IntersectRayMesh(const Ray& ray, const CollisionGeometry& geometry, Vector3
     return Found(hit, triangle);
 }
 
-bool TestLineMesh(const Ray& line, const CollisionGeometry& geometry, bool skipBackFaces) {
+bool TestLineMesh(const Ray& line, const CollisionMesh& geometry, bool skipBackFaces) {
     return FirstMeshHit(geometry, line.direction, skipBackFaces,
                         [&](const TriangleRef& tri) { return TestLineTriangle(line, tri.p0, tri.p1, tri.p2); }) >= 0;
 }
 
-bool IntersectSegmentMesh(const LineSegment& segment, const CollisionGeometry& geometry, Vector3* point, float* t,
+bool IntersectSegmentMesh(const LineSegment& segment, const CollisionMesh& geometry, Vector3* point, float* t,
                           int* triangle, bool skipBackFaces) {
     const Vector3 w = Sub3(segment.end, segment.start);
     const long long hit = FirstMeshHit(geometry, w, skipBackFaces, [&](const TriangleRef& tri) {
@@ -123,7 +123,7 @@ bool IntersectSegmentMesh(const LineSegment& segment, const CollisionGeometry& g
     return Found(hit, triangle);
 }
 
-bool TestSegmentMesh(const LineSegment& segment, const CollisionGeometry& geometry, bool skipBackFaces) {
+bool TestSegmentMesh(const LineSegment& segment, const CollisionMesh& geometry, bool skipBackFaces) {
     const Vector3 w = Sub3(segment.end, segment.start);
     return FirstMeshHit(geometry, w, skipBackFaces, [&](const TriangleRef& tri) {
                return TestSegmentTriangle(segment, tri.p0, tri.p1, tri.p2);

@@ -114,3 +114,10 @@ bool TestPointProjectsIntoTriangle(const Vector3& p, const Vector3& p0, const Ve
     const Ray line{Sub3(p, n), n};
     return TestLineTriangle(line, p0, p1, p2);
 }
+
+bool OrientedBox::ContainsPoint(const Vector3& p) const {
+    const Vector3 d = Sub3(p, centre);
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(Dot3(d, axis[i])) <= half[i])) return false;
+    return true;
+}

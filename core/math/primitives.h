@@ -39,6 +39,9 @@ struct OrientedBox {
     Vector3 centre;
     Vector3 axis[3];
     float half[3];
+
+    // |(p - centre) . axis| <= half-length along each of the three axes.
+    bool ContainsPoint(const Vector3& p) const;
 };
 
 struct AxisBox {
@@ -67,16 +70,16 @@ struct Quad {
     Vector3 corners[4];
 };
 
-// The triangles of a collision model, built and owned by the collision
-// code. A triangle is named by the offset k of its first index: corners
-// positions[indices[k + 0..2]], normal normals[k / 3], number k / 3.
-struct CollisionGeometry {
+// The welded triangles of a collision model, built and owned by the
+// collision code. A triangle is named by the offset k of its first index:
+// corners vertices[indices[k + 0..2]], normal normals[k / 3], number k / 3.
+struct CollisionMesh {
     std::vector<int> indices;
-    std::vector<Vector3> positions;
+    std::vector<Vector3> vertices;
     std::vector<Vector3> normals;
 };
 
-// Index offsets into a CollisionGeometry, one per triangle.
+// Index offsets into a CollisionMesh, one per triangle.
 using TriangleList = std::vector<unsigned>;
 
 // Divides the plane by the length of its normal.

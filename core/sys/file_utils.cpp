@@ -43,6 +43,26 @@ std::string ReadFileToString(const std::string& path, bool binary) {
     return text;
 }
 
+FileReadResult ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out) {
+    out->clear();
+    std::unique_ptr<FILE, FileCloser> file(OpenGameFile(path, "rb"));
+    if (!file) return FileReadResult::kCannotOpen;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        if (got > maxBytes - out->size()) {
+            out->clear();
+            return FileReadResult::kTooLarge;
+        }
+        out->append(chunk, got);
+    }
+    if (std::ferror(file.get())) {
+        out->clear();
+        return FileReadResult::kReadError;
+    }
+    return FileReadResult::kRead;
+}
+
 bool ReadTextLines(std::vector<std::string>& lines, const std::string& path) {
     std::unique_ptr<FILE, FileCloser> file(OpenGameFile(path, "rb"));
     if (!file) return false;

@@ -2,6 +2,7 @@
 // Whole-file and line-wise reading, folder chains and the file dialogs.
 // Paths are game paths ('\' separators) or host paths; both are opened
 // through the platform's game-path helper.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ void CreateDirectoriesForPath(const std::string& path);
 // The file's bytes, "" when it cannot be opened. Text mode turns each
 // CR LF into LF, the same on every platform; every other byte is kept.
 std::string ReadFileToString(const std::string& path, bool binary);
+
+// Every byte of a file, when it holds at most maxBytes (nothing is kept
+// otherwise).
+enum class FileReadResult { kRead, kCannotOpen, kTooLarge, kReadError };
+FileReadResult ReadFileLimited(const std::string& path, size_t maxBytes, std::string* out);
 
 // Appends the file's lines (without line ends) up to the first empty line
 // or the end; lines is not cleared first. False when the file cannot be opened.

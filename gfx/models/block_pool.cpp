@@ -69,3 +69,11 @@ bool BlockPool::ReleaseBlock(void* p) {
     ++m_freeCount;
     return true;
 }
+
+std::vector<void*> BlockPool::BlocksInUse() const {
+    std::vector<void*> blocks;
+    for (const Page& page : m_pages)
+        for (size_t i = 0; i < page.isFree.size(); ++i)
+            if (!page.isFree[i]) blocks.push_back(page.memory + i * m_blockSize);
+    return blocks;
+}

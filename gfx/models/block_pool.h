@@ -25,6 +25,8 @@ public:
     // Marks an in-use block free. False (and nothing changes) for a
     // pointer in no page, inside a block, or in a block already free.
     bool ReleaseBlock(void* p);
+    // Every block in use, page by page in address order.
+    std::vector<void*> BlocksInUse() const;
 
     size_t BlockSize() const { return m_blockSize; }
     int BlocksPerPage() const { return m_blocksPerPage; }

@@ -346,7 +346,7 @@ TEST_F(VorbisSetupFiles, GeneratedSoundsAndEncodedFixturesPass) {
             ++generated;
         }
     }
-    if (generated == 0) std::printf("no generated sounds under %s/data (run scripts/setup)\n", root.c_str());
+    EXPECT_GT(generated, 0) << "the build generates the sounds under " << root << "/data";
 
     // What the encoder makes for every shape and quality the game and the
     // tests use, chained files included.

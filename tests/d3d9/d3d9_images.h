@@ -1,6 +1,6 @@
 #pragma once
-// Small image files for the texture tests, written with stored (not
-// compressed) deflate blocks so no compression library is needed.
+// Small image files for the texture tests (libpng, through the PNG writer
+// of tools/common).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -82,7 +82,7 @@ bool FindSprite(const std::string& texture, float* x, float* y) {
 
 TEST_F(DebugConsoleDrawTest, OpenConsoleDrawsBackgroundAndScrollDot) {
     // From the source tree, where data\ lives.
-    if (SourceTreeFile("data/debug/paneBG.png").empty()) GTEST_SKIP() << "console images not generated";
+    ASSERT_FALSE(SourceTreeFile("data/debug/paneBG.png").empty()) << "the build generates the console images";
     ScopedWorkingDir sourceTree(SourceTreeRoot());
     ASSERT_TRUE(sourceTree.Active());
     MakePane();

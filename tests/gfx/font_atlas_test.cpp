@@ -29,7 +29,7 @@ Ink InkOf(const PlatformGlyphCanvas& canvas) {
 }
 
 TEST(GlyphCanvas, CellHeightFontsSitOnGdisBaseline) {
-    ASSERT_TRUE(AddUiFont()) << "data/fonts missing: run scripts/setup";
+    ASSERT_TRUE(AddUiFont()) << "data/fonts missing: the build generates them";
     // The UI face: a font of cell height h has its baseline at 1 + ascent,
     // so the last ink row of 'H' is the ascent (Windows ascent scaled to the
     // em size that makes ascent + descent = h).
@@ -93,7 +93,7 @@ TEST(FontFiles, AddedFacesAreFoundUntilRemoved) {
     const std::string root = SourceTreeRoot();
     ASSERT_FALSE(root.empty());
     const std::string file = SourceTreeFile("data/fonts/Transmetals.TTF");
-    ASSERT_FALSE(file.empty()) << "data/fonts missing: run scripts/setup";
+    ASSERT_FALSE(file.empty()) << "data/fonts missing: the build generates them";
     const std::string fallback = GlyphBytes("No Such Face");
     ASSERT_FALSE(fallback.empty());
 

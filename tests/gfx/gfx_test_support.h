@@ -20,8 +20,12 @@ protected:
 
 // A PNG file's bytes: rows holds height rows of packed samples (no filter
 // bytes); palette is RGB triples; transparency is the tRNS chunk's data.
+// Fails the test (and gives "") for an image PNG cannot hold.
 std::string MakePng(int width, int height, int bitDepth, int colourType, const std::string& rows,
                     const std::string& palette = std::string(), const std::string& transparency = std::string());
+// The PNG with the header's size replaced (checksum repaired): a header no
+// encoder would write, such as a zero width.
+std::string WithHeaderSize(std::string png, uint32_t width, uint32_t height);
 
 // Bytes from a list of values 0..255.
 std::string Bytes(std::initializer_list<int> values);

@@ -145,7 +145,7 @@ TEST_F(ImageTest, UnreadableFilesFailAndLeaveTheImageEmpty) {
         {"truncated", good.substr(0, good.size() / 2)},
         {"not a png", "hello, this is text"},
         {"empty", ""},
-        {"zero width", MakePng(0, 2, 8, 2, "")},
+        {"zero width", WithHeaderSize(good, 0, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,7 @@
 #include "gfx_gl/gl_api.h"
 #include "gfx_gl/gl_internal.h"
 #include "gl/gl_context_fixture.h"
-#include "tools/models/png_write.h"
+#include "tools/common/png_writer.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string MakeHalfBlackPng(const ScratchDir& dir, const std::string& name, int
     for (int y = 0; y < height; ++y)
         for (int x = width / 2; x < width; ++x) bytes[(size_t(y) * width + x) * 3 + 2] = 255;
     const std::string path = dir.File(name);
-    return png_write::WriteFile(path, width, height, 3, bytes) ? path : std::string();
+    return png_writer::WriteFile(path, width, height, 3, bytes) ? path : std::string();
 }
 
 void DrawTexturedRect(float x, float y, float w, float h) { DrawRect(x, y, w, h, 0xFFFFFFFFu); }

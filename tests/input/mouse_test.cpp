@@ -274,7 +274,7 @@ TEST_F(MouseTest, DrawCursorDrawsTheSpriteCentredInTheCursorColour) {
     EXPECT_TRUE(NullGetDrawCalls().empty());
 
     const std::string image = SourceTreeFile("data/ui/target.png");
-    if (image.empty()) GTEST_SKIP() << "data/ui/target.png is not generated";
+    ASSERT_FALSE(image.empty()) << "the build generates data/ui/target.png";
     InputSetCursorImage(image, 0.0f);
     InputSetCursorColor(0x80112233u);
     InputSetCursorSize(2.0f);

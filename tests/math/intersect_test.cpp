@@ -187,13 +187,13 @@ TEST(Box, SegmentAgainstAxisBoxFaces) {
 
 // Three parallel squares-halves stacked along +z at z = 1, 2, 3, listed far
 // to near, and one tilted triangle.
-static CollisionGeometry MakeStack() {
-    CollisionGeometry g;
+static CollisionMesh MakeStack() {
+    CollisionMesh g;
     for (float z : {3.0f, 1.0f, 2.0f}) {
-        const int base = static_cast<int>(g.positions.size());
-        g.positions.push_back(V(-1, -1, z));
-        g.positions.push_back(V(3, -1, z));
-        g.positions.push_back(V(-1, 3, z));
+        const int base = static_cast<int>(g.vertices.size());
+        g.vertices.push_back(V(-1, -1, z));
+        g.vertices.push_back(V(3, -1, z));
+        g.vertices.push_back(V(-1, 3, z));
         g.indices.insert(g.indices.end(), {base, base + 1, base + 2});
         g.normals.push_back(V(0, 0, 1));
     }
@@ -201,7 +201,7 @@ static CollisionGeometry MakeStack() {
 }
 
 TEST(TriangleSet, FirstListedHitWinsNotTheNearest) {
-    const CollisionGeometry g = MakeStack();  // triangle numbers: 0 at z 3, 1 at z 1, 2 at z 2
+    const CollisionMesh g = MakeStack();  // triangle numbers: 0 at z 3, 1 at z 1, 2 at z 2
     const Ray up{V(0, 0, 0), V(0, 0, 1)};
     Vector3 point;
     unsigned tri = 99;
@@ -219,7 +219,7 @@ TEST(TriangleSet, FirstListedHitWinsNotTheNearest) {
 }
 
 TEST(TriangleSet, BackFaceSkipping) {
-    CollisionGeometry g = MakeStack();
+    CollisionMesh g = MakeStack();
     Vector3 point;
     unsigned tri = 99;
     // Normals +z: a ray going up sees only back faces.
@@ -240,7 +240,7 @@ TEST(TriangleSet, BackFaceSkipping) {
 }
 
 TEST(TriangleSet, SegmentRejectsHitsBeyondItsEndAndGoesOn) {
-    const CollisionGeometry g = MakeStack();
+    const CollisionMesh g = MakeStack();
     Vector3 point = V(9, 9, 9);
     unsigned tri = 99;
     // The segment ends at z = 2.5: triangle 0 (z 3) lies beyond, triangle 2 (z 2) counts.
@@ -261,7 +261,7 @@ TEST(TriangleSet, SegmentRejectsHitsBeyondItsEndAndGoesOn) {
 }
 
 TEST(TriangleSet, OffsetsOutsideTheArraysAreSkipped) {
-    CollisionGeometry g = MakeStack();
+    CollisionMesh g = MakeStack();
     g.indices.push_back(0);  // a dangling, incomplete triangle at offset 9
     g.indices[3] = 1000;     // triangle 1 names a vertex that does not exist
     Vector3 point;
@@ -277,7 +277,7 @@ TEST(TriangleSet, OffsetsOutsideTheArraysAreSkipped) {
 }
 
 TEST(Mesh, WholeIndexArrayInOrder) {
-    const CollisionGeometry g = MakeStack();
+    const CollisionMesh g = MakeStack();
     Vector3 point;
     float t = 0;
     int tri = -1;

@@ -169,7 +169,7 @@ TEST_F(ModelLoadTest, ModelsBuiltInCode) {
 // The generated game models, copied into the scratch folder, all load.
 TEST_F(ModelLoadTest, GeneratedGameModelsLoad) {
     const std::string soldierFile = SourceTreeFile("data/models/characters/soldier.mbm");
-    if (soldierFile.empty()) GTEST_SKIP() << "models not generated";
+    ASSERT_FALSE(soldierFile.empty()) << "the build generates the models";
     namespace fs = std::filesystem;
     const fs::path models = fs::path(soldierFile).parent_path().parent_path();
     fs::copy(models, "data/models", fs::copy_options::recursive | fs::copy_options::overwrite_existing);

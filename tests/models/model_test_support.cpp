@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/models/png_write.h"
+#include "tools/common/png_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +61,7 @@ bool ModelTest::GameFileExists(const std::string& gamePath) { return fs::exists(
 
 void ModelTest::WritePng(const std::string& gamePath, int size) {
     std::vector<uint8_t> pixels(static_cast<size_t>(size * size * 3), 200);
-    const std::vector<uint8_t> png = png_write::Encode(size, size, 3, pixels);
-    WriteGameFile(gamePath, std::string(png.begin(), png.end()));
+    WriteGameFile(gamePath, png_writer::Encode(size, size, 3, pixels));
 }
 
 void FillPart(MeshPart& part, const std::vector<TestVertex>& vertices, const std::vector<uint16_t>& indices,

@@ -15,7 +15,7 @@
 #include "gfx/texels.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
-#include "tools/models/png_write.h"
+#include "tools/common/png_writer.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool WriteHalfBlackPng(const std::string& path, int width, int height) {
     std::vector<uint8_t> bytes(size_t(width) * height * 3, 0);
     for (int y = 0; y < height; ++y)
         for (int x = width / 2; x < width; ++x) bytes[(size_t(y) * width + x) * 3] = 255;
-    return png_write::WriteFile(path, width, height, 3, bytes);
+    return png_writer::WriteFile(path, width, height, 3, bytes);
 }
 
 const VertexFormat kFormat = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};

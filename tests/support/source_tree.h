@@ -1,6 +1,6 @@
 #pragma once
 // Where the source tree is, for tests that read the committed data files or
-// the assets scripts/setup generates into data/.
+// the assets the build generates into data/.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -73,7 +73,7 @@ inline std::string SourceTreeFile(const std::string& relative) {
 }
 
 // Adds data/fonts/font1.ttf (the "MicroMieps" face) once per program;
-// false when the generated fonts are missing (run scripts/setup).
+// false when the generated fonts are missing.
 inline bool AddUiFont() {
     static const bool added = [] {
         const std::string font = SourceTreeFile("data/fonts/font1.ttf");

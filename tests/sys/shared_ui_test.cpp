@@ -50,7 +50,7 @@ TEST_F(SharedUiTest, CreateAndDestroy) {
 }
 
 TEST_F(SharedUiTest, MeasureThroughTheSharedLabel) {
-    if (!AddUiFont()) GTEST_SKIP() << "generated fonts missing (scripts/setup)";
+    ASSERT_TRUE(AddUiFont()) << "the build generates the fonts";
     CreateSharedUiObjects();
     const float one = MeasureTextWidth("Korrin", 16, "MicroMieps");
     const float two = MeasureTextWidth("KorrinKorrin", 16, "MicroMieps");
@@ -65,7 +65,7 @@ TEST_F(SharedUiTest, MeasureThroughTheSharedLabel) {
 }
 
 TEST_F(SharedUiTest, DrawTextAtUsesItsOwnColourEachTime) {
-    if (!AddUiFont()) GTEST_SKIP() << "generated fonts missing (scripts/setup)";
+    ASSERT_TRUE(AddUiFont()) << "the build generates the fonts";
     CreateSharedUiObjects();
     DrawTextAt("red", 10, 20, 0xFFFF0000u, 16, "MicroMieps");
     ASSERT_EQ(NullGetDrawCalls().size(), 1u);

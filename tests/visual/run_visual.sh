@@ -60,3 +60,11 @@ if [ -n "$wine" ]; then
 else
     timeout -k 10 240 "$program" "$@"
 fi
+rc=$?
+# The saved frames as PNG as well, for people to look at.
+if [ -n "${KORRIN_VISUAL_OUT:-}" ] && command -v convert >/dev/null 2>&1; then
+    for frame in "$KORRIN_VISUAL_OUT"/*.ppm; do
+        [ -e "$frame" ] && convert "$frame" "${frame%.ppm}.png" 2>/dev/null
+    done
+fi
+exit $rc

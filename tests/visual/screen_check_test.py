@@ -2,7 +2,7 @@
 """Checks the screenshot checker (screen_check.py) on made-up screens: the
 cursor image pasted where a cursor would be, shapes that are not the cursor,
 and a console-coloured box with and without text. Needs ImageMagick's
-convert and the cursor image data/ui/target.png (scripts/setup)."""
+convert and the cursor image data/ui/target.png (the build makes it)."""
 import os
 import subprocess
 import sys
@@ -57,7 +57,7 @@ def text(x, y, words):
 
 def main():
     if not os.path.exists(CURSOR):
-        print(f"{CURSOR} is missing (scripts/setup makes it)", file=sys.stderr)
+        print(f"{CURSOR} is missing (the build makes it)", file=sys.stderr)
         return 1
     with tempfile.TemporaryDirectory() as d:
         p = lambda name: os.path.join(d, name + ".png")  # noqa: E731

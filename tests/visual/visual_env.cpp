@@ -25,7 +25,7 @@
 namespace {
 
 const char* const kFontFiles[] = {"data\\fonts\\font1.ttf", "data\\fonts\\font2.ttf", "data\\fonts\\Transmetals.TTF"};
-// What the tests draw; all made by scripts/setup.
+// What the tests draw; all made by the build.
 const char* const kNeededFiles[] = {"data/fonts/font1.ttf",        "data/ui/target.png",
                                     "data/models/props/crate.mbm", "data/models/props/crate.png",
                                     "data/models/props/crate_norm.png", "data/shaders/gbfont.glsl_v"};
@@ -65,7 +65,7 @@ public:
 #endif
         }
         for (const char* file : kNeededFiles)
-            ASSERT_TRUE(FileExists(file)) << file << " is missing (scripts/setup makes it)";
+            ASSERT_TRUE(FileExists(file)) << file << " is missing (the build makes it)";
         std::printf("visual tests through the %s back end%s\n", ReadbackBackEndName(),
                     RunningUnderWine() ? " (under Wine)" : "");
 

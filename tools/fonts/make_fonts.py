@@ -8,12 +8,19 @@ data/fonts/Transmetals.TTF Liberation Sans Narrow Bold -> family "Transmetals"
 Only the names (and, for Transmetals, the style bits) change; both licences
 allow renamed derivatives, and the copyright and licence records are kept.
 Run with Debian's python3 (python3-fonttools): /usr/bin/python3.
+
+    make_fonts.py <data folder>   writes <data folder>/fonts/...
+    make_fonts.py --inputs        lists the source fonts (for the build's
+                                  dependencies); fails when one is missing
+
+The output is the same on every run (no time stamp is written), a file whose
+bytes are already there is left alone, and new bytes replace a file through
+a rename, so builds that share the data folder never see half a font.
 """
+import io
 import os
 import sys
 import tempfile
-
-from fontTools.ttLib import TTFont
 
 SEARCH = [
     "/usr/share/fonts/truetype/dejavu",
@@ -58,30 +65,62 @@ def rename(font, family, style, weight):
     head.macStyle = (head.macStyle & ~0x3) | (0x1 if bold else 0)
 
 
+def sources():
+    """(output name, source path or None, family, style, weight) for each font."""
+    return [(out, find_source(src), family, style, weight) for out, src, family, style, weight in FONTS]
+
+
+def report_missing(found):
+    missing = [FONTS[i][1] for i, entry in enumerate(found) if entry[1] is None]
+    for name in missing:
+        print("make_fonts: missing %s (install fonts-dejavu-core and fonts-liberation)" % name,
+              file=sys.stderr)
+    return bool(missing)
+
+
+def write_if_changed(target, data):
+    try:
+        with open(target, "rb") as old:
+            if old.read() == data:
+                return
+    except OSError:
+        pass
+    folder = os.path.dirname(target)
+    handle, temp = tempfile.mkstemp(dir=folder, prefix=".font-")
+    try:
+        with os.fdopen(handle, "wb") as out:
+            out.write(data)
+        os.chmod(temp, 0o644)
+        os.replace(temp, target)
+    finally:
+        if os.path.exists(temp):
+            os.remove(temp)
+
+
 def main():
-    root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data", "fonts")
+    if len(sys.argv) != 2:
+        print("usage: make_fonts.py <data folder> | --inputs", file=sys.stderr)
+        return 2
+    found = sources()
+    if sys.argv[1] == "--inputs":
+        if report_missing(found):
+            return 1
+        for entry in found:
+            print(entry[1])
+        return 0
+    from fontTools.ttLib import TTFont
+
+    out_dir = os.path.join(sys.argv[1], "fonts")
     os.makedirs(out_dir, exist_ok=True)
-    failed = False
-    for out_name, source_name, family, style, weight in FONTS:
-        source = find_source(source_name)
+    failed = report_missing(found)
+    for out_name, source, family, style, weight in found:
         if source is None:
-            print("make_fonts: missing %s (install fonts-dejavu-core and fonts-liberation)"
-                  % source_name, file=sys.stderr)
-            failed = True
             continue
-        font = TTFont(source)
+        font = TTFont(source, recalcTimestamp=False)
         rename(font, family, style, weight)
-        target = os.path.join(out_dir, out_name)
-        handle, temp = tempfile.mkstemp(dir=out_dir, prefix=".font-")
-        os.close(handle)
-        try:
-            font.save(temp)
-            os.chmod(temp, 0o644)
-            os.replace(temp, target)
-        finally:
-            if os.path.exists(temp):
-                os.remove(temp)
+        data = io.BytesIO()
+        font.save(data)
+        write_if_changed(os.path.join(out_dir, out_name), data.getvalue())
     return 1 if failed else 0
 
 

@@ -1,48 +1,28 @@
 // Writes the game's generated models and their textures into data/:
 //   make_models <data folder>
-// Files whose content is unchanged are left alone, so caches and build
-// stamps stay valid; changed files are replaced through a rename.
+// Files whose content is unchanged are left alone, so caches stay valid and
+// the build redoes nothing (see tools/common/asset_file.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/common/asset_file.h"
+#include "tools/common/png_writer.h"
+#include "tools/models/collision_models_write.h"
 #include "tools/models/model_generator.h"
-#include "tools/models/png_write.h"
+#include "tools/models/unit_models.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (in) {
-            std::ostringstream old;
-            old << in.rdbuf();
-            if (old.str() == bytes) return true;
-        }
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
-    }
-    fs::rename(temp, path, ec);
-    return !ec;
-}
-
 bool WritePng(const fs::path& path, int w, int h, int channels, const std::vector<uint8_t>& pixels) {
-    const std::vector<uint8_t> png = png_write::Encode(w, h, channels, pixels);
-    return WriteIfChanged(path, std::string(png.begin(), png.end()));
+    const std::string png = png_writer::Encode(w, h, channels, pixels);
+    return !png.empty() && asset_file::WriteIfChanged(path, png);
 }
 
 // The RandomID follows the content, so a changed model never matches an
@@ -57,7 +37,7 @@ bool WriteModel(const fs::path& path, mbm_gen::Model model) {
     model.hasRandomId = false;
     model.randomId = ContentId(mbm_gen::Write(model));
     model.hasRandomId = true;
-    return WriteIfChanged(path, mbm_gen::Write(model));
+    return asset_file::WriteIfChanged(path, mbm_gen::Write(model));
 }
 
 // Cloth-like colour: woven stripes over a base tint.
@@ -98,19 +78,6 @@ std::vector<uint8_t> CratePixels(int size) {
     return px;
 }
 
-mbm_gen::Model OneBone(const std::string& bone, const mbm_gen::Chunk& chunk) {
-    mbm_gen::Model m;
-    mbm_gen::Mesh mesh;
-    mesh.name = bone + "Mesh";
-    mesh.chunks.push_back(chunk);
-    m.meshes.push_back(mesh);
-    mbm_gen::Bone b;
-    b.name = bone;
-    b.mesh = mesh.name;
-    m.bones.push_back(b);
-    return m;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,10 +103,18 @@ int main(int argc, char** argv) {
         ok &= WriteModel(characters / (std::string(hero) + ".mbm"), mbm_gen::Soldier(0, 2, "skin.png", ""));
 
     mbm_gen::Chunk crate = mbm_gen::Cylinder(0.5f, 0.8f, 4, 1, "crate.png", "");
-    ok &= WriteModel(props / "crate.mbm", OneBone("Crate", crate));
+    ok &= WriteModel(props / "crate.mbm", mbm_gen::OneNode("Crate", crate));
     const float amber[4] = {1.0f, 0.6f, 0.1f, 1.0f};
     mbm_gen::Chunk beacon = mbm_gen::Cylinder(0.15f, 1.2f, 16, 4, "", "", amber);
-    ok &= WriteModel(props / "beacon.mbm", OneBone("Beacon", beacon));
+    ok &= WriteModel(props / "beacon.mbm", mbm_gen::OneNode("Beacon", beacon));
+
+    // Weapons, projectiles, the jeep and the HUD icons the unit tables name.
+    for (const unit_models::NamedModel& m : unit_models::Weapons()) ok &= WriteModel(data / m.path, m.model);
+    for (const unit_models::NamedModel& m : unit_models::Projectiles()) ok &= WriteModel(data / m.path, m.model);
+    ok &= WriteModel(data / "models/vehicles/jeep.mbm", unit_models::Jeep());
+    for (const unit_models::Icon& i : unit_models::Icons()) ok &= WritePng(data / i.path, i.width, i.height, 4, i.rgba);
+
+    ok &= WriteCollisionModels(data, WriteModel);
 
     if (!ok) {
         std::fprintf(stderr, "make_models: could not write every file under %s\n", data.string().c_str());

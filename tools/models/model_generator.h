@@ -95,6 +95,20 @@ inline std::string Write(const Model& model) {
     return s;
 }
 
+// A model of one node carrying one chunk.
+inline Model OneNode(const std::string& node, const Chunk& chunk) {
+    Model m;
+    Mesh mesh;
+    mesh.name = node + "Mesh";
+    mesh.chunks.push_back(chunk);
+    m.meshes.push_back(mesh);
+    Bone b;
+    b.name = node;
+    b.mesh = mesh.name;
+    m.bones.push_back(b);
+    return m;
+}
+
 // A closed cylinder along +z from 0 to length: side rings with duplicated
 // seam vertices, flat caps. Faceted normals along the side are smooth.
 // Every triangle is clockwise seen from outside, as the game's back-face
@@ -150,46 +164,101 @@ inline Chunk Cylinder(float radius, float length, int segments, int rings, const
     return c;
 }
 
-// A soldier-sized figure on the soldier skeleton (Hip at the root).
+// Turns a chunk built along +z so that it runs along +y (up = true) or -y
+// from start: the soldier's limbs point down their bone's -y axis.
+inline void AlongY(Chunk& c, bool up, float start) {
+    for (Vertex& v : c.vertices) {
+        const float p[3] = {v.p[0], v.p[1], v.p[2]}, n[3] = {v.n[0], v.n[1], v.n[2]};
+        // Rotations about x by -90 or +90 degrees keep the winding.
+        v.p[1] = (up ? p[2] : -p[2]) + start;
+        v.p[2] = up ? -p[1] : p[1];
+        v.n[1] = up ? n[2] : -n[2];
+        v.n[2] = up ? -n[1] : n[1];
+    }
+}
+
+// The soldier skeleton. The model's root node "Root" stands at the feet
+// with x forward and z up (the soldier's own transform goes there); "Hip"
+// turns its frame so that its -x faces forward, y is up and z points to
+// the soldier's right. Every other bone starts with its parent's frame:
+// the chest and head keep y up (the head turns about y and nods about z),
+// arms and legs hang along their -y axis, and the weapon in the right
+// hand points along the right forearm's -y.
+struct SoldierBone {
+    const char* bone;
+    const char* parent;
+    float pos[3];   // in the parent's frame
+    float radius, length;
+    bool up;        // the mesh runs along +y (else -y)
+    float start;    // where the mesh begins along its axis
+    float swing;    // rest rotation about the bone's z axis (negative: forward)
+    float spread;   // then about its x axis (positive: toward the left)
+};
+
+inline const SoldierBone* SoldierBones(int* count) {
+    static const SoldierBone bones[] = {
+        {"Hip", "Root", {0, 0, 0.95f}, 0.16f, 0.3f, true, -0.08f, 0, 0},
+        {"Chest", "Hip", {0, 0.2f, 0}, 0.19f, 0.48f, true, 0, 0, 0},
+        {"Head", "Chest", {0, 0.5f, 0}, 0.11f, 0.26f, true, 0, 0, 0},
+        // Arms rest holding a weapon forward in the right hand.
+        {"RUpperArm", "Chest", {0, 0.42f, 0.26f}, 0.06f, 0.3f, false, 0, -0.35f, 0},
+        {"RLowerArm", "RUpperArm", {0, -0.3f, 0}, 0.05f, 0.28f, false, 0, -1.2f, 0},
+        {"LUpperArm", "Chest", {0, 0.42f, -0.26f}, 0.06f, 0.3f, false, 0, -0.5f, -0.2f},
+        {"LLowerArm", "LUpperArm", {0, -0.3f, 0}, 0.05f, 0.28f, false, 0, -0.9f, -0.6f},
+        {"RUpperLeg", "Hip", {0, 0, 0.1f}, 0.08f, 0.45f, false, 0, 0, 0},
+        {"RLowerLeg", "RUpperLeg", {0, -0.45f, 0}, 0.065f, 0.45f, false, 0, 0, 0},
+        {"LUpperLeg", "Hip", {0, 0, -0.1f}, 0.08f, 0.45f, false, 0, 0, 0},
+        {"LLowerLeg", "LUpperLeg", {0, -0.45f, 0}, 0.065f, 0.45f, false, 0, 0, 0},
+    };
+    *count = static_cast<int>(sizeof bones / sizeof bones[0]);
+    return bones;
+}
+
+// Rest rotation of a soldier bone, row by row: Hip's fixed turn, or
+// R(z, swing) x R(x, spread).
+inline void SoldierRestRotation(const SoldierBone& b, float out[9]) {
+    if (std::string(b.bone) == "Hip") {
+        const float hip[9] = {-1, 0, 0, 0, 0, 1, 0, 1, 0};
+        for (int k = 0; k < 9; ++k) out[k] = hip[k];
+        return;
+    }
+    const float cz = std::cos(b.swing), sz = std::sin(b.swing), cx = std::cos(b.spread), sx = std::sin(b.spread);
+    const float rz[9] = {cz, -sz, 0, sz, cz, 0, 0, 0, 1};
+    const float rx[9] = {1, 0, 0, 0, cx, -sx, 0, sx, cx};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 3; ++k) sum += rz[3 * r + k] * rx[3 * k + c];
+            out[3 * r + c] = sum;
+        }
+}
+
+// A soldier-sized figure on the soldier skeleton.
 // detail scales the tessellation (segments = 8 * detail, rings = 4 * detail).
 inline Model Soldier(float randomId, int detail, const std::string& texture, const std::string& normalMap) {
     Model m;
     m.randomId = randomId;
-    struct Limb {
-        const char* bone;
-        const char* parent;
-        float pos[3];
-        float radius, length;
-        float pitch;  // rotation about x, radians (limbs hang down as -z)
-    };
-    const float down = 3.14159265f;
-    const Limb limbs[] = {
-        {"Hip", nullptr, {0, 0, 0.95f}, 0.16f, 0.22f, 0},
-        {"Chest", "Hip", {0, 0, 0.22f}, 0.19f, 0.45f, 0},
-        {"Head", "Chest", {0, 0, 0.5f}, 0.11f, 0.24f, 0},
-        {"RUpperArm", "Chest", {0.26f, 0, 0.4f}, 0.06f, 0.3f, down},
-        {"RLowerArm", "RUpperArm", {0, 0, 0.3f}, 0.05f, 0.28f, 0},
-        {"LUpperArm", "Chest", {-0.26f, 0, 0.4f}, 0.06f, 0.3f, down},
-        {"LLowerArm", "LUpperArm", {0, 0, 0.3f}, 0.05f, 0.28f, 0},
-        {"RUpperLeg", "Hip", {0.1f, 0, 0}, 0.08f, 0.45f, down},
-        {"RLowerLeg", "RUpperLeg", {0, 0, 0.45f}, 0.065f, 0.45f, 0},
-        {"LUpperLeg", "Hip", {-0.1f, 0, 0}, 0.08f, 0.45f, down},
-        {"LLowerLeg", "LUpperLeg", {0, 0, 0.45f}, 0.065f, 0.45f, 0},
-    };
-    for (const Limb& limb : limbs) {
+    int count = 0;
+    const SoldierBone* limbs = SoldierBones(&count);
+    Bone root;
+    root.name = "Root";
+    root.children.push_back("Hip");
+    m.bones.push_back(root);
+    for (int i = 0; i < count; ++i) {
+        const SoldierBone& limb = limbs[i];
         Mesh mesh;
         mesh.name = std::string(limb.bone) + "Mesh";
-        mesh.chunks.push_back(Cylinder(limb.radius, limb.length, 8 * detail, 4 * detail, texture, normalMap));
+        Chunk chunk = Cylinder(limb.radius, limb.length, 8 * detail, 4 * detail, texture, normalMap);
+        AlongY(chunk, limb.up, limb.start);
+        mesh.chunks.push_back(chunk);
         m.meshes.push_back(mesh);
         Bone bone;
         bone.name = limb.bone;
         bone.mesh = mesh.name;
         for (int k = 0; k < 3; ++k) bone.position[k] = limb.pos[k];
-        const float c = std::cos(limb.pitch), s = std::sin(limb.pitch);
-        const float rot[9] = {1, 0, 0, 0, c, -s, 0, s, c};
-        for (int k = 0; k < 9; ++k) bone.rotation[k] = rot[k];
-        for (const Limb& other : limbs)
-            if (other.parent && std::string(other.parent) == limb.bone) bone.children.push_back(other.bone);
+        SoldierRestRotation(limb, bone.rotation);
+        for (int j = 0; j < count; ++j)
+            if (std::string(limbs[j].parent) == limb.bone) bone.children.push_back(limbs[j].bone);
         m.bones.push_back(bone);
     }
     return m;

@@ -10,12 +10,18 @@
 //   music/valiantnobles.ogg  mission music, stereo 48 kHz, 30 s
 //   sounds/titleintro/       swirlin0 (2.5 s stereo), shiney2 (1.5 s mono
 //                            22.05 kHz), swirlout0 (2 s stereo)
-//   sounds/<bank><i>.ogg     voice banks, mono 22.05 kHz, under a second
+//   sounds/<bank><i>.ogg     voice banks, mono 44.1 kHz, under a second: the
+//                            format of the pooled 3D buffers that play them,
+//                            which take the decoded samples as they are
+//
+// Unchanged files are left alone (see tools/common/asset_file.h).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tools/common/asset_file.h"
 #include "tools/sounds/ogg_writer.h"
 #include "tools/sounds/sound_synth.h"
 
@@ -25,21 +31,13 @@ using snd::Track;
 namespace {
 
 constexpr long kMarchLoopStart = 13407;
+// Voices play through the pooled 3D buffers, which are fixed at this rate.
+constexpr int kVoiceRate = 44100;
 
 bool WriteTrack(const fs::path& path, const Track& track) {
     const std::string bytes =
         EncodeOggVorbis(track.Data().data(), track.Frames(), track.Channels(), track.Rate(), 0.3f);
-    if (bytes.empty()) return false;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temp = path.string() + ".tmp";
-    FILE* f = std::fopen(temp.string().c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) return false;
-    fs::rename(temp, path, ec);
-    if (ec) return false;
+    if (bytes.empty() || !asset_file::WriteIfChanged(path, bytes)) return false;
     std::printf("%s: %d channel(s), %d Hz, %ld frames\n", path.string().c_str(), track.Channels(), track.Rate(),
                 track.Frames());
     return true;
@@ -194,7 +192,7 @@ struct VoicePart {
 };
 
 Track Voice(const std::vector<VoicePart>& parts) {
-    const int rate = 22050;
+    const int rate = kVoiceRate;
     float length = 0.0f;
     for (const VoicePart& p : parts) length = std::max(length, p.at + p.seconds);
     Track t(rate, 1, length + 0.05f);

@@ -1,0 +1,65 @@
+#include "physics/box_node.h"
+
+#include <algorithm>
+
+#include "physics/collision_body.h"
+
+ObjectPool<BoxNode>* g_BoxNodePool = nullptr;
+
+BoxNode* AllocBoxNode() { return g_BoxNodePool ? g_BoxNodePool->Alloc() : nullptr; }
+
+void FreeBoxTree(BoxNode* root) {
+    if (!root || !g_BoxNodePool) return;
+    for (BoxNode* child : root->children) FreeBoxTree(child);
+    g_BoxNodePool->Free(root);
+}
+
+static BoxNode* CopyBelow(const BoxNode* source, BoxNode* parent) {
+    BoxNode* node = AllocBoxNode();
+    if (!node) return nullptr;
+    node->box = source->box;
+    node->triangles = source->triangles;
+    node->vertexIndices = source->vertexIndices;
+    node->twin = source->twin;
+    node->parent = parent;
+    node->children.reserve(source->children.size());
+    for (const BoxNode* child : source->children) {
+        BoxNode* copy = CopyBelow(child, node);
+        if (!copy) {
+            FreeBoxTree(node);
+            return nullptr;
+        }
+        node->children.push_back(copy);
+    }
+    return node;
+}
+
+BoxNode* CopyBoxTree(const BoxNode* source) { return source ? CopyBelow(source, nullptr) : nullptr; }
+
+void LinkBoxTreeTwins(BoxNode* instanceTree, BoxNode* modelTree) {
+    if (!instanceTree) return;
+    instanceTree->twin = modelTree;
+    instanceTree->boxDone = 0;
+    instanceTree->geometryDone = 0;
+    for (size_t i = 0; i < instanceTree->children.size(); ++i) {
+        BoxNode* twinChild = modelTree && i < modelTree->children.size() ? modelTree->children[i] : nullptr;
+        LinkBoxTreeTwins(instanceTree->children[i], twinChild);
+    }
+}
+
+int CountBoxNodes(const BoxNode* root) {
+    if (!root) return 0;
+    int n = 1;
+    for (const BoxNode* child : root->children) n += CountBoxNodes(child);
+    return n;
+}
+
+void BuildVertexIndices(const CollisionMesh& mesh, BoxNode* node) {
+    std::vector<uint32_t>& out = node->vertexIndices;
+    out.clear();
+    out.reserve(node->triangles.size() * 3);
+    for (unsigned offset : node->triangles)
+        for (unsigned k = 0; k < 3; ++k) out.push_back(static_cast<uint32_t>(mesh.indices[offset + k]));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A node of an oriented-box tree over a collision model's triangles. Nodes
+// live only in g_BoxNodePool.
+#include <cstdint>
+#include <vector>
+
+#include "core/math/primitives.h"
+#include "physics/object_pool.h"
+
+struct BoxNode {
+    OrientedBox box{};
+    // Offsets of every triangle that touches the box (3 x the triangle
+    // number); an inner node keeps its whole subtree's list.
+    TriangleList triangles;
+    // The vertex indices those triangles use, ascending, no duplicates.
+    std::vector<uint32_t> vertexIndices;
+    std::vector<BoxNode*> children;  // empty for a leaf
+    BoxNode* parent = nullptr;
+    // Set while box / the node's world vertices and normals are current
+    // for the instance's world matrix.
+    uint8_t boxDone = 0;
+    uint8_t geometryDone = 0;
+    // In an instance's copy of a tree: the model's node at the same place,
+    // whose box is the model-space source of this node's world box.
+    BoxNode* twin = nullptr;
+};
+
+extern ObjectPool<BoxNode>* g_BoxNodePool;
+
+// A node from the pool (null without a pool or memory).
+BoxNode* AllocBoxNode();
+// Returns a node and its whole subtree to the pool, children first. Does
+// nothing once the pools are destroyed.
+void FreeBoxTree(BoxNode* root);
+// A deep copy into new pool nodes (same boxes, lists and twins, parents
+// linked, marks cleared); null when the pool ran dry (nothing is left
+// allocated then).
+BoxNode* CopyBoxTree(const BoxNode* source);
+// Points every node's twin at the node at the same place in model (children
+// paired in order) and clears both marks.
+void LinkBoxTreeTwins(BoxNode* instanceTree, BoxNode* modelTree);
+// Nodes of a tree (1 for a lone root).
+int CountBoxNodes(const BoxNode* root);
+// The nodes' vertex indices: those of the listed triangles, ascending, once.
+void BuildVertexIndices(const CollisionMesh& mesh, BoxNode* node);

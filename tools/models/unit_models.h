@@ -1,0 +1,363 @@
+#pragma once
+// The models and icons the unit tables name: weapons (local +x forward,
+// the origin at the hand's grip, the muzzle near (1, 0, 0.25) where shots
+// start), projectiles and grenades (+x along the flight), and the jeep
+// (root "Body" at the centre of mass, wheels "FLWheel", "FRWheel",
+// "BLWheel", "BRWheel" turning about their y axis, and a "Driver" node
+// where the driver's feet go). Every part is a closed solid, so its
+// collision shape is too. Colours are per vertex.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/models/model_generator.h"
+
+namespace unit_models {
+
+struct Colour {
+    float r, g, b;
+};
+
+// A closed box with outward-facing triangles ((v1 - v0) x (v2 - v0) points out).
+inline void AddBox(mbm_gen::Chunk& c, float x0, float y0, float z0, float x1, float y1, float z1, Colour col) {
+    const float rgba[4] = {col.r, col.g, col.b, 1.0f};
+    struct Face {
+        float n[3];
+        float corners[4][3];
+    };
+    const Face faces[6] = {
+        {{1, 0, 0}, {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}},
+        {{-1, 0, 0}, {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}},
+        {{0, 1, 0}, {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}},
+        {{0, -1, 0}, {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}},
+        {{0, 0, 1}, {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}},
+        {{0, 0, -1}, {{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}},
+    };
+    for (const Face& f : faces) {
+        const unsigned base = static_cast<unsigned>(c.vertices.size());
+        for (int k = 0; k < 4; ++k) {
+            mbm_gen::Vertex v{{f.corners[k][0], f.corners[k][1], f.corners[k][2]}, {f.n[0], f.n[1], f.n[2]}, {0, 0}, {0, 0, 0, 0}};
+            for (int i = 0; i < 4; ++i) v.rgba[i] = rgba[i];
+            c.vertices.push_back(v);
+        }
+        c.indices.insert(c.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+// Axis of a cylinder added to a chunk.
+enum class Along { X, Y };
+
+// A closed cylinder from `from` to `from + length` along the axis, centred
+// on (cy, cz) across it (for Along::Y the centre is (cx, cz)).
+inline void AddCylinder(mbm_gen::Chunk& c, Along axis, float from, float length, float a, float b, float radius,
+                        Colour col, int segments = 12) {
+    const float rgba[4] = {col.r, col.g, col.b, 1.0f};
+    // With one ring the generator's tube is straight, at 0.85 of its radius.
+    mbm_gen::Chunk part = mbm_gen::Cylinder(radius / 0.85f, length, segments, 1, "", "", rgba);
+    const unsigned base = static_cast<unsigned>(c.vertices.size());
+    for (mbm_gen::Vertex v : part.vertices) {
+        const float p[3] = {v.p[0], v.p[1], v.p[2]}, n[3] = {v.n[0], v.n[1], v.n[2]};
+        if (axis == Along::X) {  // z -> x, proper turn about y
+            v.p[0] = p[2] + from, v.p[1] = p[1] + a, v.p[2] = -p[0] + b;
+            v.n[0] = n[2], v.n[1] = n[1], v.n[2] = -n[0];
+        } else {  // z -> y, proper turn about x
+            v.p[0] = p[0] + a, v.p[1] = p[2] + from, v.p[2] = -p[1] + b;
+            v.n[0] = n[0], v.n[1] = n[2], v.n[2] = -n[1];
+        }
+        c.vertices.push_back(v);
+    }
+    for (unsigned i : part.indices) c.indices.push_back(base + i);
+}
+
+struct NamedModel {
+    std::string path;  // below the data folder, '/'-separated
+    mbm_gen::Model model;
+};
+
+inline mbm_gen::Chunk Pnc() {
+    mbm_gen::Chunk c;
+    c.pnc = true;
+    return c;
+}
+
+const Colour kGunMetal{0.22f, 0.23f, 0.25f};
+const Colour kOlive{0.33f, 0.38f, 0.2f};
+const Colour kWood{0.45f, 0.3f, 0.16f};
+const Colour kSteel{0.75f, 0.77f, 0.8f};
+const Colour kBrass{0.8f, 0.62f, 0.25f};
+const Colour kRed{0.75f, 0.12f, 0.1f};
+const Colour kOrange{0.95f, 0.5f, 0.1f};
+const Colour kDark{0.1f, 0.1f, 0.11f};
+
+// The barrel line of the guns sits above the grip, toward the muzzle point.
+constexpr float kBarrelZ = 0.2f;
+
+inline std::vector<NamedModel> Weapons() {
+    std::vector<NamedModel> out;
+    {  // Fists: a gloved hand.
+        mbm_gen::Chunk c = Pnc();
+        AddBox(c, -0.05f, -0.05f, -0.04f, 0.07f, 0.05f, 0.06f, kDark);
+        out.push_back({"models/weapons/fist.mbm", mbm_gen::OneNode("Fist", c)});
+    }
+    {  // Machine gun: stock, receiver, magazine, barrel.
+        mbm_gen::Chunk c = Pnc();
+        AddBox(c, -0.04f, -0.025f, 0.0f, 0.04f, 0.025f, kBarrelZ, kGunMetal);  // grip
+        AddBox(c, -0.38f, -0.03f, 0.1f, -0.1f, 0.03f, kBarrelZ + 0.03f, kWood);  // stock
+        AddBox(c, -0.1f, -0.045f, kBarrelZ - 0.07f, 0.32f, 0.045f, kBarrelZ + 0.06f, kOlive);  // receiver
+        AddBox(c, 0.1f, -0.03f, kBarrelZ - 0.2f, 0.17f, 0.03f, kBarrelZ - 0.07f, kGunMetal);  // magazine
+        AddCylinder(c, Along::X, 0.32f, 0.6f, 0.0f, kBarrelZ, 0.02f, kGunMetal);  // barrel
+        out.push_back({"models/weapons/mg.mbm", mbm_gen::OneNode("MachineGun", c)});
+    }
+    {  // Rocket launcher: a shoulder tube.
+        mbm_gen::Chunk c = Pnc();
+        AddBox(c, -0.04f, -0.025f, 0.0f, 0.04f, 0.025f, kBarrelZ - 0.08f, kGunMetal);
+        AddCylinder(c, Along::X, -0.5f, 1.35f, 0.0f, kBarrelZ, 0.085f, kOlive, 16);
+        AddCylinder(c, Along::X, 0.75f, 0.1f, 0.0f, kBarrelZ, 0.1f, kDark, 16);  // muzzle ring
+        AddBox(c, 0.1f, -0.015f, kBarrelZ + 0.08f, 0.2f, 0.015f, kBarrelZ + 0.15f, kDark);  // sight
+        out.push_back({"models/weapons/rl.mbm", mbm_gen::OneNode("RocketLauncher", c)});
+    }
+    {  // Flame thrower: fuel tank under a long nozzle with a lit tip.
+        mbm_gen::Chunk c = Pnc();
+        AddBox(c, -0.04f, -0.025f, 0.0f, 0.04f, 0.025f, kBarrelZ, kGunMetal);
+        AddCylinder(c, Along::X, -0.3f, 0.45f, 0.0f, kBarrelZ - 0.05f, 0.09f, kRed, 16);  // tank
+        AddCylinder(c, Along::X, 0.15f, 0.7f, 0.0f, kBarrelZ, 0.03f, kGunMetal);  // nozzle
+        AddCylinder(c, Along::X, 0.85f, 0.06f, 0.0f, kBarrelZ, 0.04f, kOrange);
+        out.push_back({"models/weapons/ft.mbm", mbm_gen::OneNode("FlameThrower", c)});
+    }
+    {  // Sword: hilt, guard and a long blade forward.
+        mbm_gen::Chunk c = Pnc();
+        AddBox(c, -0.14f, -0.02f, -0.02f, 0.04f, 0.02f, 0.02f, kWood);  // hilt
+        AddBox(c, 0.04f, -0.1f, -0.025f, 0.07f, 0.1f, 0.025f, kBrass);  // guard
+        AddBox(c, 0.07f, -0.03f, -0.008f, 1.0f, 0.03f, 0.008f, kSteel);  // blade
+        out.push_back({"models/weapons/sword.mbm", mbm_gen::OneNode("Sword", c)});
+    }
+    {  // Grenade launcher: short wide barrel over a drum.
+        mbm_gen::Chunk c = Pnc();
+        AddBox(c, -0.04f, -0.025f, 0.0f, 0.04f, 0.025f, kBarrelZ, kGunMetal);
+        AddBox(c, -0.32f, -0.03f, 0.1f, -0.08f, 0.03f, kBarrelZ + 0.02f, kWood);
+        AddCylinder(c, Along::X, -0.08f, 0.22f, 0.0f, kBarrelZ - 0.02f, 0.09f, kOlive, 16);  // drum
+        AddCylinder(c, Along::X, 0.14f, 0.5f, 0.0f, kBarrelZ, 0.05f, kGunMetal, 16);
+        out.push_back({"models/weapons/gl.mbm", mbm_gen::OneNode("GrenadeLauncher", c)});
+    }
+    {  // Flag: a pole carried forward with a red cloth near its end.
+        mbm_gen::Chunk c = Pnc();
+        AddCylinder(c, Along::X, -0.4f, 1.7f, 0.0f, 0.0f, 0.02f, kWood);
+        AddBox(c, 0.75f, -0.01f, 0.02f, 1.25f, 0.01f, 0.38f, kRed);
+        AddCylinder(c, Along::X, 1.3f, 0.05f, 0.0f, 0.0f, 0.035f, kBrass);
+        out.push_back({"models/weapons/flag.mbm", mbm_gen::OneNode("Flag", c)});
+    }
+    return out;
+}
+
+inline std::vector<NamedModel> Projectiles() {
+    std::vector<NamedModel> out;
+    {
+        mbm_gen::Chunk c = Pnc();
+        AddCylinder(c, Along::X, -0.04f, 0.08f, 0.0f, 0.0f, 0.012f, kBrass, 8);
+        out.push_back({"models/projectiles/bullet.mbm", mbm_gen::OneNode("Bullet", c)});
+    }
+    {  // Rocket: body, warhead and four fins.
+        mbm_gen::Chunk c = Pnc();
+        AddCylinder(c, Along::X, -0.35f, 0.55f, 0.0f, 0.0f, 0.06f, kOlive, 12);
+        AddCylinder(c, Along::X, 0.2f, 0.12f, 0.0f, 0.0f, 0.045f, kRed, 12);
+        AddBox(c, -0.35f, -0.13f, -0.008f, -0.22f, 0.13f, 0.008f, kDark);
+        AddBox(c, -0.35f, -0.008f, -0.13f, -0.22f, 0.008f, 0.13f, kDark);
+        out.push_back({"models/projectiles/rocket.mbm", mbm_gen::OneNode("Rocket", c)});
+    }
+    {  // Shell of the grenade launcher.
+        mbm_gen::Chunk c = Pnc();
+        AddCylinder(c, Along::X, -0.06f, 0.1f, 0.0f, 0.0f, 0.045f, kBrass, 12);
+        AddCylinder(c, Along::X, 0.04f, 0.05f, 0.0f, 0.0f, 0.035f, kOlive, 12);
+        out.push_back({"models/projectiles/shell.mbm", mbm_gen::OneNode("Shell", c)});
+    }
+    {  // Hand grenade: body, lever and ring.
+        mbm_gen::Chunk c = Pnc();
+        AddCylinder(c, Along::X, -0.06f, 0.12f, 0.0f, 0.0f, 0.055f, kOlive, 12);
+        AddBox(c, 0.06f, -0.015f, -0.015f, 0.09f, 0.015f, 0.015f, kGunMetal);
+        AddBox(c, -0.03f, -0.01f, 0.055f, 0.06f, 0.01f, 0.07f, kGunMetal);
+        out.push_back({"models/projectiles/grenade.mbm", mbm_gen::OneNode("Grenade", c)});
+    }
+    return out;
+}
+
+// Jeep geometry: the root sits at the centre of mass, 1.0 above the ground;
+// the front axle 1.8 ahead, the rear 1.55 behind; wheels of radius 0.55.
+constexpr float kJeepWheelRadius = 0.55f;
+constexpr float kJeepCentreHeight = 1.0f;
+
+inline mbm_gen::Model Jeep() {
+    mbm_gen::Model m;
+    const Colour body{0.36f, 0.42f, 0.24f}, trim{0.2f, 0.24f, 0.14f}, seat{0.25f, 0.18f, 0.12f};
+    mbm_gen::Chunk c = Pnc();
+    // Heights relative to the centre of mass: the floor's top 0.65 above
+    // the ground, the seats' 1.1.
+    const float floorZ = -0.45f, floorTop = -0.35f, seatTop = 0.1f;
+    AddBox(c, -2.3f, -0.85f, floorZ, 2.45f, 0.85f, floorTop, body);                   // floor pan
+    AddBox(c, 0.75f, -0.8f, floorTop, 2.45f, 0.8f, 0.3f, body);                       // bonnet
+    AddBox(c, 0.65f, -0.85f, floorTop, 0.75f, 0.85f, 0.75f, trim);                    // windscreen frame
+    AddBox(c, -2.3f, -0.85f, floorTop, 0.65f, -0.75f, 0.35f, body);                   // sides
+    AddBox(c, -2.3f, 0.75f, floorTop, 0.65f, 0.85f, 0.35f, body);
+    AddBox(c, -2.3f, -0.75f, floorTop, -2.2f, 0.75f, 0.35f, body);                    // tail
+    AddBox(c, -0.65f, -0.72f, floorTop, -0.1f, -0.12f, seatTop, seat);               // driver's seat
+    AddBox(c, -0.75f, -0.72f, floorTop, -0.65f, -0.12f, 0.65f, seat);                // and its back
+    AddBox(c, -0.65f, 0.12f, floorTop, -0.1f, 0.72f, seatTop, seat);
+    AddBox(c, -0.75f, 0.12f, floorTop, -0.65f, 0.72f, 0.65f, seat);
+    AddBox(c, 0.45f, -0.49f, -0.15f, 0.55f, -0.35f, 0.45f, trim);                    // steering column
+    AddCylinder(c, Along::X, 2.45f, 0.08f, 0.0f, floorZ + 0.2f, 0.2f, trim);          // bumper bar
+    mbm_gen::Mesh bodyMesh;
+    bodyMesh.name = "BodyMesh";
+    bodyMesh.chunks.push_back(c);
+    m.meshes.push_back(bodyMesh);
+
+    const Colour tyre{0.08f, 0.08f, 0.08f}, hub{0.6f, 0.6f, 0.55f};
+    mbm_gen::Chunk wheel = Pnc();
+    AddCylinder(wheel, Along::Y, -0.17f, 0.34f, 0.0f, 0.0f, kJeepWheelRadius, tyre, 16);
+    AddBox(wheel, -0.18f, -0.2f, -0.18f, 0.18f, 0.2f, 0.18f, hub);
+    mbm_gen::Mesh wheelMesh;
+    wheelMesh.name = "WheelMesh";
+    wheelMesh.chunks.push_back(wheel);
+    m.meshes.push_back(wheelMesh);
+
+    mbm_gen::Bone root;
+    root.name = "Body";
+    root.mesh = "BodyMesh";
+    const float wheelZ = kJeepWheelRadius - kJeepCentreHeight;
+    struct Placed {
+        const char* name;
+        float x, y;
+    };
+    const Placed wheels[] = {{"FLWheel", 1.8f, -0.95f}, {"FRWheel", 1.8f, 0.95f}, {"BLWheel", -1.55f, -0.95f},
+                             {"BRWheel", -1.55f, 0.95f}};
+    for (const Placed& w : wheels) {
+        root.children.push_back(w.name);
+        mbm_gen::Bone b;
+        b.name = w.name;
+        b.mesh = "WheelMesh";
+        b.position[0] = w.x;
+        b.position[1] = w.y;
+        b.position[2] = wheelZ;
+        m.bones.push_back(b);
+    }
+    // The driver sits on the left seat: the soldier's feet origin goes here,
+    // so that its hip (0.95 above, the pelvis reaching 0.08 below it) rests
+    // on the cushion and the seated feet stay above the floor.
+    root.children.push_back("Driver");
+    mbm_gen::Bone driver;
+    driver.name = "Driver";
+    driver.position[0] = -0.38f;
+    driver.position[1] = -0.42f;
+    driver.position[2] = seatTop + 0.08f - 0.95f;
+    m.bones.push_back(driver);
+    m.bones.insert(m.bones.begin(), root);
+    return m;
+}
+
+struct Icon {
+    std::string path;  // below the data folder
+    int width = 64, height = 32;
+    std::vector<uint8_t> rgba;
+};
+
+// HUD icons: a light silhouette on black, which the interface shows as
+// transparent. Shapes are rectangles and discs in pixel units.
+class IconCanvas {
+public:
+    IconCanvas(int w, int h) : m_w(w), m_h(h), m_px(static_cast<size_t>(w * h * 4), 0) {}
+    void Rect(int x0, int y0, int x1, int y1, Colour c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) Put(x, y, c);
+    }
+    void Disc(int cx, int cy, int r, Colour c) {
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Put(x, y, c);
+    }
+    Icon Done(const std::string& path) const {
+        Icon icon;
+        icon.path = path;
+        icon.width = m_w;
+        icon.height = m_h;
+        icon.rgba = m_px;
+        return icon;
+    }
+
+private:
+    void Put(int x, int y, Colour c) {
+        if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
+        uint8_t* p = &m_px[static_cast<size_t>((y * m_w + x) * 4)];
+        p[0] = static_cast<uint8_t>(c.r * 255.0f);
+        p[1] = static_cast<uint8_t>(c.g * 255.0f);
+        p[2] = static_cast<uint8_t>(c.b * 255.0f);
+        p[3] = 255;
+    }
+    int m_w, m_h;
+    std::vector<uint8_t> m_px;
+};
+
+inline std::vector<Icon> Icons() {
+    const Colour light{0.86f, 0.88f, 0.82f}, accent{0.95f, 0.62f, 0.2f}, red{0.9f, 0.25f, 0.2f};
+    std::vector<Icon> out;
+    {
+        IconCanvas c(64, 32);
+        c.Disc(32, 16, 9, light);
+        c.Rect(24, 8, 41, 14, light);
+        out.push_back(c.Done("ui/fist.png"));
+    }
+    {
+        IconCanvas c(64, 32);
+        c.Rect(4, 12, 18, 18, light);   // stock
+        c.Rect(18, 10, 42, 18, light);  // receiver
+        c.Rect(42, 13, 60, 15, light);  // barrel
+        c.Rect(28, 18, 33, 27, light);  // magazine
+        c.Rect(20, 18, 24, 24, light);  // grip
+        out.push_back(c.Done("ui/mg.png"));
+    }
+    {
+        IconCanvas c(64, 32);
+        c.Rect(4, 11, 58, 19, light);
+        c.Rect(56, 10, 61, 20, accent);
+        c.Rect(26, 19, 30, 26, light);
+        out.push_back(c.Done("ui/rl.png"));
+    }
+    {
+        IconCanvas c(64, 32);
+        c.Rect(6, 12, 26, 22, red);
+        c.Rect(26, 14, 56, 17, light);
+        c.Disc(58, 15, 3, accent);
+        c.Rect(20, 22, 24, 27, light);
+        out.push_back(c.Done("ui/ft.png"));
+    }
+    {
+        IconCanvas c(64, 32);
+        c.Rect(4, 14, 14, 18, accent);
+        c.Rect(14, 9, 17, 23, light);
+        c.Rect(17, 14, 58, 18, light);
+        c.Rect(58, 15, 61, 17, light);
+        out.push_back(c.Done("ui/sword.png"));
+    }
+    {
+        IconCanvas c(64, 32);
+        c.Rect(4, 12, 18, 18, light);
+        c.Disc(24, 16, 6, light);
+        c.Rect(28, 12, 54, 19, light);
+        c.Rect(20, 20, 24, 26, light);
+        out.push_back(c.Done("ui/gl.png"));
+    }
+    {
+        IconCanvas c(64, 32);
+        c.Rect(6, 15, 60, 17, light);
+        c.Rect(36, 4, 58, 15, red);
+        out.push_back(c.Done("ui/flag.png"));
+    }
+    {
+        IconCanvas c(32, 32);
+        c.Disc(16, 18, 9, light);
+        c.Rect(13, 5, 19, 10, accent);
+        c.Rect(19, 6, 25, 8, accent);
+        out.push_back(c.Done("ui/gren.png"));
+    }
+    return out;
+}
+
+}  // namespace unit_models
