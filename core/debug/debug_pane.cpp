@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/debug/debug_console_view.h"
+#include "core/math/color.h"
 #include "core/sys/value.h"
 #include "gfx/renderer.h"
 
@@ -234,18 +235,9 @@ std::vector<DebugHook> DebugPane::GetHooks() {
 
 // --- Log ---------------------------------------------------------------------
 
-namespace {
+PackedColor DebugPane::LightRed() { return ColorBytesToPacked(255, 127, 127, 255); }
 
-PackedColor PackBytes(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    if (GfxPackedColorIsArgb()) return (a << 24) | (r << 16) | (g << 8) | b;
-    return (a << 24) | (b << 16) | (g << 8) | r;
-}
-
-}  // namespace
-
-PackedColor DebugPane::LightRed() { return PackBytes(255, 127, 127, 255); }
-
-PackedColor DebugPane::CommandBlue() { return PackBytes(76, 76, 204, 255); }
+PackedColor DebugPane::CommandBlue() { return ColorBytesToPacked(76, 76, 204, 255); }
 
 // --- Log lines ---------------------------------------------------------------
 

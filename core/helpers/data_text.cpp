@@ -61,6 +61,38 @@ bool DataTextReader::ReadLine(std::string* line) {
     return true;
 }
 
+void DataTextReader::Rewind() {
+    m_pos = 0;
+    m_line = 0;
+    m_nextLine = 1;
+}
+
+bool DataTextReader::SeekSection(const std::string& name) {
+    Rewind();
+    std::string line;
+    for (;;) {
+        const size_t start = m_pos;
+        const int startLine = m_nextLine;
+        if (!ReadLine(&line)) return false;
+        if (line == name) {
+            m_pos = start;
+            m_nextLine = startLine;
+            m_line = startLine > 1 ? startLine - 1 : 0;
+            return true;
+        }
+    }
+}
+
+bool DataTextReader::ReadSectionCount(long long* count) {
+    *count = 0;
+    std::string line;
+    if (!ReadLine(&line) || !ReadLine(&line)) return false;  // name, then label and count
+    const size_t split = line.find_first_of("\t ");
+    const bool found = split != std::string::npos && ParseLeadingInt(line.substr(split + 1), count);
+    ReadLine(&line);  // the column header
+    return found;
+}
+
 bool DataTextReader::ReadWord(std::string* word) {
     word->clear();
     while (m_pos < m_text.size() && IsBlank(m_text[m_pos])) {

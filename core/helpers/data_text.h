@@ -31,6 +31,18 @@ public:
     bool ReadInt(long long* value);
     bool ReadFloat(float* value);
 
+    // Back to the start of the text.
+    void Rewind();
+    // The section lookup: from the start of the text, finds the first line
+    // equal to name (its line end not included) and leaves the reader at the
+    // start of that line. False, with the reader at the end, when no line is.
+    bool SeekSection(const std::string& name);
+    // At the start of a section's name line: skips it, reads the count from
+    // the label line (a word, a tab or space, the number), skips the header
+    // line. count := 0 with false when the label line holds no number or the
+    // text ends first; the number is the file's, for the caller to bound.
+    bool ReadSectionCount(long long* count);
+
     // 1-based line of what was read last (0 before anything was read).
     int Line() const { return m_line; }
     const std::string& Name() const { return m_name; }

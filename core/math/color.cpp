@@ -23,3 +23,12 @@ PackedColor ColorToPackedAbgr(float r, float g, float b, float a) {
 PackedColor ColorToPacked(float r, float g, float b, float a) {
     return GfxPackedColorIsArgb() ? ColorToPackedArgb(r, g, b, a) : ColorToPackedAbgr(r, g, b, a);
 }
+
+PackedColor ColorBytesToPacked(unsigned r, unsigned g, unsigned b, unsigned a) {
+    r &= 0xFFu;
+    g &= 0xFFu;
+    b &= 0xFFu;
+    a &= 0xFFu;
+    if (GfxPackedColorIsArgb()) return (a << 24) | (r << 16) | (g << 8) | b;
+    return (a << 24) | (b << 16) | (g << 8) | r;
+}

@@ -12,3 +12,5 @@ PackedColor ColorToPackedArgb(float r, float g, float b, float a);
 PackedColor ColorToPackedAbgr(float r, float g, float b, float a);
 // In the byte order of the linked back end (GfxPackedColorIsArgb).
 PackedColor ColorToPacked(float r, float g, float b, float a);
+// Four bytes (each taken modulo 256) in the byte order of the linked back end.
+PackedColor ColorBytesToPacked(unsigned r, unsigned g, unsigned b, unsigned a);
