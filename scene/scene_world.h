@@ -7,6 +7,7 @@
 // held; everything else is called on the main thread.
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <vector>
 
 #include "core/math/types.h"
@@ -18,6 +19,8 @@ class LightingManager;
 class Model;
 class ModelNode;
 class Terrain;
+class Tree;
+class VisibilityUpdater;
 
 // The lists the visibility passes walk, one entry per world object.
 struct CullTree {
@@ -54,6 +57,10 @@ public:
     virtual LightingManager* GetLightingManager() { return nullptr; }
     // Below the surface of one of the world's water areas.
     virtual bool IsUnderWater(const Vector3& point, float* depth) { return false; }
+    // The world's visibility updater; null when it has none.
+    virtual VisibilityUpdater* GetVisibilityUpdater() { return nullptr; }
+    // The world's trees in creation order (main thread); null for none.
+    virtual const std::list<Tree*>* GetTrees() { return nullptr; }
 
     // Called with the lock held: append the entries of that list to out.
     virtual void GatherTrees(std::vector<CullTree>& out) {}
