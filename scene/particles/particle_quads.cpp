@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/math/color.h"
-#include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "scene/particles/view_basis.h"
 
@@ -76,12 +75,12 @@ void BuildParticleQuad(const QuadSlot& slot, const Vector3& centre, const Vector
                        const Vector4& deathColour, float t, float scale, float rotation) {
     Vector3 s = g_ViewSide, u = g_ViewUp;
     if (rotation != 0.0f) {
-        Vector3 axis;
-        Vector3Cross(&axis, u, s);
-        Matrix3 m;
-        Matrix3FromAxisAngle(&m, axis, rotation);
-        Matrix3TransformVector(&s, m, s);
-        Matrix3TransformVector(&u, m, u);
+        // The turn by rotation about U x S; S and U are orthonormal, so it
+        // stays in their plane: S' = S cos - U sin, U' = U cos + S sin.
+        const float c = std::cos(rotation), n = std::sin(rotation);
+        const Vector3 turnedSide{s.x * c - u.x * n, s.y * c - u.y * n, s.z * c - u.z * n};
+        u = Vector3{u.x * c + s.x * n, u.y * c + s.y * n, u.z * c + s.z * n};
+        s = turnedSide;
     }
     if (scale != 1.0f) {
         s = Mul(s, scale);

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "core/math/color.h"
+#include "core/math/matrix.h"
+#include "core/math/vector.h"
 #include "scene/particle_test_fixture.h"
 #include "scene/particles/particle_batch.h"
 #include "scene/particles/particle_step.h"
@@ -105,6 +107,21 @@ TEST_F(QuadTest, RotationTurnsTheCornersAboutTheLineOfSight) {
             Near(unturned[(k + 1) % 4], v[k].position) || Near(unturned[(k + 3) % 4], v[k].position);
         EXPECT_TRUE(matchesNeighbour) << "corner " << k;
     }
+}
+
+TEST_F(QuadTest, RotationIsAboutUpCrossSide) {
+    const Vector3 c{10, 0, 0};
+    const float angle = 0.3f;
+    BuildParticleQuad(Slot(0), c, Vector4{1, 1, 1, 1}, Vector4{1, 1, 1, 1}, 1.0f, 2.0f, angle);
+    Vector3 axis;
+    Vector3Cross(&axis, g_ViewUp, g_ViewSide);
+    Matrix3 m;
+    Matrix3FromAxisAngle(&m, axis, angle);
+    Vector3 s, u;
+    Matrix3TransformVector(&s, m, g_ViewSide);
+    Matrix3TransformVector(&u, m, g_ViewUp);
+    EXPECT_TRUE(Near(Vector3{c.x + 2 * (u.x - s.x), c.y + 2 * (u.y - s.y), c.z + 2 * (u.z - s.z)}, v[0].position));
+    EXPECT_TRUE(Near(Vector3{c.x + 2 * (s.x - u.x), c.y + 2 * (s.y - u.y), c.z + 2 * (s.z - u.z)}, v[2].position));
 }
 
 TEST_F(QuadTest, FlatStreakAndDirectedQuads) {
