@@ -1,10 +1,7 @@
-#include <algorithm>
-
 #include "core/math/matrix.h"
 #include "gfx/models/model_node.h"
 #include "scene/particles/emitters.h"
 #include "scene/particles/particle_batch.h"
-#include "scene/particles/particle_step.h"
 #include "scene/particles/particle_visibility.h"
 
 namespace {
@@ -49,26 +46,11 @@ void AttachedFireEmitter::Release() {
 
 void AttachedFireEmitter::Update(float dt) {
     if (node) Matrix4TransformPoint(&position, node->GetWorldMatrix(), localOffset);
-    for (size_t i = 0; i < live.size();) {
-        RotatingParticle* p = AsRotating(live[i]);
-        p->life -= dt;
-        SpinWrapped(p, 5.0f, dt);
-        p->size = std::min(p->size + dt, 0.5f);
-        if (p->life < 0.0f) {
-            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ParticleStep(dt, p->position, p->velocity, -0.1f, 0.0f);
-        ++i;
-    }
+    AgeFlames(dt, 5.0f, 1.0f, 0.5f, -0.1f, 0.0f);
     timer += dt;
     if (timer > kEmitInterval && life > 0.0f) {
-        RotatingParticle* p = AsRotating(EmitFromRing());
-        p->rotation = RandomSigned();
-        p->size = 0.1f;
-        p->life = 1.0f;
-        p->position = position;
-        p->velocity = Vector3{0.0f, 0.0f, 0.0f};
+        // Born with 1 s of the 1.5 s fade: two thirds of the way to the birth colour.
+        EmitPuff(0.1f, 1.0f);
         timer = 0.0f;
     }
 }

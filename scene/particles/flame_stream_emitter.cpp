@@ -53,20 +53,7 @@ void FlameStreamEmitter::Release() {
 void FlameStreamEmitter::Update(float dt) {
     Vector3 sum{0.0f, 0.0f, 0.0f};
     int n = 0;
-    for (size_t i = 0; i < live.size();) {
-        RotatingParticle* p = AsRotating(live[i]);
-        p->life -= dt;
-        sum = Vector3{sum.x + p->position.x, sum.y + p->position.y, sum.z + p->position.z};
-        ++n;
-        SpinWrapped(p, 1.0f, dt);
-        p->size = std::min(p->size + dt, 3.0f);
-        if (p->life < 0.0f) {
-            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ParticleStep(dt, p->position, p->velocity, 0.0f, 1.0f);
-        ++i;
-    }
+    AgeFlames(dt, 1.0f, 1.0f, 3.0f, 0.0f, 1.0f, &sum, &n);
     if (!light) return;
     intensity += (0.1f * static_cast<float>(n) - intensity) * dt * 2.0f;
     if (n > 0) {

@@ -41,14 +41,7 @@ void WriteSegment(const QuadSlot& slot, const LightningBolt& bolt, int k, const 
         c2 = s[i + 3];
         c3 = s[i + 2];
     }
-    ParticleVertex* v = slot.vertices;
-    v[0] = ParticleVertex{c0, 0.0f, 0.0f, colour};
-    v[1] = ParticleVertex{c1, 1.0f, 0.0f, colour};
-    v[2] = ParticleVertex{c2, 1.0f, 1.0f, colour};
-    v[3] = ParticleVertex{c3, 0.0f, 1.0f, colour};
-    const uint16_t b = static_cast<uint16_t>(slot.base);
-    const uint16_t indices[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
-    std::copy(indices, indices + 6, slot.indices);
+    WriteQuad(slot, c0, c1, c2, c3, colour);
 }
 
 // One pass over every bolt; false when a lock failed.

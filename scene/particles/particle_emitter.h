@@ -47,6 +47,16 @@ protected:
     Particle* EmitFromRing();
     // Gives the main ring back; false when it was empty already.
     bool ReleaseRing();
+    // A flame or puff from the ring at the emitter's position, at rest,
+    // turned at random, with the given size and life.
+    void EmitPuff(float size, float puffLife);
+    // One step of live rotating records: each loses dt of life, spins
+    // (wrapped) at spin, grows by growth per second up to maxSize, and then
+    // either leaves (life below 0) or moves by ParticleStep. sum, when
+    // given, adds up their positions before they move (the leaving ones
+    // too) and count counts them.
+    void AgeFlames(float dt, float spin, float growth, float maxSize, float gravity, float drag,
+                   Vector3* sum = nullptr, int* count = nullptr);
 };
 
 // Pool 1 records as what they are.

@@ -28,6 +28,10 @@ Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y 
 Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 Mul(const Vector3& a, float k) { return Vector3{a.x * k, a.y * k, a.z * k}; }
 
+PackedColor Pack(const Vector4& c) { return ColorToPacked(c.x, c.y, c.z, c.w); }
+
+}  // namespace
+
 void WriteQuad(const QuadSlot& slot, const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
                PackedColor colour) {
     ParticleVertex* v = slot.vertices;
@@ -44,10 +48,6 @@ void WriteQuad(const QuadSlot& slot, const Vector3& p0, const Vector3& p1, const
     i[4] = static_cast<uint16_t>(b + 2);
     i[5] = static_cast<uint16_t>(b + 3);
 }
-
-PackedColor Pack(const Vector4& c) { return ColorToPacked(c.x, c.y, c.z, c.w); }
-
-}  // namespace
 
 bool CreateParticleBuffers() {
     bool ok = true;

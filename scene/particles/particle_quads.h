@@ -42,6 +42,11 @@ struct QuadSlot {
     int base;
 };
 
+// Four corners in quad order (texture coordinates (0,0) (1,0) (1,1) (0,1))
+// in one colour, and the quad's six indices.
+void WriteQuad(const QuadSlot& slot, const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
+               PackedColor colour);
+
 // A camera-facing billboard of half-extent scale, turned by rotation about
 // the line of sight, coloured death * (1 - t) + birth * t (t not clamped).
 void BuildParticleQuad(const QuadSlot& slot, const Vector3& centre, const Vector4& birthColour,

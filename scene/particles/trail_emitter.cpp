@@ -1,9 +1,5 @@
-#include <algorithm>
-
 #include "scene/particles/emitters.h"
 #include "scene/particles/particle_batch.h"
-#include "scene/particles/particle_pool.h"
-#include "scene/particles/particle_step.h"
 
 namespace {
 const char* const kFlameTexture = "data\\particles\\flame.png";
@@ -33,26 +29,10 @@ void TrailEmitter::Release() {
 }
 
 void TrailEmitter::Update(float dt) {
-    for (size_t i = 0; i < live.size();) {
-        RotatingParticle* p = AsRotating(live[i]);
-        p->life -= dt;
-        SpinWrapped(p, 1.0f, dt);
-        if (p->size < 0.5f) p->size = std::min(p->size + 0.5f * dt, 0.5f);
-        if (p->life < 0.0f) {
-            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ParticleStep(dt, p->position, p->velocity, lift, 0.0f);
-        ++i;
-    }
+    AgeFlames(dt, 1.0f, 0.5f, 0.5f, lift, 0.0f);
     timer += dt;
     if (timer > kEmitInterval && life > 0.0f) {
-        RotatingParticle* p = AsRotating(EmitFromRing());
-        p->rotation = RandomSigned();
-        p->size = 0.1f;
-        p->life = particleLife;
-        p->position = position;
-        p->velocity = Vector3{0.0f, 0.0f, 0.0f};
+        EmitPuff(0.1f, particleLife);
         timer = 0.0f;
     }
 }
