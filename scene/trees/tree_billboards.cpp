@@ -40,6 +40,9 @@ PackedColor WhiteWithAlpha(int alpha) {
 
 TreeBillboards::TreeBillboards(SceneWorld* w) : world(w) {
     texture.Load(kTexture, kTextureAsFile, true, true);
+    // Clamped: the crown touches the image's edges, which must not show up
+    // on the opposite ones.
+    texture.SetWrap(false, false, false);
     billboardShader.Load(kShader, "");
 }
 

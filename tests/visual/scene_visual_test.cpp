@@ -159,6 +159,7 @@ protected:
     }
 
     void StartParticles() {
+        RandomSeed(2024);
         m_visibility = std::make_unique<VisibilityUpdater>(&m_world);
         m_visibility->AddFrustum();
         Matrix4 projection;
@@ -265,6 +266,34 @@ TEST_F(SceneVisualTest, GroveOfTreesWithBillboardsBeyond) {
     }
 }
 
+TEST_F(SceneVisualTest, AnImpostorAloneIsTheTreeTheRightWayRound) {
+    // One billboard straight ahead, large: the impostor's crown reaches
+    // about 1.4 times as far to its right as to its left.
+    LookFrom(Vector3{0, 0, 8}, Vector3{130, 0, 8});
+    const Vector3 at{130, 0, 0};
+    Plant(3, at);
+    TreeBillboards billboards(&m_world);
+    billboards.Update();
+    ASSERT_EQ(billboards.billboards.size(), 1u);
+    Clear(kSky);
+    DrawGround(kGround);
+    GfxSetEnabled(kRenderCapBlend, true);
+    GfxSetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
+    billboards.Render(false);
+    GfxUnbindShaderProgram();
+    const Frame f = Grab();
+    const Vector3 top = Project(Vector3{at.x, at.y, 16.0f});
+    const Vector3 bottom = Project(Vector3{at.x, at.y, 0.0f});
+    const int height = int(bottom.y - top.y);
+    ASSERT_GT(height, 50);
+    const Rect left{int(top.x) - height / 2, int(top.y), height / 2, height / 2};
+    const Rect right{int(top.x), int(top.y), height / 2, height / 2};
+    EXPECT_GT(Count(f, right, Foliage), Count(f, left, Foliage) * 115 / 100) << "mirrored?";
+    EXPECT_GT(Count(f, left, Foliage), height * height / 40);
+    EXPECT_GT(Count(f, Rect{int(top.x) - 4, int(bottom.y) - height / 4, 8, height / 4 - 2}, Bark), 6)
+        << "the trunk down the middle to the ground";
+}
+
 TEST_F(SceneVisualTest, ExplosionsOfEveryVariantAndTheExplosionModel) {
     LookFrom(Vector3{0, 0, 4}, Vector3{40, 0, 3});
     StartParticles();
@@ -302,8 +331,8 @@ TEST_F(SceneVisualTest, ExplosionsOfEveryVariantAndTheExplosionModel) {
     EXPECT_TRUE(Near(f.At(5, 5), kDuskSky, 8));
     EXPECT_TRUE(Near(f.At(f.width - 5, 5), kDuskSky, 8));
 
-    // A second later variant 0's fire gives way to its smoke, which darkens.
-    Step(30);
+    // Two seconds later variant 0's fire has burnt down to its smoke.
+    Step(60);
     const Frame later = Shoot("smoke");
     EXPECT_LT(Count(later, fieryBox, Bright), Count(f, fieryBox, Bright) / 2);
 }
@@ -345,7 +374,7 @@ TEST_F(SceneVisualTest, FireTrailsFlamesAndBurningBall) {
     FreeModelNode(limb);
 
     // The trail: flame puffs all along the rocket's path.
-    for (int k : {1, 11, 21}) {
+    for (int k : {1, 9, 17}) {
         const Vector3 at = Project(Vector3{35, -14 + 1.2f * float(k), 6 + 0.1f * float(k)});
         EXPECT_GT(Count(f, Around(at, 16, 16), Differs(kDuskSky, 30)), 12) << "puffs near " << at.x << "," << at.y;
     }

@@ -202,6 +202,12 @@ inline paint::Image RenderImpostor(const std::vector<Placed>& parts, int size) {
             const float k = 1.0f / float(hits);
             out.At(x, y) = paint::Rgba{r * k, g * k, b * k, float(hits) / float(kSamples * kSamples)};
         }
+    // A clear border, so filtering never pulls the crown past the quad.
+    for (int i = 0; i < size; ++i)
+        for (int edge = 0; edge < 2; ++edge) {
+            out.At(i, edge * (size - 1)).a = 0.0f;
+            out.At(edge * (size - 1), i).a = 0.0f;
+        }
     paint::BleedColour(out, 8);
     return out;
 }
