@@ -5,6 +5,7 @@
 #include "core/math/intersect.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
+#include "physics/collision_tests.h"
 #include "scene/scene_test_support.h"
 #include "scene/terrain_fixture.h"
 #include "scene/terrain_ray_index.h"
@@ -284,7 +285,14 @@ TEST_F(TerrainGridTest, SegmentTestsHitOnlyWithinTheirLength) {
     EXPECT_TRUE(t.IntersectSegment(LineSegment{{5, 5, 10}, {5, 5, 0}}, &p, &n, true, 1)) << "ends on the ground";
     EXPECT_FALSE(t.IntersectSegment(LineSegment{{5, 5, 10}, {5, 5, 0.1f}}, &p, &n, true, 1)) << "stops short";
     EXPECT_FALSE(t.IntersectSegment(LineSegment{{5, 5, 10}, {5, 5, 10}}, &p, &n, true, 1)) << "no length";
-    // The collision tests' Terrain overloads take the same segments.
+    // The collision tests' Terrain forms test the same segments.
+    HitRecord hit;
+    EXPECT_TRUE(IntersectSegmentTerrain(LineSegment{{5, 5, 10}, {5, 5, -10}}, t, &hit, 0));
+    EXPECT_TRUE(Near(Vector3{5, 5, 0}, hit.point, 1e-4f));
+    EXPECT_FALSE(IntersectSegmentTerrain(LineSegment{{5, 5, 10}, {5, 5, 1}}, t, &hit, 0));
+    EXPECT_TRUE(IntersectRayTerrain(Ray{{-30, 20, 10}, {0, 0, -1}}, t, &hit, 1));
+    EXPECT_TRUE(Near(Vector3{-30, 20, 0}, hit.point, 1e-4f));
+    EXPECT_FALSE(IntersectRayTerrain(Ray{{-30, 20, -10}, {0, 0, 1}}, t, &hit, 1));
 }
 
 TEST(TerrainRayIndex, AnswersAsTheLinearSearch) {
