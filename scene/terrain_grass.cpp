@@ -7,6 +7,7 @@
 #include "core/math/matrix.h"
 #include "core/math/random.h"
 #include "gfx/camera/camera.h"
+#include "scene/lighting_manager.h"
 #include "scene/scene_world.h"
 #include "scene/terrain.h"
 
@@ -116,6 +117,9 @@ void Terrain::RenderGrass() {
     grassTexture.Bind(0);
     grassShader.Use();
     grassShader.SetUniform1fv("time", &grassTime);
+    // Lit like the ground, so that it darkens with it at night.
+    if (LightingManager* lighting = world ? world->GetLightingManager() : nullptr)
+        lighting->SetShaderConstants(&grassShader, 0);
     GfxSetCullMode(kCullNone);
     // A corner is told by (s, t) and the height only: the shader spreads
     // the quad by s about the tuft's yaw plus angExtra.

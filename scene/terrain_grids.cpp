@@ -7,6 +7,7 @@
 #include "core/math/intersect.h"
 #include "core/math/vector.h"
 #include "scene/terrain.h"
+#include "scene/terrain_ray_index.h"
 
 namespace {
 
@@ -129,13 +130,15 @@ void Terrain::BuildGrids(const std::vector<TerrainVertex>& vertices, const std::
     bool usable = !vertices.empty() && indices.size() >= 3;
     for (uint16_t i : indices) usable = usable && i < vertices.size();
     const int triangles = usable ? static_cast<int>(indices.size() / 3) : 0;
+    // The first triangle under each downward ray, found among the few under it.
+    const VerticalRayIndex index(vertices.data(), static_cast<int>(vertices.size()), indices.data(), triangles);
     for (int j = 0; j < GridSize; ++j)
         for (int i = 0; i < GridSize; ++i) {
             const float x = static_cast<float>(i) * sizeX * kGridStep + minX;
             const float y = static_cast<float>(j) * sizeY * kGridStep + minY;
             const Ray down{Vector3{x, y, kRayStartHeight}, Vector3{0.0f, 0.0f, -1.0f}};
             TerrainVertex v;
-            if (!triangles || !InterpolateVertexUnderRay(vertices.data(), indices.data(), triangles, down, &v)) continue;
+            if (!triangles || !index.Interpolate(down, &v)) continue;
             const size_t at = static_cast<size_t>(j * GridSize + i);
             groundMaterialGrid[at] = v.material;
             normalGrid[at] = v.normal;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr float kBorderWidening = 1.0f;
 constexpr float kClipDepth = 1000.0f;
+// Twice the area below which a clipped piece counts as none.
+constexpr float kMinPieceArea2 = 1e-6f;
 
 // The part of a file path after its last folder separator.
 std::string FileNameOf(const std::string& path) {
@@ -49,8 +51,15 @@ void ClipToBox(const std::vector<TerrainVertex>& vertices, const std::vector<uin
             out.insert(out.end(), {a, b, c});
             continue;
         }
-        for (const Triangle& piece : pieces)
+        for (const Triangle& piece : pieces) {
+            // A sliver along the box's face (a source edge lying on a cell
+            // border) covers nothing: it would make a segment of no ground.
+            Vector3 e1, e2, n;
+            Vector3Subtract(piece.p1, &e1, piece.p0);
+            Vector3Subtract(piece.p2, &e2, piece.p0);
+            if (!(Vector3Length(*Vector3Cross(&n, e1, e2)) > kMinPieceArea2)) continue;
             for (const Vector3* corner : {&piece.p0, &piece.p1, &piece.p2}) out.push_back(Interpolated(a, b, c, *corner));
+        }
     }
 }
 

@@ -20,6 +20,8 @@ void SceneTest::SetUp() {
 
 void SceneTest::TearDown() {
     g_Settings = m_settings;
+    // Models are cached by path: the next test's files may differ.
+    ClearModelCache();
     DestroyCollisionPools();
     StopNullRenderer();
     m_workingDir.reset();

@@ -1,8 +1,14 @@
 #include "scene/terrain_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <string>
+
+#include "platform/files.h"
+#include "tools/models/model_generator.h"
+#include <filesystem>
+#include <fstream>
 
 void MakeHeightFieldTerrain(Terrain& t, float x0, float y0, float size, int quads, int cells, HeightFunction height,
                             float material) {
@@ -43,7 +49,6 @@ void MakeHeightFieldTerrain(Terrain& t, float x0, float y0, float size, int quad
             Mesh mesh;
             mesh.shared->name = base + ".mbm - segment " + std::to_string(cj * cells + ci) + ", for " +
                                 std::to_string(cells) + "x" + std::to_string(cells);
-            mesh.shared->parts.emplace_back();
             std::vector<uint16_t> local;
             for (int j = cj * perCell; j < (cj + 1) * perCell; ++j)
                 for (int i = ci * perCell; i < (ci + 1) * perCell; ++i) quad(local, i, j);
@@ -56,7 +61,34 @@ void MakeHeightFieldTerrain(Terrain& t, float x0, float y0, float size, int quad
                 }
                 mesh.shared->shapeIndices.push_back(static_cast<uint16_t>(remap[index]));
             }
-            for (std::vector<Mesh>& level : t.levelSegments) level.push_back(mesh);
+            // Drawable: the cell's vertices, the same for every level but in
+            // meshes of their own.
+            for (std::vector<Mesh>& level : t.levelSegments) {
+                Mesh copy;
+                copy.shared->name = mesh.shared->name;
+                copy.shared->shapePositions = mesh.shared->shapePositions;
+                copy.shared->shapeIndices = mesh.shared->shapeIndices;
+                MeshPart part;
+                VertexFormat format;
+                MakeTerrainVertexFormat(&format);
+                std::vector<TerrainVertex> cellVertices;
+                for (const Vector3& p : copy.shared->shapePositions)
+                    cellVertices.push_back(TerrainVertex{p, Vector3{0, 0, 1}, material});
+                part.vertices.Create(static_cast<int>(cellVertices.size()), format, sizeof(TerrainVertex), false, false);
+                part.indices.Create(static_cast<int>(copy.shared->shapeIndices.size()), false, false);
+                {
+                    VertexBufferLock vl(&part.vertices, false);
+                    IndexBufferLock il(&part.indices, false);
+                    TerrainVertex* vp = nullptr;
+                    uint16_t* ip = nullptr;
+                    if (vl.GetPointer(&vp) && il.GetPointer(&ip)) {
+                        std::copy(cellVertices.begin(), cellVertices.end(), vp);
+                        std::copy(copy.shared->shapeIndices.begin(), copy.shared->shapeIndices.end(), ip);
+                    }
+                }
+                copy.shared->parts.push_back(part);
+                level.push_back(copy);
+            }
             const float cx0 = x0 + step * ci * perCell, cy0 = y0 + step * cj * perCell;
             t.segmentRects.push_back(SegmentRect{cx0 - (ci == 0 ? 1.0f : 0.0f),
                                                  cx0 + step * perCell + (ci == cells - 1 ? 1.0f : 0.0f),
@@ -76,4 +108,114 @@ void MakeHeightFieldTerrain(Terrain& t, float x0, float y0, float size, int quad
     std::vector<Vector3> positions;
     for (const TerrainVertex& v : vertices) positions.push_back(v.position);
     t.quadGrid.Build(positions, t.levelIndices, base, t.minX, t.minY, t.maxX, t.maxY);
+}
+
+namespace {
+
+void WriteModelFile(const std::string& gamePath, const mbm_gen::Model& model) {
+    const std::filesystem::path p = HostPath(gamePath);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << mbm_gen::Write(model);
+}
+
+mbm_gen::Model LandModel(const mbm_gen::Chunk& land, float randomId = 0.375f) {
+    mbm_gen::Model m;
+    m.randomId = randomId;
+    mbm_gen::Mesh mesh;
+    mesh.name = "LandMesh";
+    mesh.chunks.push_back(land);
+    m.meshes.push_back(mesh);
+    mbm_gen::Bone root;
+    root.name = "Root";
+    root.children = {"Land"};
+    m.bones.push_back(root);
+    mbm_gen::Bone node;
+    node.name = "Land";
+    node.mesh = "LandMesh";
+    m.bones.push_back(node);
+    return m;
+}
+
+mbm_gen::Chunk Grid(float size, int quads, HeightFunction height, MaterialFunction material,
+                    bool (*keep)(float, float) = nullptr) {
+    mbm_gen::Chunk land;
+    const float step = size / static_cast<float>(quads), start = -size / 2;
+    for (int j = 0; j <= quads; ++j)
+        for (int i = 0; i <= quads; ++i) {
+            const float x = start + step * i, y = start + step * j;
+            const float dx = height(x + 0.05f, y) - height(x - 0.05f, y), dy = height(x, y + 0.05f) - height(x, y - 0.05f);
+            const float len = std::sqrt(dx * dx + dy * dy + 0.01f);
+            mbm_gen::Vertex v{};
+            v.p[0] = x;
+            v.p[1] = y;
+            v.p[2] = height(x, y);
+            v.n[0] = -dx / len;
+            v.n[1] = -dy / len;
+            v.n[2] = 0.1f / len;
+            v.uv[0] = material ? material(x, y) : 0.375f;
+            v.rgba[0] = v.rgba[1] = v.rgba[2] = v.rgba[3] = 1.0f;
+            land.vertices.push_back(v);
+        }
+    const unsigned row = static_cast<unsigned>(quads + 1);
+    for (unsigned j = 0; j < static_cast<unsigned>(quads); ++j)
+        for (unsigned i = 0; i < static_cast<unsigned>(quads); ++i) {
+            const unsigned a = j * row + i, b = a + 1, c = a + row, d = c + 1;
+            if (keep && !keep(start + step * (i + 0.5f), start + step * (j + 0.5f))) continue;
+            land.indices.insert(land.indices.end(), {a, b, c, b, d, c});
+        }
+    return land;
+}
+
+}  // namespace
+
+void WriteTerrainModel(const std::string& gamePath, float size, int quads, HeightFunction height,
+                       MaterialFunction material, bool (*keep)(float, float), float randomId) {
+    WriteModelFile(gamePath, LandModel(Grid(size, quads, height, material, keep), randomId));
+}
+
+void WriteColouredModel(const std::string& gamePath, float size, int quads) {
+    mbm_gen::Chunk land = Grid(size, quads, FlatGround, nullptr);
+    land.pnc = true;
+    WriteModelFile(gamePath, LandModel(land));
+}
+
+std::vector<Triangle> MeshTriangles(const Mesh& mesh) {
+    std::vector<Triangle> out;
+    if (!mesh.shared || mesh.shared->parts.empty()) return out;
+    MeshPart& part = mesh.shared->parts[0];
+    if (part.vertices.IsEmpty() || part.indices.IsEmpty()) return out;
+    const int stride = part.vertices.GetStride(), count = part.vertices.GetVertexCount();
+    VertexBufferLock vl(&part.vertices, false);
+    IndexBufferLock il(&part.indices, false);
+    const uint8_t* vp = nullptr;
+    uint16_t* ip = nullptr;
+    if (!vl.GetPointer(&vp) || !il.GetPointer(&ip)) return out;
+    auto at = [&](uint16_t i) {
+        Vector3 p{0, 0, 0};
+        if (i < count) std::memcpy(&p, vp + static_cast<size_t>(i) * stride, sizeof p);
+        return p;
+    };
+    for (int k = 0; k + 2 < part.indices.GetIndexCount(); k += 3) {
+        Triangle t;
+        t.p0 = at(ip[k]);
+        t.p1 = at(ip[k + 1]);
+        t.p2 = at(ip[k + 2]);
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<TerrainVertex> MeshCorners(const Mesh& mesh) {
+    std::vector<TerrainVertex> out;
+    if (!mesh.shared || mesh.shared->parts.empty()) return out;
+    MeshPart& part = mesh.shared->parts[0];
+    if (part.vertices.IsEmpty() || part.indices.IsEmpty() || part.vertices.GetStride() != 28) return out;
+    VertexBufferLock vl(&part.vertices, false);
+    IndexBufferLock il(&part.indices, false);
+    const TerrainVertex* vp = nullptr;
+    uint16_t* ip = nullptr;
+    if (!vl.GetPointer(&vp) || !il.GetPointer(&ip)) return out;
+    for (int k = 0; k < part.indices.GetIndexCount(); ++k)
+        if (ip[k] < part.vertices.GetVertexCount()) out.push_back(vp[ip[k]]);
+    return out;
 }

@@ -256,15 +256,21 @@ TEST_F(VisibilityTest, ModelsAreSettledByTheBodySphereOrPartByPart) {
 TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
     ScopedDebugPane pane(m_scratch->File("dpane.history"));
     FakeWorld world;
+    // The objects outlive the updater, whose thread walks them.
+    CollisionBody treeBodies[3];
+    std::atomic<uint8_t> culled[3];
+    CulledObject soldier, vehicle, weapon;
+    CulledObject scrapModels[3];
+    CollisionInstance scrapShapes[3];
     VisibilityUpdater v(&world);
     v.SetEnabled(false);
     for (int i = 0; i < 7; ++i) v.AddFrustum();
     const Matrix4 projection = ScreenProjection();
     v.BuildFrustum(&projection, 12500.0f, 2.0f, 0);
 
+    // Whatever changes the lists holds the world lock.
+    ScopedLock setup(world.GetLock());
     // Trees: two ahead, one behind.
-    CollisionBody treeBodies[3];
-    std::atomic<uint8_t> culled[3];
     const Vector3 treeAt[3] = {{200, 10, 10}, {300, -20, 10}, {-300, 0, 10}};
     for (int i = 0; i < 3; ++i) {
         treeBodies[i].sphereCentre = treeAt[i];
@@ -273,7 +279,6 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
         world.trees.push_back(CullTree{&treeBodies[i], &culled[i]});
     }
     // A soldier ahead, a vehicle behind, a weapon crossing.
-    CulledObject soldier, vehicle, weapon;
     soldier.PlaceBody(Vector3{50, 0, 10}, 2);
     vehicle.PlaceBody(Vector3{-50, 0, 10}, 2);
     weapon.PlaceBody(Vector3{0, 0, 10}, 30);
@@ -286,8 +291,6 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
     world.models[static_cast<int>(CullModelList::Weapons)].push_back({&weapon.body, &weapon.model});
     // Scraps: one ahead, one ahead but hidden, one behind; only the scrap's
     // own node changes, not its children.
-    CulledObject scrapModels[3];
-    CollisionInstance scrapShapes[3];
     const Vector3 scrapAt[3] = {{40, 0, 10}, {40, 5, 10}, {-40, 0, 10}};
     for (int i = 0; i < 3; ++i) {
         scrapShapes[i].sphereCentre = scrapAt[i];
@@ -296,6 +299,7 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
         world.scraps[static_cast<int>(CullScrapList::Vehicles)].push_back({scrapModels[i].root, &scrapShapes[i]});
     }
     scrapModels[1].root->SetHidden(true);
+    setup.Unlock();
 
     // Disabled: no run however dirty.
     v.MarkDirty();
@@ -337,9 +341,6 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
 // lock while the thread culls: the thread sanitizer run checks the sharing.
 TEST_F(VisibilityTest, FrustumRebuildsAndListChangesRaceNothing) {
     FakeWorld world;
-    VisibilityUpdater v(&world);
-    v.AddFrustum();
-    const Matrix4 projection = ScreenProjection();
     CollisionBody bodies[8];
     std::atomic<uint8_t> culled[8];
     for (int i = 0; i < 8; ++i) {
@@ -349,7 +350,13 @@ TEST_F(VisibilityTest, FrustumRebuildsAndListChangesRaceNothing) {
     }
     CulledObject soldier;
     soldier.PlaceBody(Vector3{0, 0, 10}, 30);
-    world.models[0].push_back({&soldier.body, &soldier.model});
+    VisibilityUpdater v(&world);
+    v.AddFrustum();
+    const Matrix4 projection = ScreenProjection();
+    {
+        ScopedLock setup(world.GetLock());
+        world.models[0].push_back({&soldier.body, &soldier.model});
+    }
     int before = v.GetRunCount();
     for (int frame = 0; frame < 40; ++frame) {
         camera->SetTarget(Vector3{100.0f * std::cos(frame * 0.3f), 100.0f * std::sin(frame * 0.3f), 10}, true);
