@@ -42,8 +42,14 @@ void Fire(const std::list<DeviceCallback>& list) {
 
 // Shuts the device down at process exit when the program did not; after the
 // normal shutdown the device is no longer ready and this does nothing.
+//
+// Static objects are destroyed in the reverse order of their construction,
+// and across files that order is not ours to choose. This one is therefore
+// made by the first GfxInit, when every file's statics (the render lock,
+// the back end's state, the font atlases, the shared text label) already
+// exist, so it is destroyed before any of them; the callback lists it fires
+// are made before it for the same reason.
 struct ExitShutdown {
-    // The lists are built first so that they outlive this object.
     ExitShutdown() {
         DeviceLostCallbacks();
         DeviceRestoredCallbacks();
@@ -56,7 +62,6 @@ struct ExitShutdown {
         }
     }
 };
-ExitShutdown g_ExitShutdown;
 
 const Matrix4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
@@ -72,6 +77,8 @@ void RemoveDeviceRestoredCallback(DeviceCallback fn) { RemoveFirst(DeviceRestore
 void FireDeviceLostCallbacks() { Fire(DeviceLostCallbacks()); }
 void FireDeviceRestoredCallbacks() { Fire(DeviceRestoredCallbacks()); }
 void FireShutdownCallbacks() { Fire(ShutdownCallbacks()); }
+
+void ArmExitShutdown() { static ExitShutdown exitShutdown; }
 
 void SetDeviceLost(bool lost) {
     const bool old = g_DeviceLost.exchange(lost);

@@ -19,6 +19,11 @@ void FireDeviceRestoredCallbacks();
 // Called by GfxShutdown before the device is released.
 void FireShutdownCallbacks();
 
+// Called by every back end's GfxInit before it makes the device: from then
+// on, leaving the process with the device still ready shuts it down
+// (GfxShutdown) before the statics it uses are destroyed.
+void ArmExitShutdown();
+
 // Called by GfxBeginFrame: a change from not lost to lost fires the
 // device-lost callbacks, the reverse change the device-restored ones; a
 // repeated value fires nothing.

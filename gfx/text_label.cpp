@@ -358,12 +358,13 @@ void TextLabel::Draw() {
     if (!m_atlas) return;
     m_builtText = GetString();
     BuildGeometry();
-    if (m_vertexCount <= 0) return;
+    // The states are set whatever was built; only a draw of nothing is left
+    // out (the API refuses one of zero triangles).
     GfxSetCullMode(kCullNone);
     m_atlas->glyphs.Bind(0);
     m_vertexBuffer.Bind();
     shader->Use();
-    GfxDrawTriangles(m_vertexCount / 3, 0);
+    if (m_vertexCount > 0) GfxDrawTriangles(m_vertexCount / 3, 0);
 }
 
 void CreateDrawTextLabel() {

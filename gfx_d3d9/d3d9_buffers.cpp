@@ -3,6 +3,7 @@
 // device reset; dynamic ones live in the default pool, so the device-lost
 // callback saves their contents and releases them, and the device-restored
 // callback makes them again and puts the contents back.
+#include <atomic>
 #include <cstring>
 
 #include "core/sys/threads.h"
@@ -16,8 +17,10 @@ ResourceRegistry<IndexBufferRecord> g_IndexBufferRegistry;
 namespace {
 
 // Eight stream slots; only slot 0 is ever set.
-VertexBuffer* g_boundVertexBuffer[8] = {};
-IndexBuffer* g_boundIndexBuffer = nullptr;
+// Set by Bind on the main thread; a release on any thread clears its own
+// handle's slot under the render lock, so the slots are atomic.
+std::atomic<VertexBuffer*> g_boundVertexBuffer[8] = {};
+std::atomic<IndexBuffer*> g_boundIndexBuffer{nullptr};
 bool g_callbacksRegistered = false;
 
 struct CachedDeclaration {
@@ -162,7 +165,7 @@ void D3d9SelectImmediateDeclaration(const VertexFormat& format) {
 int D3d9GetImmediateDeclarationCount() { return int(g_declarationCache.size()); }
 
 void D3d9ForgetBoundBuffers() {
-    for (VertexBuffer*& slot : g_boundVertexBuffer) slot = nullptr;
+    for (std::atomic<VertexBuffer*>& slot : g_boundVertexBuffer) slot = nullptr;
     g_boundIndexBuffer = nullptr;
 }
 
@@ -187,9 +190,22 @@ void D3d9ReleaseAllBufferObjects() {
 
 namespace {
 
-void ForgetVertexBinding(const VertexBuffer* handle) {
-    for (VertexBuffer*& slot : g_boundVertexBuffer)
-        if (slot == handle) slot = nullptr;
+// A released handle leaves the binding slots that hold it; under the render
+// lock, so a release on a worker thread never races a bind.
+template <typename T>
+void ForgetIfBound(std::atomic<T*>& slot, T* handle) {
+    T* expected = handle;
+    slot.compare_exchange_strong(expected, nullptr);
+}
+
+void ForgetVertexBinding(VertexBuffer* handle) {
+    ScopedLock hold(g_RenderLock);
+    for (std::atomic<VertexBuffer*>& slot : g_boundVertexBuffer) ForgetIfBound(slot, handle);
+}
+
+void ForgetIndexBinding(IndexBuffer* handle) {
+    ScopedLock hold(g_RenderLock);
+    ForgetIfBound(g_boundIndexBuffer, handle);
 }
 
 }  // namespace
@@ -313,7 +329,7 @@ bool VertexBufferLock::GetPointer(void** out) {
 IndexBuffer::IndexBuffer(const IndexBuffer& other) : ResourceHandle<IndexBufferRecord>(other) {}
 
 IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
-    if (this != &other && g_boundIndexBuffer == this) g_boundIndexBuffer = nullptr;
+    if (this != &other) ForgetIndexBinding(this);
     ResourceHandle<IndexBufferRecord>::operator=(other);
     return *this;
 }
@@ -321,7 +337,7 @@ IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
 IndexBuffer::~IndexBuffer() { Release(); }
 
 void IndexBuffer::Release() {
-    if (g_boundIndexBuffer == this) g_boundIndexBuffer = nullptr;
+    ForgetIndexBinding(this);
     ReleaseData();
 }
 

@@ -205,6 +205,7 @@ bool IsResolutionSelectable(int index) { return index == g_Settings.resolutionIn
 bool GfxSetDisplayMode(int, int) { return false; }
 
 bool GfxInit(PlatformWindow* window, const Setup* setup) {
+    ArmExitShutdown();
     ScopedLock hold(g_RenderLock);
     if (g_GfxFatalError) return false;
     // Stays set unless the device comes up.

@@ -39,9 +39,6 @@ bool D3d9CanDraw();
 // After a texture or vertex buffer creation: keeps the smallest available
 // texture memory seen.
 void D3d9NoteTextureMemory();
-// The projection the device draws with: the interface's, shifted by half a
-// pixel so pixel centres meet texel centres (as in the OpenGL back end).
-Matrix4 D3d9DeviceProjection();
 // Whether a texture of this format can be made on the current adapter.
 bool D3d9TextureFormatSupported(D3DFORMAT format);
 

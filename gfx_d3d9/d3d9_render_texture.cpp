@@ -148,9 +148,10 @@ void RenderTexture::ReleaseDeviceData() {
 }
 
 bool RenderTexture::Create(int width, int height, bool cube, bool) {
-    // A failed Create leaves the handle empty, as the other resources do.
-    Release();
+    // Without a device the old target stays; past this point a failed
+    // Create leaves the handle empty, as the other resources do.
     if (!g_D3DDevice || !GfxIsDeviceReady()) return false;
+    Release();
     if (width <= 0 || height <= 0 || (cube && width != height)) return false;
     RegisterCallbacks();
     RenderTextureRecord* r = NewRecord();

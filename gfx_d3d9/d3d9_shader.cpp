@@ -165,12 +165,10 @@ void GfxUnbindShaderProgram() {
 void GfxUploadMatrixUniforms() {
     ShaderProgram* p = g_CurrentShaderProgram;
     if (!p || !p->loaded || !g_D3DDevice) return;
-    Matrix4 world, view;
+    Matrix4 world, view, projection;
     GfxGetWorldMatrix(&world);
     GfxGetViewMatrix(&view);
-    // The projection the fixed-function pipeline uses too, so both place
-    // vertices on the same pixels.
-    const Matrix4 projection = D3d9DeviceProjection();
+    GfxGetProjectionMatrix(&projection);
     D3d9UniformWrite writes[kStandardUniformCount];
     D3d9StandardUniformWrites(world, view, projection, writes);
     for (int i = 0; i < kStandardUniformCount; ++i) {

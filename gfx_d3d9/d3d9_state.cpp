@@ -8,13 +8,6 @@
 namespace {
 
 bool g_cullFlip = false;
-// The projection as the interface set it; the device holds it shifted to
-// pixel centres for the current viewport.
-Matrix4 g_projection = [] {
-    Matrix4 m;
-    Matrix4Identity(&m);
-    return m;
-}();
 
 DWORD GetState(D3DRENDERSTATETYPE state, DWORD fallback) {
     DWORD value = fallback;
@@ -116,7 +109,7 @@ void GfxSetBlendFunc(BlendFactor source, BlendFactor destination) {
 
 // ---------------------------------------------------------------------------
 // Transforms: world and view are transposed on the way in and out; the
-// projection reads back as it was set.
+// projection is already in the API's layout and passes through unchanged.
 
 void GfxSetWorldMatrix(const Matrix4* m) {
     if (!m) return;
@@ -140,20 +133,12 @@ void GfxGetViewMatrix(Matrix4* out) {
     if (out) Matrix4Transpose(out, GetTransform(D3DTS_VIEW));
 }
 
-Matrix4 D3d9DeviceProjection() {
-    D3DVIEWPORT9 viewport = {};
-    if (g_D3DDevice) g_D3DDevice->GetViewport(&viewport);
-    return D3d9PixelCentreProjection(g_projection, int(viewport.Width), int(viewport.Height));
-}
-
 void GfxSetProjectionMatrix(const Matrix4* m) {
-    if (!m) return;
-    g_projection = *m;
-    SetTransform(D3DTS_PROJECTION, D3d9DeviceProjection());
+    if (m) SetTransform(D3DTS_PROJECTION, *m);
 }
 
 void GfxGetProjectionMatrix(Matrix4* out) {
-    if (out) *out = g_projection;
+    if (out) *out = GetTransform(D3DTS_PROJECTION);
 }
 
 // ---------------------------------------------------------------------------
@@ -163,8 +148,6 @@ void GfxSetViewport(const Viewport* v) {
     if (!v || !g_D3DDevice) return;
     D3DVIEWPORT9 viewport = {DWORD(v->x), DWORD(v->y), DWORD(v->width), DWORD(v->height), 0.0f, 1.0f};
     g_D3DDevice->SetViewport(&viewport);
-    // The pixel-centre shift follows the viewport's size.
-    SetTransform(D3DTS_PROJECTION, D3d9DeviceProjection());
 }
 
 void GfxGetViewport(Viewport* out) {

@@ -9,7 +9,7 @@
 #include "gfx/device_callbacks.h"
 #include "gfx/texture_set.h"
 #include "gfx_d3d9/portable/d3d9_logic.h"
-#include "gfx_null/texels.h"
+#include "gfx/texels.h"
 #include "platform/files.h"
 
 ResourceRegistry<TextureRecord> g_TextureRegistry;

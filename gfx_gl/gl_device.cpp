@@ -120,18 +120,31 @@ bool GfxSetDisplayMode(int width, int height) {
 }
 
 bool GfxInit(PlatformWindow* window, const Setup* setup) {
+    ArmExitShutdown();
     if (!setup || !window || g_GlDevice.context) return false;
     ScopedLock hold(g_RenderLock);
     g_GlDevice.setup = *setup;
     g_GlDevice.window = window;
     g_GlDevice.desktopBits = PlatformGlDesktopBitsPerPixel();
 
-    if (!GfxSetDisplayMode(setup->width, setup->height)) {
-        if (!GfxSetDisplayMode(1024, 768)) {
-            GfxShutdown();
-            return false;
-        }
-        g_Settings.resolutionIndex = 0;  // the 1024 x 768 entry
+    // A display that refuses every mode still gets a window over its
+    // desktop; the game is then as playable as at 1024 x 768 full screen.
+    const auto coverDesktop = [window](int width, int height) {
+        if (!PlatformGlCoverDesktop(window, width, height)) return false;
+        g_GlDevice.setup.width = width;
+        g_GlDevice.setup.height = height;
+        return true;
+    };
+    switch (GlSetStartMode(setup->width, setup->height, GfxSetDisplayMode, coverDesktop)) {
+    case GlStartMode::Asked:
+        break;
+    case GlStartMode::Fallback:
+    case GlStartMode::Covered:
+        NoteResolutionFallback();
+        break;
+    case GlStartMode::Failed:
+        GfxShutdown();
+        return false;
     }
 
     PlatformGlPixelFormat wanted;

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The display mode start-up falls back to: resolution index 0.
+constexpr int kFallbackWidth = 1024;
+constexpr int kFallbackHeight = 768;
+
 const GLenum kCompare[8] = {GL_NEVER, GL_ALWAYS, GL_EQUAL, GL_NOTEQUAL, GL_LESS, GL_LEQUAL, GL_GREATER, GL_GEQUAL};
 const GLenum kStencil[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_INCR_WRAP_EXT, GL_DECR, GL_DECR_WRAP_EXT, GL_INVERT};
 const GLenum kBlend[10] = {GL_ZERO,      GL_ONE,     GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR,
@@ -247,6 +251,14 @@ bool GlDriverNeedsWarning(const char* vendor, const char* version) {
     std::string part;
     while (std::getline(in, part, '.')) parts.push_back(part);
     return parts.size() > 2 && std::atoi(parts[2].c_str()) < 5646;
+}
+
+GlStartMode GlSetStartMode(int width, int height, const std::function<bool(int, int)>& setMode,
+                           const std::function<bool(int, int)>& coverDesktop) {
+    if (setMode(width, height)) return GlStartMode::Asked;
+    if (setMode(kFallbackWidth, kFallbackHeight)) return GlStartMode::Fallback;
+    if (coverDesktop(kFallbackWidth, kFallbackHeight)) return GlStartMode::Covered;
+    return GlStartMode::Failed;
 }
 
 std::string RenumberShaderLog(const std::string& log, int preludeNewlines) {

@@ -3,6 +3,7 @@
 // matrix conventions, the cube-face table, extension-string parsing, the
 // driver check and shader-log renumbering. Tested without a display.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,13 @@ bool GlExtensionListHas(const std::vector<std::string>& list, const char* name);
 // with "ati" (any case) and the version's first word has more than two dot
 // parts with the third below 5646.
 bool GlDriverNeedsWarning(const char* vendor, const char* version);
+
+// How GfxInit gets its display mode, tried in this order: the asked size;
+// 1024 x 768 when the display refuses it; and, when the display switches to
+// no mode at all, a window covering 1024 x 768 of the desktop as it is.
+enum class GlStartMode { Asked, Fallback, Covered, Failed };
+GlStartMode GlSetStartMode(int width, int height, const std::function<bool(int, int)>& setMode,
+                           const std::function<bool(int, int)>& coverDesktop);
 
 // Rewrites the line numbers of a compiler log so they count from the shader
 // file's first line when the source was prelude + "\n" + file: lines that

@@ -8,7 +8,7 @@
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
 #include "gfx_gl/gl_logic.h"
-#include "gfx_null/texels.h"
+#include "gfx/texels.h"
 
 ResourceRegistry<TextureRecord> g_TextureRegistry;
 

@@ -57,6 +57,7 @@ bool ValidateSetup(const Setup* setup, std::string* error) {
 }
 
 bool GfxInit(PlatformWindow* window, const Setup* setup) {
+    ArmExitShutdown();
     (void)window;  // tests run without a window
     ScopedLock hold(g_RenderLock);
     if (g_Null.fatal || g_Null.ready || g_Null.faults.init || !ValidateSetup(setup, nullptr)) {

@@ -5,7 +5,7 @@
 // image's channels.
 #include "core/sys/threads.h"
 #include "gfx_null/null_internal.h"
-#include "gfx_null/texels.h"
+#include "gfx/texels.h"
 #include "platform/image.h"
 
 ResourceRegistry<TextureRecord> g_TextureRegistry;

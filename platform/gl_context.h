@@ -17,10 +17,14 @@ struct PlatformGlPixelFormat {
 int PlatformGlDesktopBitsPerPixel();
 
 // Full screen: switches the display to width x height at bitsPerPixel;
-// false when the display refuses the mode. Then sizes the window for the
-// mode (see GlWindowSizeForMode in the back end: Windows adds the frame of a
-// windowed start, Linux sizes the client area). True when done.
+// false (nothing changed) when the display refuses the mode. Then sizes the
+// window for the mode (windowed, Windows adds the frame of a windowed
+// start; Linux sizes the client area). True when done.
 bool PlatformGlSetDisplayMode(PlatformWindow* window, int width, int height, int bitsPerPixel, bool fullScreen);
+// For a display that switches to no mode at all: moves the window to the
+// origin and sizes it width x height, in the desktop's own mode. False when
+// the desktop is smaller than that.
+bool PlatformGlCoverDesktop(PlatformWindow* window, int width, int height);
 // Back to the desktop's own mode (after a full-screen switch); nothing
 // otherwise.
 void PlatformGlRestoreDisplayMode();

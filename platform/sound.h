@@ -137,6 +137,12 @@ inline bool SoundSecondaryDescIsValid(const SoundBufferDesc& desc) {
            (!(desc.flags & kSoundCapsCtrl3D) || f.channels == 1);
 }
 
+// The volume control of a buffer (DirectSound's DSERR_CONTROLUNAVAIL
+// otherwise): a volume inside DSBVOLUME_MIN..MAX on a buffer made with it.
+inline bool SoundVolumeIsSettable(uint32_t flags, int32_t volume) {
+    return (flags & kSoundCapsCtrlVolume) != 0 && volume <= kSoundVolumeMax && volume >= kSoundVolumeMin;
+}
+
 // A 3D or listener setting: the pending copy always takes it, the applied
 // copy (what is heard) only when it is immediate; a commit copies the rest.
 template <typename Params, typename Change>
@@ -177,6 +183,9 @@ bool PlatformSoundSetCurrentPosition(PlatformSoundBuffer* buffer, uint32_t bytes
 // The play cursor (where the device is playing) and the write cursor (up
 // to which the device has already taken data; writing is safe from here).
 bool PlatformSoundGetCurrentPosition(PlatformSoundBuffer* buffer, uint32_t* play, uint32_t* write);
+// Only for a buffer made with kSoundCapsCtrlVolume: DirectSound refuses
+// the volume of any other (the pooled 3D buffers and the synth voices play
+// at full volume). Volumes outside kSoundVolumeMin..Max are refused too.
 bool PlatformSoundSetVolume(PlatformSoundBuffer* buffer, int32_t volume);
 bool PlatformSoundGetVolume(PlatformSoundBuffer* buffer, int32_t* volume);
 // kSoundStatus* bits.

@@ -5,7 +5,9 @@
 #include "gfx/renderer.h"
 
 void DrawLine3D(float x1, float y1, float z1, uint32_t colour1, float x2, float y2, float z2, uint32_t colour2) {
+    // Fixed-function colour only, like the other line and point drawings.
     GfxUnbindTexture(0);
+    GfxUnbindShaderProgram();
     GfxBegin(kPrimitiveLines);
     GfxColorPacked(colour1);
     GfxVertex3f(x1, y1, z1);

@@ -1,6 +1,7 @@
 #include "core/script/lua_script.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -27,11 +28,13 @@ std::string TopMessage(lua_State* state) {
 LuaScript::LuaScript() : m_state(luaL_newstate()), m_current(nullptr), m_coroutineRef(LUA_NOREF) {
     m_current = m_state;
     if (!m_state) return;
-    // Only libraries without file, process or debug access.
+    // The standard libraries scripts are written against, in this order.
     static const luaL_Reg kLibraries[] = {
         {"", luaopen_base},
+        {LUA_IOLIBNAME, luaopen_io},
         {LUA_STRLIBNAME, luaopen_string},
         {LUA_MATHLIBNAME, luaopen_math},
+        {LUA_DBLIBNAME, luaopen_debug},
         {LUA_TABLIBNAME, luaopen_table},
     };
     for (const luaL_Reg& library : kLibraries) {
@@ -182,7 +185,9 @@ void CallScriptFunction(LuaScript* script, const char* name, const char* format,
         } else if (code == 's') {
             lua_pushstring(state, va_arg(args, const char*));  // null gives nil
         } else {
-            lua_pushinteger(state, static_cast<lua_Integer>(va_arg(args, int)));
+            // An integer given as its decimal text.
+            const char* text = va_arg(args, const char*);
+            lua_pushinteger(state, static_cast<lua_Integer>(text ? std::atoi(text) : 0));
         }
         ++count;
     }

@@ -2,8 +2,8 @@
 // A Lua interpreter for game scripts: loads a script file and runs it as a
 // coroutine that can yield back to the game and be resumed; the game
 // registers host functions, exchanges numbers, texts and 3-vectors with the
-// script and calls its global functions by name. Scripts get the base,
-// string, math and table libraries only (no file or process access).
+// script and calls its global functions by name. Scripts get the base, io,
+// string, math, debug and table libraries: they are the game's own data.
 #include <string>
 
 #include "core/math/types.h"
@@ -67,8 +67,9 @@ private:
 };
 
 // Calls the script's global function name with the arguments described by
-// format: %f a double, %s a zero-terminated text, %i an int; other
-// characters are ignored. The arguments reach the function as Lua values
+// format: %f a double, %s a zero-terminated text, %i a zero-terminated
+// text holding an integer (read as atoi reads it, and passed as that
+// number); other characters are ignored. The arguments reach the function as Lua values
 // (never as source text). Nothing happens when no script is loaded.
 void CallScriptFunction(LuaScript* script, const char* name, const char* format, ...);
 

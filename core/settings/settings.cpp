@@ -33,6 +33,11 @@ uint32_t GetUint32(const std::string& in, size_t offset) {
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
+// Until the program ends the options page refuses the index.
+void MarkResolutionFailed(int32_t index) {
+    g_Settings.failedResolutionMask |= 1u << (static_cast<uint32_t>(index) & 31u);
+}
+
 }  // namespace
 
 uint32_t GetSettingsMagic() { return SettingsMagic; }
@@ -127,6 +132,12 @@ void GetResolutionSize(int* width, int* height) {
     }
 }
 
+void NoteResolutionFallback() {
+    MarkResolutionFailed(g_Settings.resolutionIndex);
+    g_Settings.resolutionIndex = 0;
+    g_Settings.appliedResolutionIndex = 0;
+}
+
 void ApplySettings() {
     if (g_Settings.resolutionIndex != g_Settings.appliedResolutionIndex) {
         int width = 0, height = 0;
@@ -134,7 +145,7 @@ void ApplySettings() {
         if (GfxSetDisplayMode(width, height)) {
             g_Settings.appliedResolutionIndex = g_Settings.resolutionIndex;
         } else {
-            g_Settings.failedResolutionMask |= 1u << (static_cast<uint32_t>(g_Settings.resolutionIndex) & 31u);
+            MarkResolutionFailed(g_Settings.resolutionIndex);
             g_Settings.resolutionIndex = g_Settings.appliedResolutionIndex;
         }
     }

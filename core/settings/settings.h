@@ -61,6 +61,11 @@ void GetResolutionSize(int* width, int* height);
 // stacked screen.
 void ApplySettings();
 
+// Graphics start-up found the display refusing the resolution's mode and
+// fell back to 1024 x 768: the index is marked failed, and index 0 (that
+// size) is the one in effect.
+void NoteResolutionFallback();
+
 // Predicates of the options drop-downs: true when the entry may be chosen.
 // (IsResolutionSelectable depends on the back end and lives with it.)
 bool IsSkyOptionAllowed(int index);

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "core/math/matrix.h"
-#include "gfx_null/texels.h"
+#include "gfx/texels.h"
 
+namespace {
+
+// The texts the player sees, in the check's order.
 const char* const kD3d9MissingText =
     "DirectX9.0c or greater is required to run this program.\n"
     "Older versions of DirectX (including DirectX9.0b) will not work.\n"
@@ -18,6 +21,8 @@ const char* const kD3d9PixelShaderText =
     "Graphics Card does NOT support pixel shaders.\n Most of the graphics will be greatly diminished on this "
     "computer\n\n";
 const char* const kD3d9VolumeTextureText = "Your graphics card does NOT support 3D textures.  Land will look bad...\n";
+
+}  // namespace
 
 const char* const kD3d9StandardUniformNames[kStandardUniformCount] = {
     "ModelViewProjectionMatrix", "ViewProjectionMatrix", "ModelViewMatrix", "ModelMatrix", "ViewMatrix",
@@ -402,7 +407,7 @@ uint32_t Nibble(float f) {
 
 }  // namespace
 
-// 32- and 8-bit texels follow the in-memory back ends' rules; only the
+// 32- and 8-bit texels follow the rules all back ends share; only the
 // 16-bit formats of a 16-bit colour mode are this back end's own.
 uint32_t D3d9ReadTexel(const D3d9TexelView& view, int x, int y) {
     if (SharedTexelSize(view.bitsPerPixel))
@@ -467,19 +472,6 @@ Matrix4 D3d9ShaderMatrix(const D3d9UniformWrite& write) {
     Matrix4 t;
     Matrix4Transpose(&t, write.matrix);
     return t;
-}
-
-Matrix4 D3d9PixelCentreProjection(const Matrix4& p, int viewportWidth, int viewportHeight) {
-    if (viewportWidth <= 0 || viewportHeight <= 0) return p;
-    // Row vectors: clip' = clip x shift, whose last row moves x and y by a
-    // part of w.
-    Matrix4 shift;
-    Matrix4Identity(&shift);
-    shift.m[12] = -1.0f / float(viewportWidth);
-    shift.m[13] = 1.0f / float(viewportHeight);
-    Matrix4 out;
-    Matrix4Multiply(&out, p, shift);
-    return out;
 }
 
 int D3d9ApiCubeFace(CubeFace face) {

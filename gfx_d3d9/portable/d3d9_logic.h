@@ -162,12 +162,6 @@ struct D3d9Requirements {
     bool volumeTextures = false;
 };
 
-// The texts the player sees, in the check's order.
-extern const char* const kD3d9MissingText;
-extern const char* const kD3d9DriverText;
-extern const char* const kD3d9PixelShaderText;
-extern const char* const kD3d9VolumeTextureText;
-
 // Drivers of ATI (0x1002) and NVIDIA (0x10DE) older than the ones the game
 // was tested on; other vendors are never warned about.
 bool D3d9DriverNeedsWarning(uint32_t vendorId, uint32_t driverHigh, uint32_t driverLow);
@@ -269,7 +263,7 @@ uint32_t D3d9TextureLockFlags(bool read, bool write);
 
 // Texel access on locked memory: 32-, 16- and 8-bit texels; other sizes,
 // null memory and coordinates outside the size read 0 and write nothing.
-// Sizes' power-of-two checks: TexelSizeIsPowerOfTwo (gfx_null/texels.h).
+// Sizes' power-of-two checks: TexelSizeIsPowerOfTwo (gfx/texels.h).
 struct D3d9TexelView {
     void* pixels = nullptr;
     int rowPitch = 0;
@@ -313,13 +307,6 @@ void D3d9StandardUniformWrites(const Matrix4& world, const Matrix4& view, const 
                                D3d9UniformWrite out[kStandardUniformCount]);
 // The float4x4 the shader then holds (row i, column j at 4i + j).
 Matrix4 D3d9ShaderMatrix(const D3d9UniformWrite& write);
-
-// The projection the device gets for the interface's projection p under a
-// viewport of that size: shifted by half a pixel left and up, so that pixel
-// centres fall on texel centres as they do in the OpenGL back end (Direct3D
-// 9 puts pixel centres on integer coordinates). Unchanged for an empty
-// viewport.
-Matrix4 D3d9PixelCentreProjection(const Matrix4& p, int viewportWidth, int viewportHeight);
 
 // The API face of a cube face (4 and 5 exchanged); -1 outside 0..5.
 int D3d9ApiCubeFace(CubeFace face);

@@ -331,7 +331,7 @@ bool PlatformSoundGetCurrentPosition(PlatformSoundBuffer* buffer, uint32_t* play
 bool PlatformSoundSetVolume(PlatformSoundBuffer* buffer, int32_t volume) {
     std::lock_guard<std::mutex> lock(g_mutex);
     FakeObject* o = FindBuffer(buffer);
-    if (!o || volume > kSoundVolumeMax || volume < kSoundVolumeMin) return false;
+    if (!o || !SoundVolumeIsSettable(o->info.desc.flags, volume)) return false;
     o->info.volume = volume;
     return true;
 }
@@ -339,7 +339,7 @@ bool PlatformSoundSetVolume(PlatformSoundBuffer* buffer, int32_t volume) {
 bool PlatformSoundGetVolume(PlatformSoundBuffer* buffer, int32_t* volume) {
     std::lock_guard<std::mutex> lock(g_mutex);
     FakeObject* o = FindBuffer(buffer);
-    if (!o || !volume) return false;
+    if (!o || !volume || !(o->info.desc.flags & kSoundCapsCtrlVolume)) return false;
     *volume = o->info.volume;
     return true;
 }

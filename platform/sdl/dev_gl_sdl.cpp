@@ -20,6 +20,25 @@ SDL_Window* SdlWindow(PlatformWindow* window) {
     return static_cast<SDL_Window*>(PlatformWindowNativeHandle(window));
 }
 
+void LeaveFullScreenMode(SDL_Window* sdl) {
+    if (g_fullScreenWindow != sdl) return;
+    SDL_SetWindowFullscreen(sdl, 0);
+    g_fullScreenWindow = nullptr;
+}
+
+// A real mode switch, when the display offers exactly this size.
+bool SwitchToMode(SDL_Window* sdl, int display, int width, int height) {
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
+        if (SDL_SetWindowDisplayMode(sdl, &mode) != 0 || SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) != 0)
+            return false;
+        g_fullScreenWindow = sdl;
+        return true;
+    }
+    return false;
+}
+
 int Attribute(SDL_GLattr attr) {
     int value = 0;
     return SDL_GL_GetAttribute(attr, &value) == 0 ? value : 0;
@@ -42,30 +61,26 @@ bool PlatformGlSetDisplayMode(PlatformWindow* window, int width, int height, int
         const int display = SDL_GetWindowDisplayIndex(sdl) < 0 ? 0 : SDL_GetWindowDisplayIndex(sdl);
         SDL_DisplayMode desktop;
         if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return false;
-        bool switched = false;
-        if (desktop.w != width || desktop.h != height) {
-            // A real mode switch when the display offers exactly this size.
-            for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
-                SDL_DisplayMode mode;
-                if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
-                if (SDL_SetWindowDisplayMode(sdl, &mode) == 0 && SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN) == 0) {
-                    g_fullScreenWindow = sdl;
-                    switched = true;
-                }
-                break;
-            }
-            // Otherwise a borderless window at the origin covers the mode's
-            // area, when the desktop is large enough for it.
-            if (!switched && (desktop.w < width || desktop.h < height)) return false;
-        }
-        if (!switched) {
-            if (g_fullScreenWindow == sdl) {
-                SDL_SetWindowFullscreen(sdl, 0);
-                g_fullScreenWindow = nullptr;
-            }
+        if (desktop.w == width && desktop.h == height) {
+            // The desktop's own mode: no switch, the window covers it.
+            LeaveFullScreenMode(sdl);
             SDL_SetWindowPosition(sdl, 0, 0);
+        } else if (!SwitchToMode(sdl, display, width, height)) {
+            return false;
         }
     }
+    SDL_SetWindowSize(sdl, width, height);
+    return true;
+}
+
+bool PlatformGlCoverDesktop(PlatformWindow* window, int width, int height) {
+    SDL_Window* sdl = SdlWindow(window);
+    if (!sdl || width <= 0 || height <= 0) return false;
+    const int display = SDL_GetWindowDisplayIndex(sdl) < 0 ? 0 : SDL_GetWindowDisplayIndex(sdl);
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0 || desktop.w < width || desktop.h < height) return false;
+    LeaveFullScreenMode(sdl);
+    SDL_SetWindowPosition(sdl, 0, 0);
     SDL_SetWindowSize(sdl, width, height);
     return true;
 }

@@ -120,13 +120,14 @@ bool SoundMixer::GetCurrentPosition(Buffer* buffer, uint32_t* play, uint32_t* wr
 }
 
 bool SoundMixer::SetVolume(Buffer* buffer, int32_t volume) {
-    if (volume > kSoundVolumeMax || volume < kSoundVolumeMin) return false;
+    if (!SoundVolumeIsSettable(buffer->flags, volume)) return false;
     std::lock_guard<std::mutex> lock(m_lock);
     buffer->volume = volume;
     return true;
 }
 
 bool SoundMixer::GetVolume(Buffer* buffer, int32_t* volume) {
+    if (!(buffer->flags & kSoundCapsCtrlVolume)) return false;
     std::lock_guard<std::mutex> lock(m_lock);
     *volume = buffer->volume;
     return true;

@@ -41,19 +41,20 @@ bool PlatformGlSetDisplayMode(PlatformWindow* window, int width, int height, int
         mode.dmPelsWidth = static_cast<DWORD>(width);
         mode.dmPelsHeight = static_cast<DWORD>(height);
         mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-        if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
-            // A display that offers no such mode (a virtual X display under
-            // Wine has only its own size): a borderless window of the size at
-            // the origin covers the same area, when the desktop is that big.
-            if (GetSystemMetrics(SM_CXSCREEN) < width || GetSystemMetrics(SM_CYSCREEN) < height) return false;
-            SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER);
-            return true;
-        }
+        if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return false;
         SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE);
     } else {
         // The frame of a windowed start: 6 pixels wide, 23 high.
         SetWindowPos(hwnd, nullptr, 0, 0, width + 6, height + 23, SWP_NOMOVE);
     }
+    return true;
+}
+
+bool PlatformGlCoverDesktop(PlatformWindow* window, int width, int height) {
+    HWND hwnd = Hwnd(window);
+    if (!hwnd || width <= 0 || height <= 0) return false;
+    if (GetSystemMetrics(SM_CXSCREEN) < width || GetSystemMetrics(SM_CYSCREEN) < height) return false;
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER);
     return true;
 }
 

@@ -3,6 +3,10 @@
 #include "app_fixture.h"
 #include "core/app/main_loop.h"
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 // With 2^34 ticks a second the threshold is a whole number of ticks, so the
@@ -181,6 +185,66 @@ TEST_F(MainLoopTest, BegunFramesDrawPollAndPresentRefusedOnesOnlyUpdate) {
         EXPECT_EQ(InputHasTypedChar(), !c.drawn);
         EXPECT_FALSE(NullIsSceneOpen());
     }
+}
+
+// What a screen sees of the frame around it when each of its hooks runs.
+class OrderScreen : public CScreen {
+public:
+    struct Event {
+        std::string hook;
+        int keyboardPolls;
+        int presents;
+        bool sceneOpen;
+        bool typedChar;
+        bool operator==(const Event& o) const {
+            return hook == o.hook && keyboardPolls == o.keyboardPolls && presents == o.presents &&
+                   sceneOpen == o.sceneOpen && typedChar == o.typedChar;
+        }
+    };
+    explicit OrderScreen(std::vector<Event>* events) : m_events(events) {}
+    void PreRender() override { Note("pre-draw"); }
+    void Render() override { Note("draw"); }
+    void Update(float) override { Note("update"); }
+    std::string GetName() override { return "OrderScreen"; }
+
+private:
+    void Note(const char* hook) {
+        m_events->push_back(Event{hook, FakeInputPollCalls(FakeInputDevice::Keyboard), NullGetPresentCount(),
+                                  NullIsSceneOpen(), InputHasTypedChar()});
+    }
+    std::vector<Event>* m_events;
+};
+
+std::ostream& operator<<(std::ostream& out, const OrderScreen::Event& e) {
+    return out << e.hook << " (polls " << e.keyboardPolls << ", presents " << e.presents << ", scene "
+               << (e.sceneOpen ? "open" : "closed") << ", typed char " << (e.typedChar ? "yes" : "no") << ")";
+}
+
+// One drawn frame, in order: pre-draw, draw inside the scene, the scene
+// ended, the input polled, the update (which sees the typed character),
+// then the typed character cleared and the frame presented.
+TEST_F(MainLoopTest, AFrameDrawsThenPollsThenUpdatesThenPresents) {
+    RunFirstFrame();
+    std::vector<OrderScreen::Event> events;
+    PushScreen(new OrderScreen(&events));
+    RunFrame(0.02f);  // the first frame after the push only updates
+    events.clear();
+    for (const FakeCharMessage& m : FakeInputTypeText("a")) {
+        ASSERT_TRUE(InputHandleCharMessage(nullptr, m.message, m.wParam, m.lParam));
+    }
+    const int polls = FakeInputPollCalls(FakeInputDevice::Keyboard);
+    const int presents = NullGetPresentCount();
+
+    RunFrame(0.02f);
+
+    const std::vector<OrderScreen::Event> expected = {
+        {"pre-draw", polls, presents, false, true},
+        {"draw", polls, presents, true, true},
+        {"update", polls + 1, presents, false, true},
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(NullGetPresentCount(), presents + 1);
+    EXPECT_FALSE(InputHasTypedChar());
 }
 
 TEST_F(MainLoopTest, EmptyStackEndsTheLoopAfterThatFrame) {

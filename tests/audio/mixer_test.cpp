@@ -4,6 +4,7 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -222,7 +223,7 @@ TEST(SoundMixer, VolumeIsHundredthsOfADecibel) {
     };
     for (const Case c : {Case{0, 1.0}, Case{-600, 0.501187}, Case{-2000, 0.1}, Case{-6000, 0.001}, Case{-10000, 0.0}}) {
         SoundMixer mixer;
-        Buffer* b = MakeBuffer(mixer, 2, 44100, 1000, 0, 16384);
+        Buffer* b = MakeBuffer(mixer, 2, 44100, 1000, kSoundCapsCtrlVolume, 16384);
         ASSERT_TRUE(mixer.SetVolume(b, c.volume));
         ASSERT_TRUE(mixer.Play(b, kSoundPlayLooping));
         const std::vector<float> out = Mix(mixer, 4);
@@ -234,16 +235,35 @@ TEST(SoundMixer, VolumeIsHundredthsOfADecibel) {
         mixer.Release(b);
     }
     SoundMixer mixer;
-    Buffer* b = MakeBuffer(mixer, 1, 44100, 1000);
+    Buffer* b = MakeBuffer(mixer, 1, 44100, 1000, kSoundCapsCtrlVolume);
     EXPECT_FALSE(mixer.SetVolume(b, 1));
     EXPECT_FALSE(mixer.SetVolume(b, -10001));
     mixer.Release(b);
 }
 
+// As DirectSound: a buffer made without the volume control (a pooled 3D
+// buffer, a synth voice) refuses SetVolume and GetVolume and plays at full
+// volume.
+TEST(SoundMixer, VolumeNeedsTheVolumeControl) {
+    for (const uint32_t flags : {0u, kSoundCapsCtrl3D | kSoundCapsGlobalFocus | kSoundCapsGetCurrentPosition2}) {
+        SoundMixer mixer;
+        Buffer* b = MakeBuffer(mixer, 1, 44100, 1000, flags, 16384);
+        EXPECT_FALSE(mixer.SetVolume(b, -2000)) << flags;
+        EXPECT_FALSE(mixer.SetVolume(b, 0)) << flags;
+        int32_t v = 7;
+        EXPECT_FALSE(mixer.GetVolume(b, &v)) << flags;
+        EXPECT_EQ(v, 7) << flags;
+        float l = 0.0f, r = 0.0f;
+        ASSERT_TRUE(mixer.GetGains(b, &l, &r));
+        EXPECT_NEAR(std::max(l, r), flags ? std::sqrt(0.5f) : 1.0f, 1e-4) << "full volume, flags " << flags;
+        mixer.Release(b);
+    }
+}
+
 TEST(SoundMixer, DistanceAndPanFollowTheListenerFrame) {
     SoundMixer mixer;
     ASSERT_TRUE(mixer.SetListener(FacingPlusX(Vector3{10.0f, 0.0f, 0.0f}, 0.5f), Sound3DApply::Immediate));
-    Buffer* b = MakeBuffer(mixer, 1, 44100, 1000, kSoundCapsCtrl3D | kSoundCapsMute3DAtMaxDistance);
+    Buffer* b = MakeBuffer(mixer, 1, 44100, 1000, kSoundCapsCtrl3D | kSoundCapsCtrlVolume | kSoundCapsMute3DAtMaxDistance);
     Sound3DBufferParams p;
     p.minDistance = 2.0f;
     p.maxDistance = 50.0f;
@@ -346,7 +366,8 @@ TEST(SoundMixer, LocksAndMixingFromSeveralThreads) {
     SoundMixer mixer;
     std::vector<Buffer*> buffers;
     for (int i = 0; i < 4; ++i) {
-        buffers.push_back(MakeBuffer(mixer, 1 + i % 2, 22050 + 11025 * i, 4096, i % 2 ? 0 : kSoundCapsCtrl3D));
+        buffers.push_back(
+            MakeBuffer(mixer, 1 + i % 2, 22050 + 11025 * i, 4096, kSoundCapsCtrlVolume | (i % 2 ? 0 : kSoundCapsCtrl3D)));
         ASSERT_TRUE(mixer.Play(buffers.back(), kSoundPlayLooping));
     }
     std::atomic<bool> stop{false};

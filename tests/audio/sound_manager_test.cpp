@@ -205,7 +205,7 @@ TEST_F(SoundManagerUnit, FreeingShiftsLaterEntriesDown) {
     EXPECT_EQ(LastSoundError(), "SetVolume - could not find sound to set volume");
 }
 
-TEST_F(SoundManagerUnit, StopRewindsAndSetVolumeAndPositionReachTheBuffer) {
+TEST_F(SoundManagerUnit, StopRewindsAndPositionReachesTheBuffer) {
     const int id = PlaySynthStream(Vector3{1.0f, 2.0f, 3.0f});
     SoundEntry* entry = SoundManager::GetEntry(0);
     PlatformSoundBuffer* buffer = entry->buffer;
@@ -218,17 +218,49 @@ TEST_F(SoundManagerUnit, StopRewindsAndSetVolumeAndPositionReachTheBuffer) {
     EXPECT_TRUE(info.playing);
     EXPECT_TRUE(info.looping);
 
-    SoundManager::SetVolume(id, -1234);
     SoundManager::SetSoundPosition(id, Vector3{7.0f, 8.0f, 9.0f});
     FakeSoundAdvance(buffer, 5000);
     SoundManager::StopSound(id);
     ASSERT_TRUE(FakeSoundGetBuffer(buffer, &info));
-    EXPECT_EQ(info.volume, -1234);
     EXPECT_EQ(info.pending3d.position.x, 7.0f);
     EXPECT_FALSE(info.playing);
     EXPECT_EQ(info.play, 0u);
     EXPECT_FALSE(entry->playing);
     EXPECT_TRUE(SoundManager::SoundExists(id)) << "stopping does not free";
+}
+
+// Only a buffer made with the volume control takes a volume, as under
+// DirectSound: the 2D stream buffers do; the pooled 3D buffers and the synth
+// voices refuse it (the failure is reported and they play at full volume).
+TEST_F(SoundManagerUnit, VolumeReachesOnlyBuffersWithTheVolumeControl) {
+    const int synth = PlaySynthStream();
+    ASSERT_NE(synth, 0);
+    EXPECT_EQ(LastSoundError(), "ConstructSoundBuffer - Could not set volume");
+    PlatformSoundBuffer* pooled = SoundManager::GetEntry(0)->buffer;
+    SoundManager::SetVolume(synth, -1234);
+    FakeSoundBufferInfo info;
+    ASSERT_TRUE(FakeSoundGetBuffer(pooled, &info));
+    EXPECT_EQ(info.volume, 0);
+    int32_t volume = 1;
+    EXPECT_FALSE(PlatformSoundGetVolume(pooled, &volume));
+
+    MusicChannel channel;
+    ASSERT_TRUE(channel.Load(Track(2, 44100, 1000)));
+    ASSERT_TRUE(channel.Play(true, 0, -500));
+    const int music = channel.GetSoundId();
+    PlatformSoundBuffer* stream = SoundManager::GetEntry(SoundManager::FindSound(music))->buffer;
+    ASSERT_TRUE(PlatformSoundGetVolume(stream, &volume));
+    EXPECT_EQ(volume, -500);
+    SoundManager::SetVolume(music, -1234);
+    ASSERT_TRUE(PlatformSoundGetVolume(stream, &volume));
+    EXPECT_EQ(volume, -1234);
+
+    SoundManager::PlaySynth(new TaggedGenerator(3, 44100), Vector3{0.0f, 0.0f, 0.0f});
+    SoundManager::RunSynthStarterPass();
+    ASSERT_EQ(VoiceBuffers().size(), 1u);
+    EXPECT_FALSE(PlatformSoundSetVolume(VoiceBuffers()[0], -100));
+    ASSERT_TRUE(FakeSoundGetBuffer(VoiceBuffers()[0], &info));
+    EXPECT_EQ(info.volume, 0);
 }
 
 TEST_F(SoundManagerUnit, MusicOffRefusesStreamsAndEffectsOffRefusesSynths) {

@@ -123,16 +123,25 @@ TEST(FmExplosion, DrawsItsParametersInOrderAndStartsWith15msOfNoiseOnly) {
     const float a0 = 5.0f + 2.0f * RandomUnit();
     const float r1 = RandomUnit(), r2 = RandomUnit(), r3 = RandomUnit();
     const float g0 = 0.8f + 0.2f * RandomUnit();
-    (void)r1;
-    (void)r3;
     RandomSeed(1234);
     FmExplosionGenerator::ResetNoiseState();
     std::unique_ptr<FmExplosionGenerator> gen = CreateExplosionGenerator();
     EXPECT_EQ(gen->GetAmplitude().value, a0);
-    EXPECT_EQ(gen->GetIndex().value, 1.35f + 0.3f * r2);
     EXPECT_EQ(gen->GetNoiseAmplitude(), g0);
     EXPECT_EQ(gen->GetPitch().samplesPerStep, 430);
     EXPECT_FLOAT_EQ(gen->GetTime(), -0.015f);
+    // The index envelope: start from r2, rise time from r1, length from r3.
+    const Envelope& index = gen->GetIndex();
+    const float i0 = 1.35f + 0.3f * r2;
+    const float total = 0.7f * 0.7f + 0.05f * r3;
+    const float attack = 0.1f * (r1 + 0.7f);
+    const int rise = static_cast<int>(attack / total * 2048.0f);
+    EXPECT_EQ(index.value, i0);
+    EXPECT_EQ(index.samplesPerStep, static_cast<int>(total * 44100.0f / 2048.0f));
+    ASSERT_GT(rise, 1);
+    EXPECT_FLOAT_EQ(index.table[rise - 1], i0 + (rise - 1) * (1.0f - i0) / rise);
+    EXPECT_FLOAT_EQ(index.table[rise], 1.0f) << "the peak";
+    EXPECT_FLOAT_EQ(index.table[kEnvelopePoints - 1], 0.85f);
 
     const std::vector<int16_t> out = Generated(*gen, 2000);
     // The noise layer by itself, from its own recurrence.
@@ -192,6 +201,13 @@ TEST(SynthSounds, FixedSeedsGiveTheSameSoundsAndDrawOnlyTheGamesGenerator) {
         EXPECT_EQ(a->GetAmplitude().value, 1.0f + 0.25f * u[2]);
         EXPECT_EQ(a->GetIndex().value, 10.0f - 2.0f * u[4]);
         EXPECT_EQ(a->GetPitch().value, 0.9f);
+        // The amplitude envelope lasts 0.25 s plus up to 0.05 s (u[3]) and
+        // peaks at 0.07 after 0.05 s.
+        const float length = 0.25f + 0.05f * u[3];
+        EXPECT_EQ(a->GetAmplitude().samplesPerStep, static_cast<int>(length * 44100.0f / 2048.0f)) << seed;
+        const int rise = static_cast<int>(0.05f / length * 2048.0f);
+        EXPECT_FLOAT_EQ(a->GetAmplitude().table[rise], 0.07f) << seed;
+        EXPECT_FLOAT_EQ(a->GetAmplitude().table[kEnvelopePoints - 1], 0.0f) << seed;
         RandomSeed(seed);
         std::unique_ptr<FmToneGenerator> lower = CreateGunshotGenerator(true);
         EXPECT_FLOAT_EQ(lower->GetCarrier(), 300.0f - 100.0f * u[0]);
@@ -205,6 +221,48 @@ TEST(SynthSounds, FixedSeedsGiveTheSameSoundsAndDrawOnlyTheGamesGenerator) {
     RandomSeed(2);
     std::unique_ptr<FmToneGenerator> two = CreateGunshotGenerator(false);
     EXPECT_NE(Generated(*one, 4000), Generated(*two, 4000));
+}
+
+// The synthesized stream plays the explosion voice with its own tuning:
+// amplitude 10 + 2r up to 4.2, 2 pi taken as 6.28, and a noise state of
+// its own that explosions do not advance.
+TEST(FmSynthStream, ItsOwnTuningAndNoiseSampleForSample) {
+    const float duration = 0.3f;
+    RandomSeed(21);
+    float u[5];
+    for (float& x : u) x = RandomUnit();
+    RandomSeed(21);
+    FmSynthStream::ResetNoiseState();
+    FmExplosionGenerator::ResetNoiseState();
+    FmSynthStream stream(40.0f, 90, duration);
+    FmExplosionGenerator explosion(40.0f, 90.0f, 0.7f);
+    Generated(explosion, 500);  // moves the explosions' noise on
+
+    std::vector<int16_t> out(3000);
+    ASSERT_EQ(stream.Generate(reinterpret_cast<short*>(out.data()), 3000), 6000);
+    Envelope a, p, i;
+    a.Set(10.0f + 2.0f * u[0], 0.19f * duration, 4.2f, 0.92f * duration, 0.0f);
+    p.Set(1.0f, 10.0f, 1.0f, 20.0f, 1.0f);
+    p.samplesPerStep = p.countdown = 430;
+    i.Set(1.35f + 0.3f * u[2], 0.1f * (u[1] + duration), 1.0f, 0.7f * duration + 0.05f * u[3], 0.85f);
+    float g = 0.8f + 0.2f * u[4], n = 0.0f, t = -0.015f;
+    uint32_t s = 0x83765561u;
+    int unclipped = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const float v = t > 0.0f ? std::sin(std::sin(6.28f * 90.0f * t) * i.value + 6.28f * t * p.value * 40.0f) * a.value
+                                 : 0.0f;
+        s = ((s >> 13) | (s << 19)) ^ (s & 0xFFFFu);
+        s += 1;
+        n = std::fmax(-1.0f, std::fmin(1.0f, n + 0.15f * (static_cast<float>(s) / 2147483648.0f - 1.0f)));
+        g = std::fmax(0.0f, g - 0.00008f);
+        ASSERT_EQ(out[k], Clamp((g * n + v) * 32766.0f)) << "sample " << k;
+        unclipped += t > 0.0f && std::abs(out[k]) < 32766;
+        p.Step();
+        i.Step();
+        a.Step();
+        t += kDt;
+    }
+    EXPECT_GT(unclipped, 20) << "enough samples between the clipped peaks to see the tuning";
 }
 
 TEST(SynthSounds, ImpactPartialsFollowTheHitAngle) {

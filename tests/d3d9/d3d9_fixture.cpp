@@ -170,6 +170,17 @@ void DrawRect(float x, float y, float w, float h, uint32_t colour) {
     GfxEnd();
 }
 
+bool MakeLinearChecker(Texture* checker) {
+    if (!checker->Create(8, 8, kTextureRgb, 1, false)) return false;
+    {
+        TextureLock lock(checker, false, true);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) lock.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    }
+    checker->SetFilter(kFilterLinear);
+    return true;
+}
+
 void D3d9Test::SetUp() {
     ASSERT_TRUE(GfxIsDeviceReady()) << "no Direct3D 9 device";
     D3d9ForceCooperativeLevels({});

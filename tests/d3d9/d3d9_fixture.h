@@ -36,6 +36,9 @@ std::string Hex(uint32_t value);
 // coordinates 0..1 (clockwise on screen, so the default cull mode keeps it).
 void DrawRect(float x, float y, float w, float h, uint32_t colour);
 
+// An 8 x 8 RGB checker of black and white texels with linear filtering.
+bool MakeLinearChecker(Texture* checker);
+
 class D3d9Test : public ::testing::Test {
 protected:
     void SetUp() override;

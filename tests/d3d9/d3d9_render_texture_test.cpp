@@ -10,6 +10,7 @@
 #include <d3d9.h>
 
 #include <cmath>
+#include <string>
 
 #include "d3d9/d3d9_fixture.h"
 #include "gfx/viewport.h"
@@ -33,6 +34,25 @@ TEST_F(D3d9RenderTextures, CreationRules) {
     EXPECT_FALSE(t.Create(0, 64, false, false));
     EXPECT_TRUE(t.IsEmpty());
     EXPECT_EQ(nullptr, D3d9GetRenderTextureObject(t));
+}
+
+// Without a ready device Create fails before it releases anything: the old
+// target is kept.
+TEST_F(D3d9RenderTextures, CreateWithoutAReadyDeviceKeepsTheOldTarget) {
+    RenderTexture t;
+    ASSERT_TRUE(t.Create(32, 32, false, false));
+    GfxEndScene();
+    GfxShutdown();
+    EXPECT_FALSE(t.Create(64, 64, false, false));
+    EXPECT_FALSE(t.IsEmpty());
+    EXPECT_EQ(32, t.GetWidth());
+    t.Release();
+    // The device back for the tests that follow.
+    ::Setup setup = D3d9TestSetup();
+    std::string warnings;
+    GfxCheckRequirements(&setup.vertexProcessing, &warnings);
+    ASSERT_TRUE(GfxInit(D3d9TestWindow(), &setup));
+    ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));
 }
 
 TEST_F(D3d9RenderTextures, TwoDimensionalTargetIsDrawnAndSampled) {

@@ -180,3 +180,26 @@ TEST_F(D3d9Shaders, AStageWithUntranslatedCodeDoesNotLoad) {
         EXPECT_TRUE(Near(ReadPixel(15, 15), 0x0000FF)) << "fixed-function fallback: " << Hex(ReadPixel(15, 15));
     }
 }
+
+// The standard matrices come from the projection as set: a vertex stage
+// places a linear-filtered checker at its own size exactly where the fixed
+// pipeline does, every pixel halfway between texels (mean grey), not on
+// texel centres as a half-pixel shift of the uniforms would.
+TEST_F(D3d9Shaders, VertexStageUsesTheProjectionAsSet) {
+    ScratchDir dir;
+    const std::string pass = Write(dir, "pass.hlsl_v", kPassVertex);
+    Texture checker;
+    ASSERT_TRUE(MakeLinearChecker(&checker));
+    ShaderProgram p;
+    ASSERT_TRUE(p.Load(pass, ""));
+    p.Use();
+    checker.Bind(0);
+    DrawRect(16, 16, 8, 8, 0xFFFFFFFFu);
+    GfxUnbindTexture(0);
+    GfxUnbindShaderProgram();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(Near(ReadPixel(16 + x, 16 + y), 0x808080, 12)) << x << "," << y << " " << Hex(ReadPixel(16 + x, 16 + y));
+    EXPECT_TRUE(Near(ReadPixel(15, 16), 0x000000, 0));
+    EXPECT_TRUE(Near(ReadPixel(24, 16), 0x000000, 0));
+}

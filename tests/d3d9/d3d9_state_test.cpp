@@ -117,8 +117,17 @@ TEST_F(D3d9States, TransformsRoundTripAndWorldAndViewAreTransposed) {
     D3DMATRIX api;
     GfxGetDevice()->GetTransform(D3DTS_VIEW, &api);
     EXPECT_EQ(view.m[3], api._41) << "engine translation in element 3 is the API's row 4";
-    GfxGetDevice()->GetTransform(D3DTS_PROJECTION, &api);
-    EXPECT_EQ(projection.m[3], api._14);
+    // The device draws with the projection exactly as set, whatever the
+    // viewport.
+    for (const Viewport& viewport : {Viewport{10, 20, 100, 50}, Viewport{0, 0, kTestScreen, kTestScreen}}) {
+        GfxSetViewport(&viewport);
+        GfxGetDevice()->GetTransform(D3DTS_PROJECTION, &api);
+        GfxGetProjectionMatrix(&p);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(projection.m[i], reinterpret_cast<const float*>(api.m)[i]) << i;
+            EXPECT_EQ(projection.m[i], p.m[i]) << i;
+        }
+    }
 }
 
 TEST_F(D3d9States, ViewportRoundTrip) {

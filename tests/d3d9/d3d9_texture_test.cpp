@@ -311,24 +311,25 @@ TEST_F(D3d9Textures, TextureSetsBecomeVolumes) {
     EXPECT_EQ(0xFF445566u, second) << Hex(second);
 }
 
-// With linear filtering, a texture drawn at its own size over whole pixels
-// shows every texel on exactly one pixel (pixel centres on texel centres,
-// as in the OpenGL back end), so one-texel lines stay sharp.
-TEST_F(D3d9Textures, TexelsMapOneToOneOnPixels) {
+// The projection reaches the device as given, and Direct3D 9 puts pixel
+// centres on whole coordinates: a linear-filtered checker drawn at its own
+// size over whole pixels samples each pixel halfway between four texels,
+// so every pixel is the checker's mean grey (a half-pixel shift of the
+// projection would show sharp black and white texels instead).
+TEST_F(D3d9Textures, PixelCentresSampleBetweenTexels) {
     Texture checker;
-    ASSERT_TRUE(checker.Create(8, 8, kTextureRgb, 1, false));
-    {
-        TextureLock lock(&checker, false, true);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) lock.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
-    }
-    checker.SetFilter(kFilterLinear);
+    ASSERT_TRUE(MakeLinearChecker(&checker));
     DrawTextured(checker, 16, 16, 8);
     const std::vector<uint32_t> frame = CaptureBackBuffer();
     ASSERT_FALSE(frame.empty());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             const uint32_t texel = frame[size_t(16 + y) * kTestScreen + 16 + x];
-            EXPECT_TRUE(Near(texel, (x + y) % 2 ? 0xFFFFFF : 0x000000, 24)) << x << "," << y << " " << Hex(texel);
+            EXPECT_TRUE(Near(texel, 0x808080, 12)) << x << "," << y << " " << Hex(texel);
         }
+    // The quad covers exactly its 8 x 8 pixels.
+    EXPECT_TRUE(Near(frame[size_t(16) * kTestScreen + 15], 0x000000, 0));
+    EXPECT_TRUE(Near(frame[size_t(16) * kTestScreen + 24], 0x000000, 0));
+    EXPECT_TRUE(Near(frame[size_t(15) * kTestScreen + 16], 0x000000, 0));
+    EXPECT_TRUE(Near(frame[size_t(24) * kTestScreen + 16], 0x000000, 0));
 }

@@ -2,6 +2,7 @@
 // lock while the main thread draws frames under it too, as the pool rebuild
 // and texture loading threads do with the multithreaded device.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -66,4 +67,36 @@ TEST(D3d9Threads, WorkerMadeResourcesServeTheMainThread) {
         ASSERT_TRUE(vlock.GetPointer(&v)) << i;
         EXPECT_EQ(float(i), v[0]) << i;
     }
+}
+
+// A handle released on a worker leaves its binding slot under the render
+// lock: while the main thread holds the lock (as its draws do) the slot
+// still names the buffer, and it is cleared once the lock is free.
+TEST(D3d9Threads, AReleaseOnAWorkerClearsTheBindingUnderTheRenderLock) {
+    VertexBuffer vb;
+    IndexBuffer ib;
+    ASSERT_TRUE(vb.Create(3, kPositionOnly, 12, false, false));
+    ASSERT_TRUE(ib.Create(3, false, false));
+    vb.Bind();
+    ib.Bind();
+    ASSERT_EQ(&vb, GfxGetBoundVertexBuffer());
+    ASSERT_EQ(&ib, GfxGetBoundIndexBuffer());
+    std::atomic<bool> released{false};
+    std::thread worker;
+    {
+        ScopedLock hold(g_RenderLock);
+        worker = std::thread([&] {
+            vb.Release();
+            ib.Release();
+            released = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(released);
+        EXPECT_EQ(&vb, GfxGetBoundVertexBuffer());
+        EXPECT_EQ(&ib, GfxGetBoundIndexBuffer());
+    }
+    worker.join();
+    EXPECT_TRUE(released);
+    EXPECT_EQ(nullptr, GfxGetBoundVertexBuffer());
+    EXPECT_EQ(nullptr, GfxGetBoundIndexBuffer());
 }

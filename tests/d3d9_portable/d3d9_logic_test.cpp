@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/math/matrix.h"
-#include "gfx_null/texels.h"
+#include "gfx/texels.h"
 
 namespace {
 
@@ -76,6 +76,15 @@ TEST(D3d9Requirements, DriverVersionsOfBothVendors) {
     }
 }
 
+namespace {
+
+// The driver warning, as the player reads it.
+const std::string kDriverText =
+    "It has been detected that you may be using an older driver for your video card.\n"
+    "Please update it, lest things potentially not work right.\n";
+
+}  // namespace
+
 TEST(D3d9Requirements, MissingDirect3DGivesOnlyTheRequirementText) {
     D3d9AdapterFacts f;
     f.direct3dCreated = false;
@@ -83,12 +92,16 @@ TEST(D3d9Requirements, MissingDirect3DGivesOnlyTheRequirementText) {
     EXPECT_TRUE(r.show);
     EXPECT_TRUE(r.noDirect3D);
     EXPECT_FALSE(r.setVertexProcessing);
-    EXPECT_EQ(std::string(kD3d9MissingText), r.appended);
-    EXPECT_EQ(0u, r.appended.find("DirectX9.0c or greater is required to run this program.\n"
-                                  "Older versions of DirectX (including DirectX9.0b) will not work.\nPlease visit "));
+    // Three lines, the third naming a download address of our choice.
+    const std::string head =
+        "DirectX9.0c or greater is required to run this program.\n"
+        "Older versions of DirectX (including DirectX9.0b) will not work.\nPlease visit ";
     const std::string tail = " to get the latest version of DirectX\n\n";
-    ASSERT_GT(r.appended.size(), tail.size());
+    ASSERT_GT(r.appended.size(), head.size() + tail.size());
+    EXPECT_EQ(head, r.appended.substr(0, head.size()));
     EXPECT_EQ(tail, r.appended.substr(r.appended.size() - tail.size()));
+    const std::string address = r.appended.substr(head.size(), r.appended.size() - head.size() - tail.size());
+    EXPECT_EQ(std::string::npos, address.find_first_of(" \n")) << address;
 }
 
 TEST(D3d9Requirements, CapableAdapterWarnsOfNothing) {
@@ -110,11 +123,14 @@ TEST(D3d9Requirements, WarningsComeInOrderAfterTheDriverText) {
     f.volumeMaps = false;
     const D3d9Requirements r = D3d9CheckRequirements(f);
     EXPECT_TRUE(r.show);
-    EXPECT_EQ(std::string(kD3d9DriverText) + kD3d9PixelShaderText + kD3d9VolumeTextureText, r.appended);
+    EXPECT_EQ(std::string(kDriverText) +
+                  "Graphics Card does NOT support pixel shaders.\n Most of the graphics will be greatly diminished on "
+                  "this computer\n\n"
+                  "Your graphics card does NOT support 3D textures.  Land will look bad...\n",
+              r.appended);
     EXPECT_TRUE(r.clearPixelShaders);
     EXPECT_TRUE(r.setVolumeTextures);
     EXPECT_FALSE(r.volumeTextures);
-    EXPECT_NE(std::string::npos, std::string(kD3d9VolumeTextureText).find("textures.  Land"));
 }
 
 TEST(D3d9Requirements, UnreadableCapsShowNothingAndTouchNothing) {
@@ -124,7 +140,7 @@ TEST(D3d9Requirements, UnreadableCapsShowNothingAndTouchNothing) {
     f.capsRead = false;
     const D3d9Requirements r = D3d9CheckRequirements(f);
     EXPECT_FALSE(r.show);
-    EXPECT_EQ(std::string(kD3d9DriverText), r.appended);  // appended, but not shown
+    EXPECT_EQ(kDriverText, r.appended);  // appended, but not shown
     EXPECT_FALSE(r.setVertexProcessing);
     EXPECT_FALSE(r.setVolumeTextures);
     EXPECT_FALSE(r.clearPixelShaders);
@@ -548,34 +564,6 @@ TEST(D3d9Matrices, RenderTextureProjections) {
     const Matrix4 cube = D3d9RenderTextureProjection(true, 512, 256, 2.0f, 50.0f);
     EXPECT_NEAR(1.0f, cube.m[0], 1e-5f);
     EXPECT_NEAR(1.0f, cube.m[5], 1e-5f);
-}
-
-TEST(D3d9Matrices, PixelCentreShiftMovesHalfAPixelLeftAndUp) {
-    // A 2D pixel projection over 200 x 100 in API layout (y down on screen).
-    Matrix4 p{};
-    p.m[0] = 2.0f / 200;
-    p.m[5] = -2.0f / 100;
-    p.m[10] = -1.0f;
-    p.m[12] = -1.0f;
-    p.m[13] = 1.0f;
-    p.m[15] = 1.0f;
-    const Matrix4 q = D3d9PixelCentreProjection(p, 200, 100);
-    // The point at pixel edge (10, 20): row vector (10, 20, 0, 1) times q.
-    const float clipX = 10 * q.m[0] + 20 * q.m[4] + q.m[12];
-    const float clipY = 10 * q.m[1] + 20 * q.m[5] + q.m[13];
-    const float clipW = 10 * q.m[3] + 20 * q.m[7] + q.m[15];
-    // Back to pixels: x = (ndc + 1) * w / 2, y = (1 - ndc) * h / 2.
-    EXPECT_NEAR(9.5f, (clipX / clipW + 1) * 100, 1e-4f);
-    EXPECT_NEAR(19.5f, (1 - clipY / clipW) * 50, 1e-4f);
-    // A perspective keeps its depth terms and scales the shift by w.
-    const Matrix4 persp = D3d9RenderTextureProjection(false, 64, 64, 1, 10);
-    const Matrix4 shifted = D3d9PixelCentreProjection(persp, 64, 64);
-    EXPECT_EQ(persp.m[10], shifted.m[10]);
-    EXPECT_EQ(persp.m[14], shifted.m[14]);
-    EXPECT_NEAR(-1.0f / 64, shifted.m[8], 1e-7f);  // x gets -w/64, and w = view z
-    EXPECT_NEAR(1.0f / 64, shifted.m[9], 1e-7f);
-    const Matrix4 same = D3d9PixelCentreProjection(persp, 0, 64);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(persp.m[i], same.m[i]);
 }
 
 TEST(D3d9Frames, OnlyDriverAndMemoryFailuresOfAResetAreFatal) {

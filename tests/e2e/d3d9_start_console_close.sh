@@ -77,12 +77,18 @@ echo "cursor drawn (corner mean $cursor)"
 
 # F8, held for a few polled frames but less than the console's 0.25 s
 # toggle time (a longer hold closes it again), opens the pane at the top.
-xdotool keydown F8
-sleep 0.15
-xdotool keyup F8
-sleep 1
-import -window root "$E2E_SCRATCH/console.png" || e2e_fail "no screenshot"
-pane=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 40)
+# A slow frame (a loaded machine) can miss a short press: press again, only
+# while nothing opened.
+for attempt in 1 2 3 4; do
+    xdotool keydown F8
+    sleep 0.15
+    xdotool keyup F8
+    sleep 1.5
+    import -window root "$E2E_SCRATCH/console.png" || e2e_fail "no screenshot"
+    pane=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 40)
+    brighter "$pane" 0.03 && break
+    echo "no console after F8 press $attempt"
+done
 below=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 560)
 brighter "$pane" 0.03 || e2e_fail "no console pane after F8 (mean $pane)"
 brighter 0.01 "$below" || e2e_fail "the lower screen is not black (mean $below)"

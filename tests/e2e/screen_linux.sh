@@ -11,7 +11,8 @@ source "$KORRIN_ROOT/tests/visual/screen_steps.bash"
 command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
 e2e_build linux "$E2E_LINUX_BUILD" korrin-gl
 e2e_make_scratch
-e2e_start_display
+# The default resolution's mode is the display's own.
+e2e_start_display 1024x768x24
 
 home="$E2E_SCRATCH/home"
 mkdir -p "$home/.config"

@@ -135,6 +135,9 @@ TEST_F(CameraTest, MoveToArrivesAndStops) {
     partial.Update(0.1f, false, true);
     ExpectVector(partial.GetPositionGoal(), 0, 0, 0);
     EXPECT_EQ(partial.GetMoveSpeed(), 1.0f);
+    // 0.1 units toward the destination, then 0.1 s of glide at 0.16 units
+    // per second (the speed 0.1 units from the goal) back toward the goal.
+    ExpectVector(*partial.GetPosition(), 0.1f - 0.016f, 0, 0, 1e-6f);
 }
 
 TEST_F(CameraTest, SpringCurvesAndSpringMotion) {

@@ -222,9 +222,13 @@ TEST_F(TextLabelTest, QuadsAreLineHeightSquaresFromTheAtlasGrid) {
 TEST_F(TextLabelTest, BufferFailuresLeaveNoVerticesAndRetry) {
     TextLabel label = Fixed("abc");
     NullGetFaults().vertexBufferCreate = true;
+    GfxSetCullMode(kCullBack);
     label.Draw();
     EXPECT_EQ(label.GetVertexCount(), 0);
     EXPECT_TRUE(NullGetDrawCalls().empty());
+    // Nothing was built, but the draw's states are set all the same.
+    EXPECT_EQ(GfxGetCullMode(), kCullNone);
+    EXPECT_NE(NullGetBoundTexture(0), nullptr) << "the atlas on stage 0";
     NullGetFaults().vertexBufferCreate = false;
     label.Draw();
     EXPECT_EQ(label.GetVertexCount(), 18);

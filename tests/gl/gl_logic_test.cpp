@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/math/matrix.h"
 #include "gfx_gl/gl_logic.h"
@@ -236,4 +237,33 @@ TEST(GlTextureCopy, SizesAreRoundedAndBounded) {
     EXPECT_EQ(32u * 32 * 16 * 4, GlTextureCopyBytes(kTextureRgba, 32, 32, 16));
     EXPECT_EQ(0u, GlTextureCopyBytes(kTextureRgba, 65536, 65536, 1));
     EXPECT_EQ(0u, GlTextureCopyBytes(kTextureRgba, 0, 4, 1));
+}
+
+// The asked mode, then 1024 x 768, then a window over the desktop; each
+// step only when the one before failed.
+TEST(GlStartMode, FallsBackTo1024x768ThenToACoveringWindow) {
+    struct Case {
+        bool askedWorks, fallbackWorks, coverWorks;
+        GlStartMode expected;
+        const char* tried;  // the calls made, in order
+    };
+    const Case cases[] = {
+        {true, true, true, GlStartMode::Asked, "mode 1600x1200;"},
+        {false, true, true, GlStartMode::Fallback, "mode 1600x1200;mode 1024x768;"},
+        {false, false, true, GlStartMode::Covered, "mode 1600x1200;mode 1024x768;cover 1024x768;"},
+        {false, false, false, GlStartMode::Failed, "mode 1600x1200;mode 1024x768;cover 1024x768;"},
+    };
+    for (const Case& c : cases) {
+        std::string tried;
+        const auto setMode = [&](int w, int h) {
+            tried += "mode " + std::to_string(w) + "x" + std::to_string(h) + ";";
+            return w == 1024 ? c.fallbackWorks : c.askedWorks;
+        };
+        const auto cover = [&](int w, int h) {
+            tried += "cover " + std::to_string(w) + "x" + std::to_string(h) + ";";
+            return c.coverWorks;
+        };
+        EXPECT_EQ(c.expected, GlSetStartMode(1600, 1200, setMode, cover)) << c.tried;
+        EXPECT_EQ(c.tried, tried);
+    }
 }

@@ -1,7 +1,19 @@
 // Player profiles: the file round trip and damaged files.
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 #include "core/profiles/profiles.h"
 #include "core/settings/user_folder.h"
@@ -9,6 +21,45 @@
 #include "support/scratch_dir.h"
 
 namespace {
+
+// While it lives no save to the file can complete. POSIX: a file size limit
+// of one byte, so writing the new contents fails. Windows: the file held
+// open without delete sharing, so it cannot be replaced.
+class SaveBlocker {
+public:
+    explicit SaveBlocker(const std::string& path) {
+#ifdef _WIN32
+        m_file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(m_file, INVALID_HANDLE_VALUE);
+#else
+        (void)path;
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_oldLimit);
+        rlimit small = m_oldLimit;
+        small.rlim_cur = 1;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+#endif
+    }
+    ~SaveBlocker() {
+#ifdef _WIN32
+        if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file);
+#else
+        setrlimit(RLIMIT_FSIZE, &m_oldLimit);
+        std::signal(SIGXFSZ, m_oldSignal);
+#endif
+    }
+    SaveBlocker(const SaveBlocker&) = delete;
+    SaveBlocker& operator=(const SaveBlocker&) = delete;
+
+private:
+#ifdef _WIN32
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+#else
+    rlimit m_oldLimit{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+#endif
+};
 
 class ProfilesTest : public ::testing::Test {
 protected:
@@ -334,13 +385,28 @@ TEST_F(ProfilesTest, NameWithLineBreakIsWrittenOnOneLine) {
     EXPECT_EQ(g_Profiles[1].name, "after");
 }
 
+// A save to the same file that fails part-way (the new contents cannot be
+// written, or the old file cannot be replaced) leaves the old file whole
+// and no temporary file beside it.
 TEST_F(ProfilesTest, FailedSaveKeepsTheOldFile) {
     ASSERT_TRUE(AddProfile("First"));
     ASSERT_TRUE(SaveProfilesToFile(File()));
     const std::string before = ReadWholeFile(File());
-    // A folder that does not exist cannot take the temporary file.
-    EXPECT_FALSE(SaveProfilesToFile(m_scratch.File("missing") + "/profiles.prof"));
+    ASSERT_TRUE(AddProfile("Second"));
+    {
+        SaveBlocker blocker(File());
+        EXPECT_FALSE(SaveProfilesToFile(File()));
+    }
     EXPECT_EQ(ReadWholeFile(File()), before);
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_scratch.Path())) {
+        EXPECT_EQ(entry.path().filename().string(), "profiles.prof");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    // Unblocked, the same save goes through.
+    ASSERT_TRUE(SaveProfilesToFile(File()));
+    EXPECT_NE(ReadWholeFile(File()), before);
 }
 
 }  // namespace

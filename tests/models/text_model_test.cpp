@@ -292,11 +292,31 @@ TEST_F(TextModelTest, EveryTruncationOfAModelFailsOrLoadsCleanly) {
     // Without its RandomID line, so that no cache stands in for the text.
     std::string text = SmallModelText();
     text = text.substr(text.find('\n') + 1);
-    for (size_t n = 0; n < text.size(); n += 3) {
+    // Where the first bone block has opened.
+    const size_t firstBone = text.find("Bone {") + 6;
+    int refused = 0;
+    for (size_t n = 0; n <= text.size(); n = n < text.size() && n + 3 > text.size() ? text.size() : n + 3) {
+        SCOPED_TRACE("first " + std::to_string(n) + " bytes");
         WriteGameFile(kPath, text.substr(0, n));
+        const int nodes = NodesInUse();
         ModelLoadResult out;
-        if (ReadTextModel(kPath, true, out, false)) FreeModelNode(out.root);
+        if (!ReadTextModel(kPath, true, out, false)) {
+            ++refused;
+            EXPECT_EQ(out.root, nullptr);
+        } else if (!out.root) {
+            // No bone block opened yet: a model without nodes.
+            EXPECT_LT(n, firstBone) << "a bone was cut off, yet the model loaded without it";
+        } else {
+            // Only the whole tree: the root with its arm.
+            EXPECT_EQ(out.root->name, "Root");
+            ASSERT_EQ(out.root->children.size(), 1u);
+            EXPECT_EQ(out.root->children.front()->name, "Arm");
+            EXPECT_GE(n, text.rfind('}'));
+        }
+        FreeModelNode(out.root);
+        EXPECT_EQ(NodesInUse(), nodes) << "a node leaked";
     }
+    EXPECT_GT(refused, 0);
     // Truncated inside a data block: refused.
     const size_t cut = text.find("1 0 0 0 0 1 1 0");
     WriteGameFile(kPath, text.substr(0, cut));

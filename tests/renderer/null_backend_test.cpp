@@ -12,7 +12,7 @@
 #include "gfx/device_callbacks.h"
 #include "gfx/renderer.h"
 #include "gfx_null/null_backend.h"
-#include "gfx_null/texels.h"
+#include "gfx/texels.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 #include "tools/common/png_writer.h"
@@ -383,7 +383,7 @@ TEST_F(NullTest, HandleCopiesOnTwoThreadsKeepExactCounts) {
     EXPECT_EQ(1, vb.RefCount());
 }
 
-// The texel rules both in-memory back ends share (gfx_null/texels.h).
+// The texel rules the back ends share (gfx/texels.h).
 TEST(TexelRules, ColoursPackAsA8R8G8B8OrAlphaAndOddValuesStayDefined) {
     struct Case {
         Vector4 colour;

@@ -5,7 +5,9 @@
 
 #include "core/helpers/debug_draw.h"
 #include "core/math/matrix.h"
+#include "gfx/renderer.h"
 #include "support/null_renderer_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -19,7 +21,19 @@ Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, 
 
 }  // namespace
 
-TEST_F(DebugDrawTest, LineHasAColourAtEachEnd) {
+// Drawn with whatever texture and program were in use before: stage 0 and
+// the program are unbound, the depth test is left as it is.
+TEST_F(DebugDrawTest, LineHasAColourAtEachEndAndNoTextureOrProgram) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteWholeFile(dir.File("tint.glsl_v"), "void main() {}\n"));
+    ShaderProgram program;
+    ASSERT_TRUE(program.Load(dir.File("tint"), ""));
+    program.Use();
+    Texture texture;
+    ASSERT_TRUE(texture.Create(4, 4, kTextureRgba, 1, false));
+    texture.Bind(0);
+    GfxSetEnabled(kRenderCapDepthTest, true);
+
     DrawLine3D(1, 2, 3, 0xFFFF0000u, 4, 5, 6, 0xFF00FF00u);
     const auto& calls = NullGetDrawCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -29,6 +43,9 @@ TEST_F(DebugDrawTest, LineHasAColourAtEachEnd) {
     EXPECT_EQ(calls[0].vertices[1].colour, 0xFF00FF00u);
     EXPECT_FLOAT_EQ(calls[0].vertices[1].position.z, 6.0f);
     EXPECT_EQ(calls[0].textures[0], nullptr);
+    EXPECT_EQ(calls[0].program, nullptr);
+    EXPECT_EQ(g_CurrentShaderProgram, nullptr) << "no program stays bound";
+    EXPECT_TRUE(calls[0].depthTest);
 }
 
 TEST_F(DebugDrawTest, BoxIsTwelveOutwardTrianglesInThreeColours) {

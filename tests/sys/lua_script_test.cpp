@@ -60,15 +60,18 @@ protected:
 
 }  // namespace
 
-TEST_F(LuaScriptTest, OnlyTheSafeLibrariesAreOpen) {
+// The six standard libraries, and no others (no os, no module loader).
+TEST_F(LuaScriptTest, TheSixStandardLibrariesAreOpen) {
     ASSERT_TRUE(m_script.LoadFile(Script("libs.lua",
-                                         "record(type(io), type(os), type(debug), type(require), type(package),\n"
-                                         "       type(string.format), type(math.floor), type(table.insert))\n")
+                                         "record(type(print), type(io.open), type(string.format), type(math.floor),\n"
+                                         "       type(debug.traceback), type(table.insert), type(os), type(require),\n"
+                                         "       type(package))\n")
                                       .c_str()));
     m_script.Resume();
-    EXPECT_EQ(g_Recorded, (std::vector<std::string>{"string:nil", "string:nil", "string:nil", "string:nil",
-                                                    "string:nil", "string:function", "string:function",
-                                                    "string:function"}));
+    EXPECT_EQ(g_Recorded,
+              (std::vector<std::string>{"string:function", "string:function", "string:function", "string:function",
+                                        "string:function", "string:function", "string:nil", "string:nil",
+                                        "string:nil"}));
 }
 
 TEST_F(LuaScriptTest, ResumeRunsUntilEachYield) {
@@ -136,7 +139,7 @@ TEST_F(LuaScriptTest, CallPushesArgumentsAsValues) {
                                       .c_str()));
     m_script.Resume();  // defines spawn
     g_Recorded.clear();
-    CallScriptFunction(&m_script, "spawn", "%f%s%i", 2.5, "ab", 7);
+    CallScriptFunction(&m_script, "spawn", "%f%s%i", 2.5, "ab", "7");
     EXPECT_EQ(g_Recorded, (std::vector<std::string>{"string:number", "number:2.5", "string:string", "string:ab",
                                                     "string:number", "number:7"}));
 
@@ -150,16 +153,29 @@ TEST_F(LuaScriptTest, CallPushesArgumentsAsValues) {
 
     // Characters of the format other than codes are ignored.
     g_Recorded.clear();
-    CallScriptFunction(&m_script, "spawn", "x=%i, y=%f", -3, 0.25);
+    CallScriptFunction(&m_script, "spawn", "x=%i, y=%f", "-3", 0.25);
     EXPECT_EQ(g_Recorded[1], "number:-3");
     EXPECT_EQ(g_Recorded[3], "number:0.25");
+
+    // %i reads its text as atoi does: leading digits, else 0.
+    struct Case {
+        const char* text;
+        const char* recorded;
+    };
+    for (const Case c : {Case{"300", "number:300"}, Case{" 12abc", "number:12"}, Case{"abc", "number:0"},
+                         Case{"65", "number:65"}}) {
+        g_Recorded.clear();
+        CallScriptFunction(&m_script, "spawn", "%i", c.text);
+        ASSERT_EQ(g_Recorded.size(), 6u) << c.text;
+        EXPECT_EQ(g_Recorded[1], c.recorded) << c.text;
+    }
     EXPECT_EQ(lua_gettop(m_script.GetState()), 0);
 }
 
 TEST_F(LuaScriptTest, CallFailuresAreDiagnosedAndHarmless) {
     ASSERT_TRUE(m_script.LoadFile(Script("fail.lua", "function boom() error('bang') end\nnotfunc = 5\n").c_str()));
     m_script.Resume();
-    CallScriptFunction(&m_script, "nosuch", "%i", 1);
+    CallScriptFunction(&m_script, "nosuch", "%i", "1");
     EXPECT_NE(m_script.GetLastDiagnostic().find("Function not found, recheck please"), std::string::npos);
     CallScriptFunction(&m_script, "notfunc", "");
     EXPECT_NE(m_script.GetLastDiagnostic().find("Function not found"), std::string::npos);

@@ -286,4 +286,26 @@ TEST(SettingsApply, ResolutionSwitchSucceedsOrIsUndoneAndMarked) {
     g_Settings = saved;
 }
 
+// Graphics start-up fell back to 1024 x 768: that entry is in effect, so a
+// later apply switches nothing, and the refused size stays refused.
+TEST(SettingsApply, StartUpFallbackMarksTheRefusedIndex) {
+    const Settings saved = g_Settings;
+    NullRendererScope device;
+    ASSERT_TRUE(StartNullRenderer());
+    SetDefaultSettings();
+    g_Settings.failedResolutionMask = 1u << 3;
+    g_Settings.resolutionIndex = 2;
+    g_Settings.appliedResolutionIndex = 2;
+    NoteResolutionFallback();
+    EXPECT_EQ(0, g_Settings.resolutionIndex);
+    EXPECT_EQ(0, g_Settings.appliedResolutionIndex);
+    EXPECT_EQ((1u << 3) | (1u << 2), g_Settings.failedResolutionMask);
+    EXPECT_FALSE(IsResolutionSelectable(2));
+    EXPECT_TRUE(IsResolutionSelectable(0));
+    const int width = GfxGetSetup()->width;
+    ApplySettings();
+    EXPECT_EQ(width, GfxGetSetup()->width) << "no display switch";
+    g_Settings = saved;
+}
+
 }  // namespace

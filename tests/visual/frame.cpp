@@ -146,9 +146,13 @@ bool FindCrosshair(const Frame& f, const Rect& area, const Rgb& background, int*
         *why = s.str();
         return false;
     }
-    const int n = Count(f, box, bright);
+    // Lit rather than bright pixels: where pixel centres fall between texels
+    // (Direct3D 9 with the projection as given) the thin ring is filtered
+    // down to half brightness.
+    const PixelTest lit = [](const Rgb& p) { return Luma(p) > 100; };
+    const int n = Count(f, box, lit);
     if (n < 60 || n > 320) {
-        s << n << " bright pixels in " << ToString(box) << " (a crosshair has about 100-200)";
+        s << n << " lit pixels in " << ToString(box) << " (a crosshair has about 100-200)";
         *why = s.str();
         return false;
     }
@@ -172,7 +176,6 @@ bool FindCrosshair(const Frame& f, const Rect& area, const Rgb& background, int*
             return false;
         }
     // The ring crosses the diagonals about 8 pixels out.
-    const PixelTest lit = [](const Rgb& p) { return Luma(p) > 100; };
     const int ring[4][2] = {{-8, -8}, {8, -8}, {-8, 8}, {8, 8}};
     for (const auto& r : ring)
         if (Count(f, Rect{x + r[0] - 2, y + r[1] - 2, 5, 5}, lit) == 0) {

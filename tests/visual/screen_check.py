@@ -79,6 +79,12 @@ def bright(p):
     return luma(p) > 170
 
 
+def lit(p):
+    # Where pixel centres fall between texels (Direct3D 9 with the projection
+    # as given) the crosshair's thin ring is filtered down to half brightness.
+    return luma(p) > 100
+
+
 def near(p, q, tolerance):
     return all(abs(a - b) <= tolerance for a, b in zip(p, q))
 
@@ -106,9 +112,9 @@ def check_crosshair(img, box):
     w, h = bx1 - bx0 + 1, by1 - by0 + 1
     if not (26 <= w <= 36 and 26 <= h <= 36):
         return None, f"bright pixels spanning {w} x {h} at ({bx0}, {by0}), not a 32 x 32 crosshair"
-    n = img.count(bx0, by0, bx1 + 1, by1 + 1, bright)
+    n = img.count(bx0, by0, bx1 + 1, by1 + 1, lit)
     if not 60 <= n <= 320:
-        return None, f"{n} bright pixels in the box at ({bx0}, {by0}) (a crosshair has about 100-200)"
+        return None, f"{n} lit pixels in the box at ({bx0}, {by0}) (a crosshair has about 100-200)"
     cx, cy = bx0 + w // 2, by0 + h // 2
 
     def any_bright(x, y):
@@ -122,7 +128,7 @@ def check_crosshair(img, box):
             return None, f"filled at offset ({dx}, {dy}) from ({cx}, {cy}): not the crosshair's shape"
     # The ring crosses the diagonals about 8 pixels out.
     for dx, dy in ((-8, -8), (8, -8), (-8, 8), (8, 8)):
-        if img.count(cx + dx - 2, cy + dy - 2, cx + dx + 3, cy + dy + 3, lambda p: luma(p) > 100) == 0:
+        if img.count(cx + dx - 2, cy + dy - 2, cx + dx + 3, cy + dy + 3, lit) == 0:
             return None, f"no ring at offset ({dx}, {dy}) from ({cx}, {cy}): not the crosshair's shape"
     return (cx, cy), ""
 

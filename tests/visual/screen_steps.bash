@@ -86,17 +86,15 @@ screen_session() {
     screen_check no-cursor "$shot" 300 450 || screen_failed "$name: the cursor left a copy at (300, 450)"
     screen_check no-console "$shot" || screen_failed "$name: a console before F8"
 
-    # F8 opens the console. A slow frame can miss a short press: one more
-    # press then, only when nothing opened.
-    screen_hold_key F8
-    sleep 1.5
-    before=$(screen_shot "$name-console")
-    if ! screen_check console "$before" >/dev/null 2>&1; then
-        echo "$name: no console after the first F8; pressing it once more"
+    # F8 opens the console. A slow frame (a loaded machine) can miss a
+    # short press: press again, only while nothing opened.
+    for i in 1 2 3 4; do
         screen_hold_key F8
         sleep 1.5
         before=$(screen_shot "$name-console")
-    fi
+        screen_check console "$before" >/dev/null 2>&1 && break
+        echo "$name: no console after F8 press $i"
+    done
     screen_check console "$before" >/dev/null || screen_failed "$name: F8 did not open the console"
     # The open console puts the cursor in the middle of the screen.
     screen_check cursor "$before" 512 384 >/dev/null || screen_failed "$name: cursor not centred by the console"

@@ -1,6 +1,4 @@
 // Render textures: drawn into, read back directly, then drawn as a sprite.
-#include <cstdio>
-
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
 #include "gfx/viewport.h"
@@ -43,17 +41,9 @@ void Pattern(int x, int y, bool mirrored, Quadrant (&out)[4]) {
     out[3] = {Rect{x + h, bottom, h, h}, kBlue, "bottom-right"};
 }
 
-bool ShowsPattern(const Frame& f, int x, int y, bool mirrored) {
+void ExpectTargetPattern(const Frame& f, int x, int y, bool mirrored, const char* what) {
     Quadrant q[4];
     Pattern(x, y, mirrored, q);
-    for (const Quadrant& one : q)
-        if (Share(f, one.r.Inset(2), NearTo(one.c, 12)) <= 0.98) return false;
-    return true;
-}
-
-void ExpectTargetPattern(const Frame& f, int x, int y, const char* what) {
-    Quadrant q[4];
-    Pattern(x, y, false, q);
     for (const Quadrant& one : q)
         EXPECT_GT(Share(f, one.r.Inset(2), NearTo(one.c, 12)), 0.98)
             << what << ": " << one.name << " quadrant " << ToString(one.r) << " is "
@@ -83,17 +73,12 @@ TEST_F(VisualTest, RenderTextureDrawnIntoAndSampled) {
     ASSERT_TRUE(f.Valid());
 
     // What was drawn into the target, read from the target itself.
-    ExpectTargetPattern(inside, 0, 0, "render texture read back");
-    // The target sampled onto the screen at its size. Direct3D shows it
-    // upright. OpenGL keeps a framebuffer's rows bottom-up and nothing turns
-    // them back for this sprite, which no game screen draws: either way up
-    // passes there, and the output says which.
-    if (BackEndIsD3D9()) {
-        ExpectTargetPattern(f, sprite.x, sprite.y, "render texture drawn as a sprite");
-    } else if (ShowsPattern(f, sprite.x, sprite.y, true)) {
-        std::printf("note: the render texture drawn as a sprite shows mirrored top to bottom\n");
-    } else {
-        ExpectTargetPattern(f, sprite.x, sprite.y, "render texture drawn as a sprite");
-    }
+    ExpectTargetPattern(inside, 0, 0, false, "render texture read back");
+    // The target sampled onto the screen at its size, texture row 0 at the
+    // sprite's top. Direct3D keeps a target's rows top-down, so it shows
+    // upright; OpenGL keeps a framebuffer's rows bottom-up and neither the
+    // projection nor the sprite turns them, so it shows mirrored top to
+    // bottom.
+    ExpectTargetPattern(f, sprite.x, sprite.y, !BackEndIsD3D9(), "render texture drawn as a sprite");
     EXPECT_EQ(0, StrayPixels(f, Rect{0, 0, kScreenWidth, kScreenHeight}, {sprite}, 1));
 }

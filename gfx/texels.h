@@ -1,9 +1,9 @@
 #pragma once
-// Texture rules and texel access shared by the back ends that keep a
-// texture's level 0 in memory (this one, and the OpenGL back end's CPU
-// copy): power-of-two sizes, file names compared without case, the file
-// extension, loading a texture file, and TextureLock's texel reads and
-// writes (32-bit words 0xAARRGGBB, or 8-bit alpha values).
+// Texture rules and texel access shared by the back ends: power-of-two
+// sizes, file names compared without case, the file extension, loading a
+// texture file into a back end that keeps level 0 in memory (the null back
+// end, and the OpenGL back end's CPU copy), and TextureLock's texel reads
+// and writes (32-bit words 0xAARRGGBB, or 8-bit alpha values).
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
