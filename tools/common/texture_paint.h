@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/common/asset_file.h"
+#include "tools/common/noise.h"
 #include "tools/common/png_writer.h"
 
 namespace paint {
@@ -59,25 +60,18 @@ private:
     std::vector<Rgba> m_pixels;
 };
 
-inline float Hash(int x, int y, int seed) {
-    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return float(h & 0xFFFFFFu) / float(0xFFFFFF);
-}
+// A random value in 0..1 for a whole-number point.
+inline float Hash(int x, int y, int seed) { return noise::Lattice(x, y, static_cast<uint32_t>(seed)); }
 
-inline float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+inline float Smooth(float t) { return noise::Fade(t); }
 
 // Value noise in 0..1 on a lattice that repeats every period cells in x
-// and y (a period of 0 does not repeat).
+// and y (a period of 0 does not repeat); the periods may differ, for
+// textures stretched along one axis.
 inline float Noise(float x, float y, int periodX, int periodY, int seed) {
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const float fx = Smooth(x - float(x0)), fy = Smooth(y - float(y0));
-    auto lattice = [&](int ix, int iy) {
-        if (periodX > 0) ix = ((ix % periodX) + periodX) % periodX;
-        if (periodY > 0) iy = ((iy % periodY) + periodY) % periodY;
-        return Hash(ix, iy, seed);
-    };
+    auto lattice = [&](int ix, int iy) { return Hash(noise::Wrap(ix, periodX), noise::Wrap(iy, periodY), seed); };
     const float a = lattice(x0, y0), b = lattice(x0 + 1, y0), c = lattice(x0, y0 + 1), d = lattice(x0 + 1, y0 + 1);
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }

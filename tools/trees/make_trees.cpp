@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     const tree_gen::Painted bark = tree_gen::Bark(128, 256);
     const tree_gen::Painted leaves = tree_gen::LeafClump(256);
     ok &= bark.colour.WritePng((trees / "bark.png").string(), 3);
-    ok &= paint::NormalMap(bark.height, 128, 256, 6.0f).WritePng((trees / "bark_norm.png").string(), 3);
+    ok &= paint::NormalMap(bark.height, 128, 256, 3.0f).WritePng((trees / "bark_norm.png").string(), 3);
     ok &= leaves.colour.WritePng((trees / "leaves.png").string(), 4);
     ok &= paint::NormalMap(leaves.height, 256, 256, 4.0f).WritePng((trees / "leaves_norm.png").string(), 3);
 
