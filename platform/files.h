@@ -3,6 +3,7 @@
 // to the working directory ("data\fonts\font1.ttf"); these functions turn
 // them into the host's form. Paths that come from data files or typed names
 // are checked with IsSafeGamePath before use.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -23,6 +24,9 @@ bool PlatformFileExists(const std::string& hostPath);
 bool PlatformCreateDirectory(const std::string& hostPath);  // true when it exists afterwards
 bool PlatformCopyFileIfAbsent(const std::string& fromHost, const std::string& toHost);
 bool PlatformDeleteFile(const std::string& hostPath);
+// When the file was last written, in the host's own units (only compared
+// with other such times); false when it does not exist.
+bool PlatformGetFileWriteTime(const std::string& hostPath, int64_t* time);
 // Renames tempHost over targetHost, replacing it in one step.
 bool PlatformReplaceFile(const std::string& tempHost, const std::string& targetHost);
 

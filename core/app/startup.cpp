@@ -14,7 +14,7 @@
 #include "physics/collision_debug_draw.h"
 #include "physics/collision_pools.h"
 #include "platform/fonts.h"
-#include "scene/tree_template.h"
+#include "scene/trees/tree_template.h"
 #include "world/animation_registry.h"
 #include "world/unit_type_tables.h"
 

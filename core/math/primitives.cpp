@@ -20,6 +20,26 @@ bool Triangle::ContainsProjection(const Vector3& p) const {
     return TestPointProjectsIntoTriangle(p, p0, p1, p2, normal);
 }
 
+void Triangle::GetPointWeights(const Vector3& p, float* w0, float* w1, float* w2) const {
+    Ray edge;
+    const float d0 = DistancePointLine(p, edge.SetFromSegment(LineSegment{p1, p2}));
+    const float d1 = DistancePointLine(p, edge.SetFromSegment(LineSegment{p2, p0}));
+    const float d2 = DistancePointLine(p, edge.SetFromSegment(LineSegment{p0, p1}));
+    const float sum = d0 + d1 + d2;
+    // A degenerate triangle (or an edge of zero length) gives no usable
+    // distances: the first corner takes all.
+    if (!(sum > 0.0f) || !std::isfinite(sum)) {
+        *w0 = 1.0f;
+        *w1 = 0.0f;
+        *w2 = 0.0f;
+        return;
+    }
+    const float s = 1.0f / sum;
+    *w0 = d0 * s;
+    *w1 = d1 * s;
+    *w2 = d2 * s;
+}
+
 void PlaneNormalize(Plane* plane) {
     const float len = std::sqrt(plane->a * plane->a + plane->b * plane->b + plane->c * plane->c);
     plane->a /= len;
@@ -61,6 +81,13 @@ bool IntersectSegmentPlane(const LineSegment& segment, const Plane& plane, Vecto
 
 float DistancePointLine(const Vector3& p, const Ray& line) {
     return Length3(Cross3(Sub3(line.origin, p), line.direction)) / Length3(line.direction);
+}
+
+bool IntersectRayPlane(const Ray& ray, const Plane& plane, Vector3* point) {
+    float t = 0.0f;
+    if (!IntersectLinePlane(ray, plane, &t) || t < 0.0f) return false;
+    *point = Add3(ray.origin, Mul3(ray.direction, t));
+    return true;
 }
 
 bool TestPointOnRay(const Ray& ray, const Vector3& p, float* t) {

@@ -63,6 +63,11 @@ struct Triangle {
     // Whether p, moved along the normal, lands inside the triangle or on
     // its border.
     bool ContainsProjection(const Vector3& p) const;
+    // Weights of p against p0, p1, p2 from its distances to the opposite
+    // edges' lines: 1 at its own corner, 0 on the opposite edge (not the
+    // area-based barycentric coordinates). A triangle without area gives
+    // (1, 0, 0).
+    void GetPointWeights(const Vector3& p, float* w0, float* w1, float* w2) const;
 };
 
 // Four corners in order around the quad (water areas, editor quads).
@@ -94,6 +99,9 @@ bool TestLinePlane(const Ray& line, const Plane& plane);
 // only when the crossing lies on the segment (0 <= t <= 1).
 bool IntersectSegmentPlane(const LineSegment& segment, const Plane& plane, Vector3* point);
 float DistancePointLine(const Vector3& p, const Ray& line);
+// The ray's crossing with the plane (t = 0 counts); false when parallel or
+// behind the origin.
+bool IntersectRayPlane(const Ray& ray, const Plane& plane, Vector3* point);
 // Whether p lies on the ray (beyond its origin); t is optional.
 bool TestPointOnRay(const Ray& ray, const Vector3& p, float* t);
 // The signed box axis of the face nearest p (ties go to the later axis).

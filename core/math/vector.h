@@ -14,6 +14,10 @@ Vector3* Vector3Negate(const Vector3& v, Vector3* out);
 Vector3* Vector3Normalize(Vector3* v);
 Vector3* Vector3NormalizeTo(Vector3* dst, const Vector3& src);
 float Vector3Length(const Vector3& v);
+inline float Vector3DistanceSquared(const Vector3& a, const Vector3& b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
 // t is not clamped.
 Vector3* Vector3Lerp(Vector3* out, const Vector3& a, const Vector3& b, float t);
 Vector3* Vector3Cross(Vector3* out, const Vector3& a, const Vector3& b);

@@ -33,6 +33,13 @@ bool PlatformFileExists(const std::string& hostPath) {
     return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+bool PlatformGetFileWriteTime(const std::string& hostPath, int64_t* time) {
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) != 0) return false;
+    *time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool PlatformCreateDirectory(const std::string& hostPath) {
     if (hostPath.empty()) return false;
     if (::mkdir(hostPath.c_str(), 0777) == 0) return true;

@@ -22,6 +22,14 @@ bool PlatformFileExists(const std::string& hostPath) {
     return GetFileAttributesA(hostPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool PlatformGetFileWriteTime(const std::string& hostPath, int64_t* time) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(hostPath.c_str(), GetFileExInfoStandard, &data)) return false;
+    *time = static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                 data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
 bool PlatformCreateDirectory(const std::string& hostPath) {
     if (hostPath.empty()) return false;
     if (CreateDirectoryA(hostPath.c_str(), nullptr)) return true;

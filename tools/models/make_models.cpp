@@ -13,6 +13,7 @@
 #include "tools/common/asset_file.h"
 #include "tools/common/png_writer.h"
 #include "tools/models/collision_models_write.h"
+#include "tools/models/model_file.h"
 #include "tools/models/model_generator.h"
 #include "tools/models/unit_models.h"
 
@@ -25,20 +26,7 @@ bool WritePng(const fs::path& path, int w, int h, int channels, const std::vecto
     return !png.empty() && asset_file::WriteIfChanged(path, png);
 }
 
-// The RandomID follows the content, so a changed model never matches an
-// old cache.
-float ContentId(const std::string& text) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : text) h = (h ^ c) * 16777619u;
-    return static_cast<float>(h % 1000000u + 1u) / 1000003.0f;
-}
-
-bool WriteModel(const fs::path& path, mbm_gen::Model model) {
-    model.hasRandomId = false;
-    model.randomId = ContentId(mbm_gen::Write(model));
-    model.hasRandomId = true;
-    return asset_file::WriteIfChanged(path, mbm_gen::Write(model));
-}
+bool WriteModel(const fs::path& path, mbm_gen::Model model) { return mbm_gen::WriteModelFile(path, model); }
 
 // Cloth-like colour: woven stripes over a base tint.
 std::vector<uint8_t> SkinPixels(int size, int r, int g, int b) {

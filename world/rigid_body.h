@@ -1,0 +1,45 @@
+#pragma once
+// The rigid-body record of free-moving world objects (generic objects,
+// loose body parts, dropped weapons and grenades, trees): position and
+// motion, mass and the force lists that hits and explosions append to and
+// the integrator empties.
+#include <list>
+
+#include "core/math/types.h"
+
+// A force-list entry that acts over time: value is applied for the time
+// that remains.
+struct TimedImpulse {
+    Vector3 value{0.0f, 0.0f, 0.0f};
+    float remaining = 0.0f;
+};
+
+struct RigidBody {
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    Vector3 velocity{0.0f, 0.0f, 0.0f};
+    float mass = 1.0f;
+    float gravityFactor = 1.0f;
+    float restitution = 1.0f;
+    unsigned char attracted = 0;
+    float attractSteps = 0.0f;
+    float spareFloat = 0.0f;
+    unsigned char noGravity = 0;
+    Vector3 heading{1.0f, 0.0f, 0.0f};
+    Vector3 angularVelocity{0.0f, 0.0f, 0.0f};
+    Matrix3 inertia{};         // body space
+    Matrix3 inverseInertia{};  // body space
+    Matrix3 worldInverseInertia{};
+    unsigned char resting = 0;
+    Vector3 secondDirection{1.0f, 0.0f, 0.0f};
+    float spareFloat2 = 0.0f;
+    Vector3 groundNormal{0.0f, 0.0f, 1.0f};
+    std::list<Vector3> impulses;
+    std::list<TimedImpulse> timedImpulses;
+    std::list<Vector3> angularImpulses;
+    std::list<TimedImpulse> timedAngularImpulses;
+    Vector3 previousPosition{0.0f, 0.0f, 0.0f};
+    Vector3 previousVelocity{0.0f, 0.0f, 0.0f};
+
+    // Velocity and spin to zero, every pending force and torque dropped.
+    void ClearMotion();
+};
