@@ -52,6 +52,8 @@ public:
     bool ParseSegmentCache(const uint8_t* data, size_t size);
     // Through a temporary file; false when nothing could be stored.
     bool WriteSegmentCache(const std::string& path);
+    // The bytes WriteSegmentCache stores; false when the lists are not whole.
+    bool BuildSegmentCacheBytes(std::string* out);
     bool HasSegments() const { return !levelSegments[0].empty(); }
 
     // --- Grids, samplers and ray casts ---------------------------------------
