@@ -11,10 +11,11 @@
 //     camera that looks over a quarter of the level.
 #include <benchmark/benchmark.h>
 
+#include "bench/side_by_side.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -36,36 +37,15 @@ const char* const kModel = "data\\models\\land\\greenvale.mbm";
 const char* const kCache = "gen\\terrain\\greenvale_8x8.tSegs";
 const char* const kGrid = "gen\\terrain\\collision\\greenvale.quad";
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using side_by_side::Comparison;
+using side_by_side::Measure;
 
-struct Comparison {
-    const char* what;
-    double fastSeconds = 0, slowSeconds = 0;
-    double target = 0;
-    std::string note;
-};
 Comparison g_Results[4] = {{"terrain load: .tSegs cache vs building", 0, 0, 0, ""},
                            {"  the same, without the grass scatter", 0, 0, 10, ""},
                            {"ray: fast cast vs full cast", 0, 0, 0, ""},
                            {"draw: segments in view vs all", 0, 0, 0, ""}};
 // Both loads end with the same grass scatter.
 double g_ScatterSeconds = 0;
-
-template <class Work>
-void Measure(benchmark::State& state, double* secondsPerIteration, Work work) {
-    double total = 0;
-    for (auto _ : state) {
-        const double a = ThreadSeconds();
-        work();
-        total += ThreadSeconds() - a;
-    }
-    *secondsPerIteration = total / static_cast<double>(state.iterations());
-    state.counters["cpu_ms"] = *secondsPerIteration * 1e3;
-}
 
 // A scratch working folder holding a copy of the sample terrain, with the
 // pools and the recording renderer, for the whole run.
@@ -235,15 +215,7 @@ int main(int argc, char** argv) {
         g_Results[1].fastSeconds = g_Results[0].fastSeconds - g_ScatterSeconds;
         g_Results[1].slowSeconds = g_Results[0].slowSeconds - g_ScatterSeconds;
     }
-    std::printf("\nTerrain speed, both sides measured in this run (processor time):\n");
-    for (const Comparison& c : g_Results) {
-        if (c.fastSeconds <= 0 || c.slowSeconds <= 0) continue;
-        const double ratio = c.slowSeconds / c.fastSeconds;
-        std::printf("  %-42s %8.1f x faster", c.what, ratio);
-        if (c.target > 0) std::printf("  (target %.0f x: %s)", c.target, ratio >= c.target ? "met" : "NOT MET");
-        if (!c.note.empty()) std::printf("  [%s]", c.note.c_str());
-        std::printf("\n");
-    }
+    side_by_side::PrintRatios("Terrain speed", g_Results);
     benchmark::Shutdown();
     return 0;
 }

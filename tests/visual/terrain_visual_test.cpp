@@ -13,10 +13,10 @@
 #include "gfx/renderer.h"
 #include "physics/collision_pools.h"
 #include "scene/lighting_manager.h"
-#include "scene/scene_world.h"
 #include "scene/sky.h"
 #include "scene/terrain.h"
 #include "scene/visibility_updater.h"
+#include "support/fake_scene_world.h"
 #include "visual/visual_env.h"
 
 namespace {
@@ -25,23 +25,8 @@ const char* const kTerrain = "data\\models\\land\\greenvale.mbm";
 constexpr float kNoon = 0.5f;
 constexpr float kMidnight = 0.0f;
 
-class VisualWorld : public SceneWorld {
-public:
-    CriticalSection& GetLock() override { return lock; }
-    Terrain* GetTerrain() override { return terrain; }
-    float GetTimeOfDay() const override { return timeOfDay; }
-    const Vector3* GetViewerPosition() override { return &viewer; }
-    LightingManager* GetLightingManager() override { return lighting; }
-
-    CriticalSection lock;
-    Terrain* terrain = nullptr;
-    LightingManager* lighting = nullptr;
-    float timeOfDay = kNoon;
-    Vector3 viewer{0, 0, 0};
-};
-
 struct Scene {
-    VisualWorld world;
+    FakeWorld world;
     std::unique_ptr<Terrain> terrain;
     std::unique_ptr<LightingManager> lighting;
     std::unique_ptr<Sky> sky;
