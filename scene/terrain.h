@@ -67,6 +67,8 @@ public:
     // The collision triangle under (x, y); outputs untouched when none.
     bool GetHeightAt(float x, float y, float* z, Vector3* normal, int* triangle) const;
     // Every enabled segment, nearest hit; with tryFast the fast cast first.
+    // cullBackFaces is a flag: any non-zero value skips triangles facing
+    // away from the ray (callers holding a test mode pass 0 or 1).
     bool RayCast(const Ray& ray, Vector3* hitPoint, Vector3* hitNormal, bool tryFast, int cullBackFaces);
     // The segments under the three height planes' crossings only.
     bool RayCastFast(const Ray& ray, Vector3* hitPoint, Vector3* hitNormal, int cullBackFaces);
