@@ -9,6 +9,8 @@
 //     triangle (the 8,192-triangle test terrain).
 #include <benchmark/benchmark.h>
 
+#include "bench/side_by_side.h"
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -32,36 +34,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The calling thread's processor time: other work on a busy machine does
-// not count against either side.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using side_by_side::Comparison;
+using side_by_side::Measure;
 
-struct Comparison {
-    const char* what;
-    double fastSeconds = 0, slowSeconds = 0;
-    double target = 0;
-};
-Comparison g_Results[3] = {{"ray: box tree vs every triangle", 0, 0, 20},
-                           {"model: .col cache vs building", 0, 0, 10},
-                           {"terrain height: grid vs every triangle", 0, 0, 0}};
-
-// One side of a comparison: its processor time per iteration, kept for
-// the summary that divides the two sides of each comparison.
-template <class Work>
-void Measure(benchmark::State& state, double* secondsPerIteration, Work work) {
-    double total = 0;
-    for (auto _ : state) {
-        const double a = ThreadSeconds();
-        work();
-        total += ThreadSeconds() - a;
-    }
-    *secondsPerIteration = total / static_cast<double>(state.iterations());
-    state.counters["cpu_us"] = *secondsPerIteration * 1e6;
-}
+Comparison g_Results[3] = {{"ray: box tree vs every triangle", 0, 0, 20, ""},
+                           {"model: .col cache vs building", 0, 0, 10, ""},
+                           {"terrain height: grid vs every triangle", 0, 0, 0, ""}};
 
 // A scratch working folder with the pools, for the whole run.
 struct Scene {
@@ -301,14 +279,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nCollision speed, both sides measured in this run (processor time):\n");
-    for (const Comparison& c : g_Results) {
-        if (c.fastSeconds <= 0 || c.slowSeconds <= 0) continue;
-        const double ratio = c.slowSeconds / c.fastSeconds;
-        std::printf("  %-42s %8.1f x faster", c.what, ratio);
-        if (c.target > 0) std::printf("  (target %.0f x: %s)", c.target, ratio >= c.target ? "met" : "NOT MET");
-        std::printf("\n");
-    }
+    side_by_side::PrintRatios("Collision speed", g_Results);
     benchmark::Shutdown();
     return 0;
 }

@@ -53,6 +53,8 @@ public:
     const CellList* FindCell(const CellKey& key) const;
     // The cell key of a point, each coordinate rounded down then snapped.
     CellKey KeyAt(float x, float y) const;
+    // The terrain's name for it.
+    CellKey GetCellKey(float x, float y) const { return KeyAt(x, y); }
     // The cell of the point (coordinates truncated toward zero) and the
     // neighbours the radius reaches; null for an absent cell.
     void GatherCells(float x, float y, float radius, std::vector<const CellList*>& out) const;

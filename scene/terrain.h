@@ -52,6 +52,8 @@ public:
     bool ParseSegmentCache(const uint8_t* data, size_t size);
     // Through a temporary file; false when nothing could be stored.
     bool WriteSegmentCache(const std::string& path);
+    // The bytes WriteSegmentCache stores; false when the lists are not whole.
+    bool BuildSegmentCacheBytes(std::string* out);
     bool HasSegments() const { return !levelSegments[0].empty(); }
 
     // --- Grids, samplers and ray casts ---------------------------------------
@@ -65,6 +67,8 @@ public:
     // The collision triangle under (x, y); outputs untouched when none.
     bool GetHeightAt(float x, float y, float* z, Vector3* normal, int* triangle) const;
     // Every enabled segment, nearest hit; with tryFast the fast cast first.
+    // cullBackFaces is a flag: any non-zero value skips triangles facing
+    // away from the ray (callers holding a test mode pass 0 or 1).
     bool RayCast(const Ray& ray, Vector3* hitPoint, Vector3* hitNormal, bool tryFast, int cullBackFaces);
     // The segments under the three height planes' crossings only.
     bool RayCastFast(const Ray& ray, Vector3* hitPoint, Vector3* hitNormal, int cullBackFaces);

@@ -109,6 +109,12 @@ bool IsTerrainSegment(const Mesh& mesh) {
 
 bool Terrain::WriteSegmentCache(const std::string& path) {
     ScopedLock render(g_RenderLock);
+    std::string bytes;
+    return BuildSegmentCacheBytes(&bytes) && WriteCacheFile(path, bytes);
+}
+
+bool Terrain::BuildSegmentCacheBytes(std::string* out) {
+    ScopedLock render(g_RenderLock);
     const size_t n = levelSegments[0].size();
     if (n > 0xFFFF || segmentRects.size() != n) return false;
     for (const std::vector<Mesh>& level : levelSegments)
@@ -150,7 +156,8 @@ bool Terrain::WriteSegmentCache(const std::string& path) {
     for (float f : heightGrid) w.F32(f);
     for (int32_t i : cellSegmentGrid) w.U32(static_cast<uint32_t>(i));
     for (float f : {minHeight, meanHeight, maxHeight}) w.F32(f);
-    return WriteCacheFile(path, w.out);
+    *out = std::move(w.out);
+    return true;
 }
 
 bool Terrain::ReadSegmentCache(const std::string& path) {

@@ -206,7 +206,7 @@ Vector3* Terrain::SampleNormal(float x, float y, Vector3* out) const {
 }
 
 bool Terrain::GetHeightAt(float x, float y, float* z, Vector3* normal, int* triangle) const {
-    const CellList* cell = quadGrid.FindCell(quadGrid.KeyAt(x, y));
+    const CellList* cell = quadGrid.FindCell(quadGrid.GetCellKey(x, y));
     if (!cell) return false;
     const CollisionMesh& land = quadGrid.land;
     const Ray up{Vector3{x, y, 0.0f}, Vector3{0.0f, 0.0f, 1.0f}};

@@ -21,6 +21,18 @@ const Vector3 kApex[8] = {{0, 0, 0.1f},      {0, 0, 0.15f},     {0.3f, 0.1f, 0.5
 const Vector3 kHorizon[8] = {{0, 0, 0.05f},      {0, 0, 0.1f},       {0.5f, 0.4f, 0.2f},  {0.6f, 0.6f, 0.5f},
                              {0.7f, 0.7f, 1.0f}, {0.45f, 0.4f, 0.9f}, {0.5f, 0.15f, 0.3f}, {0, 0, 0.1f}};
 
+// A height-field terrain in a world with a lighting manager.
+struct LitField {
+    LitField(float start, float size, int quads, int cells, HeightFunction height) {
+        MakeHeightFieldTerrain(terrain, start, start, size, quads, cells, height, 0.375f);
+        world.terrain = &terrain;
+        lighting = std::make_unique<LightingManager>(&world);
+    }
+    FakeWorld world;
+    Terrain terrain{&world};
+    std::unique_ptr<LightingManager> lighting;
+};
+
 class LightingTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -255,11 +267,9 @@ float Ridge(float x, float) { return (x > -20.0f && x < -10.0f) ? 60.0f : 0.0f; 
 
 TEST_F(LightingTest, LightmapTexelsByLightShadowAndGlare) {
     g_Settings.shaderQuality = 3;
-    FakeWorld world;
-    Terrain terrain(&world);
-    MakeHeightFieldTerrain(terrain, -100, -100, 200, 40, 4, Ridge, 0.375f);
-    world.terrain = &terrain;
-    LightingManager lighting(&world);
+    LitField field(-100, 200, 40, 4, Ridge);
+    LightingManager& lighting = *field.lighting;
+    FakeWorld& world = field.world;
     SpringCamera camera(Vector3{30, 0, 200}, Vector3{30, 0, 0}, Vector3{0, 1, 0});
     camera.MakeCurrent(nullptr, false);
     lighting.StopLightmapThread();
@@ -291,12 +301,8 @@ TEST_F(LightingTest, LightmapTexelsByLightShadowAndGlare) {
 
 TEST_F(LightingTest, LightmapOverAFlatTerrainPeaksUnderTheCamera) {
     g_Settings.shaderQuality = 3;
-    FakeWorld world;
-    Terrain terrain(&world);
-    MakeHeightFieldTerrain(terrain, -64, -64, 128, 16, 2, FlatGround, 0.375f);
-    world.terrain = &terrain;
-    world.timeOfDay = 0.5f;
-    LightingManager lighting(&world);
+    LitField field(-64, 128, 16, 2, FlatGround);
+    LightingManager& lighting = *field.lighting;
     SpringCamera camera(Vector3{0, 0, 40}, Vector3{0, 0, 0}, Vector3{0, 1, 0});
     camera.MakeCurrent(nullptr, false);
     lighting.Update(0.0f);  // computes once on this thread and uploads
@@ -334,11 +340,9 @@ TEST_F(LightingTest, LightmapOverAFlatTerrainPeaksUnderTheCamera) {
 
 TEST_F(LightingTest, TheThreadKeepsTheLightmapCurrent) {
     g_Settings.shaderQuality = 3;
-    FakeWorld world;
-    Terrain terrain(&world);
-    MakeHeightFieldTerrain(terrain, -64, -64, 128, 16, 2, FlatGround, 0.375f);
-    world.terrain = &terrain;
-    LightingManager lighting(&world);
+    LitField field(-64, 128, 16, 2, FlatGround);
+    LightingManager& lighting = *field.lighting;
+    FakeWorld& world = field.world;
     SpringCamera camera(Vector3{0, 0, 40}, Vector3{0, 0, 0}, Vector3{0, 1, 0});
     camera.MakeCurrent(nullptr, false);
     lighting.Update(0.0f);
@@ -359,11 +363,8 @@ TEST_F(LightingTest, TheThreadKeepsTheLightmapCurrent) {
 
 TEST_F(LightingTest, BelowQualityThreeThereIsNoLightmapWork) {
     g_Settings.shaderQuality = 2;
-    FakeWorld world;
-    Terrain terrain(&world);
-    MakeHeightFieldTerrain(terrain, -64, -64, 128, 8, 2, FlatGround, 0.375f);
-    world.terrain = &terrain;
-    LightingManager lighting(&world);
+    LitField field(-64, 128, 8, 2, FlatGround);
+    LightingManager& lighting = *field.lighting;
     lighting.Update(0.0f);
     lighting.Update(0.0f);
     EXPECT_FALSE(lighting.lightmapTexture.IsEmpty());  // made either way
@@ -374,11 +375,8 @@ TEST_F(LightingTest, BelowQualityThreeThereIsNoLightmapWork) {
 
 TEST_F(LightingTest, ALightmapTextureThatCannotBeMadeIsTriedOnce) {
     g_Settings.shaderQuality = 3;
-    FakeWorld world;
-    Terrain terrain(&world);
-    MakeHeightFieldTerrain(terrain, -64, -64, 128, 8, 2, FlatGround, 0.375f);
-    world.terrain = &terrain;
-    LightingManager lighting(&world);
+    LitField field(-64, 128, 8, 2, FlatGround);
+    LightingManager& lighting = *field.lighting;
     NullGetFaults().textureCreate = true;
     lighting.Update(0.0f);
     NullGetFaults().textureCreate = false;

@@ -119,21 +119,7 @@ void WriteModelFile(const std::string& gamePath, const mbm_gen::Model& model) {
 }
 
 mbm_gen::Model LandModel(const mbm_gen::Chunk& land, float randomId = 0.375f) {
-    mbm_gen::Model m;
-    m.randomId = randomId;
-    mbm_gen::Mesh mesh;
-    mesh.name = "LandMesh";
-    mesh.chunks.push_back(land);
-    m.meshes.push_back(mesh);
-    mbm_gen::Bone root;
-    root.name = "Root";
-    root.children = {"Land"};
-    m.bones.push_back(root);
-    mbm_gen::Bone node;
-    node.name = "Land";
-    node.mesh = "LandMesh";
-    m.bones.push_back(node);
-    return m;
+    return mbm_gen::RootOverNode("Root", "Land", land, randomId);
 }
 
 mbm_gen::Chunk Grid(float size, int quads, HeightFunction height, MaterialFunction material,

@@ -84,6 +84,25 @@ TEST(TerrainSamplers, BilinearWithEdgeClamping) {
     EXPECT_TRUE(Near(Vector3{2, 0, 0}, out, 1e-6f));
 }
 
+TEST(TerrainCellKeys, TheLowerCornerOfThePitchAlignedCell) {
+    QuadGrid grid;
+    grid.cellWidth = grid.cellHeight = 10;
+    struct Case {
+        int start;
+        float v;
+        int key;
+    } const cases[] = {
+        {0, 13.5f, 10}, {0, -3.0f, -10}, {0, -10.0f, -10}, {0, 0.0f, 0}, {0, 9.99f, 0},
+        {3, 13.5f, 7},  {3, -3.0f, -3},  {3, -3.5f, -13}, {-4, 5.0f, 4},
+    };
+    for (const Case& c : cases) {
+        grid.startX = grid.startY = c.start;
+        const CellKey key = grid.GetCellKey(c.v, c.v);
+        EXPECT_EQ(key.x, c.key) << c.v << " start " << c.start;
+        EXPECT_EQ(key.y, c.key) << c.v << " start " << c.start;
+    }
+}
+
 TEST_F(TerrainGridTest, BoundsAlwaysHoldTheOrigin) {
     Terrain t(nullptr);
     Mesh mesh;

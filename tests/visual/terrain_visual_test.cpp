@@ -13,10 +13,10 @@
 #include "gfx/renderer.h"
 #include "physics/collision_pools.h"
 #include "scene/lighting_manager.h"
-#include "scene/scene_world.h"
 #include "scene/sky.h"
 #include "scene/terrain.h"
 #include "scene/visibility_updater.h"
+#include "support/fake_scene_world.h"
 #include "visual/visual_env.h"
 
 namespace {
@@ -25,23 +25,8 @@ const char* const kTerrain = "data\\models\\land\\greenvale.mbm";
 constexpr float kNoon = 0.5f;
 constexpr float kMidnight = 0.0f;
 
-class VisualWorld : public SceneWorld {
-public:
-    CriticalSection& GetLock() override { return lock; }
-    Terrain* GetTerrain() override { return terrain; }
-    float GetTimeOfDay() const override { return timeOfDay; }
-    const Vector3* GetViewerPosition() override { return &viewer; }
-    LightingManager* GetLightingManager() override { return lighting; }
-
-    CriticalSection lock;
-    Terrain* terrain = nullptr;
-    LightingManager* lighting = nullptr;
-    float timeOfDay = kNoon;
-    Vector3 viewer{0, 0, 0};
-};
-
 struct Scene {
-    VisualWorld world;
+    FakeWorld world;
     std::unique_ptr<Terrain> terrain;
     std::unique_ptr<LightingManager> lighting;
     std::unique_ptr<Sky> sky;
@@ -88,6 +73,36 @@ protected:
         VisualTest::SetUp();
         ASSERT_NE(g_scene, nullptr);
         ASSERT_TRUE(g_scene->terrain->HasSegments()) << "the sample terrain did not load: " << kTerrain;
+    }
+
+    // What this back end draws with: the real programs where they compile,
+    // the fallbacks the terrain and sky choose where they do not.
+    static void ReportPrograms() {
+        const Scene& s = *g_scene;
+        const int level = s.terrain->groundShaderLevel;
+        const char* clouds = s.sky->cloudFullShader.IsLoaded()   ? "cloud_full"
+                             : s.sky->cloudPartShader.IsLoaded() ? "cloud_part"
+                                                                 : "cloud_bad";
+        std::printf("ground program level %d, clouds %s, grass %s, dome %s, billboards %s\n", level, clouds,
+                    s.terrain->grassShader.IsLoaded() ? "grass_full" : "none",
+                    s.sky->skyShader.IsLoaded() ? "skyBG" : "none",
+                    s.sky->billboardShader.IsLoaded() ? "billboard" : "none");
+        // The vertex programs every back end must run.
+        EXPECT_TRUE(s.terrain->grassShader.IsLoaded());
+        EXPECT_TRUE(s.sky->skyShader.IsLoaded());
+        EXPECT_TRUE(s.sky->cloudBadShader.IsLoaded());
+        EXPECT_TRUE(s.sky->billboardShader.IsLoaded());
+        EXPECT_TRUE(s.terrain->texturesLoaded);
+        if (!BackEndIsD3D9()) {
+            // GLSL: the bump-mapped ground and the procedural clouds.
+            EXPECT_EQ(level, 2);
+            EXPECT_TRUE(s.sky->cloudFullShader.IsLoaded());
+        } else if (RunningUnderWine()) {
+            // Wine's HLSL compiler builds no pixel program of these: the
+            // per-vertex ground and the image clouds stand in.
+            EXPECT_EQ(level, 0);
+            EXPECT_FALSE(s.sky->cloudFullShader.IsLoaded() || s.sky->cloudPartShader.IsLoaded());
+        }
     }
 
     // A spot on grass near (x, y), the eye `height` above it.
@@ -149,6 +164,7 @@ TEST_F(TerrainVisualTest, NoonAndNightAcrossTheValley) {
     const Vector3 eye = GrassSpot(-150, -80, 3.0f);
     const Vector3 target{150, 0, eye.z - 12};
     const Vector3 up{0, 0, 1};
+    ReportPrograms();
 
     DrawScene(eye, target, up, kNoon, false);
     const Frame bare = Grab("noon_no_grass");

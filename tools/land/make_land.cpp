@@ -148,21 +148,7 @@ mbm_gen::Model Greenvale() {
             const unsigned a = j * row + i, b = a + 1, c = a + row, d = c + 1;
             land.indices.insert(land.indices.end(), {a, b, c, b, d, c});
         }
-    mbm_gen::Model m;
-    m.randomId = 0.6180339f;
-    mbm_gen::Mesh mesh;
-    mesh.name = "LandMesh";
-    mesh.chunks.push_back(land);
-    m.meshes.push_back(mesh);
-    mbm_gen::Bone root;
-    root.name = "Greenvale";
-    root.children = {"Land"};
-    m.bones.push_back(root);
-    mbm_gen::Bone node;
-    node.name = "Land";
-    node.mesh = "LandMesh";
-    m.bones.push_back(node);
-    return m;
+    return mbm_gen::RootOverNode("Greenvale", "Land", land, 0.6180339f);
 }
 
 // ---------------------------------------------------------------------------

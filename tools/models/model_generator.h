@@ -109,6 +109,18 @@ inline Model OneNode(const std::string& node, const Chunk& chunk) {
     return m;
 }
 
+// A bare root over one node carrying one chunk: the shape of the terrain
+// and sky models, whose drawn mesh is the root's first child's.
+inline Model RootOverNode(const std::string& root, const std::string& node, const Chunk& chunk, float randomId) {
+    Model m = OneNode(node, chunk);
+    m.randomId = randomId;
+    Bone top;
+    top.name = root;
+    top.children = {node};
+    m.bones.insert(m.bones.begin(), top);
+    return m;
+}
+
 // A closed cylinder along +z from 0 to length: side rings with duplicated
 // seam vertices, flat caps. Faceted normals along the side are smooth.
 // Every triangle is clockwise seen from outside, as the game's back-face

@@ -62,39 +62,23 @@ mbm_gen::Chunk SpherePart(float radius, float from, float to, int rings, int seg
     return c;
 }
 
-mbm_gen::Model TwoNodes(const std::string& rootName, const std::string& nodeName, const mbm_gen::Chunk& chunk) {
-    mbm_gen::Model m;
-    m.randomId = 0.25f;
-    mbm_gen::Mesh mesh;
-    mesh.name = nodeName + "Mesh";
-    mesh.chunks.push_back(chunk);
-    m.meshes.push_back(mesh);
-    mbm_gen::Bone root;
-    root.name = rootName;
-    root.children = {nodeName};
-    m.bones.push_back(root);
-    mbm_gen::Bone node;
-    node.name = nodeName;
-    node.mesh = mesh.name;
-    m.bones.push_back(node);
-    return m;
-}
-
 mbm_gen::Model Dome() {
-    return TwoNodes("Sky", "Dome", SpherePart(400.0f, -kPi / 2, kPi / 2, 16, 32, [](const float* n, float* uv) {
-                        uv[0] = 0.5f + 0.5f * n[0];
-                        uv[1] = 0.5f + 0.5f * n[1];
-                    }));
+    const mbm_gen::Chunk dome = SpherePart(400.0f, -kPi / 2, kPi / 2, 16, 32, [](const float* n, float* uv) {
+        uv[0] = 0.5f + 0.5f * n[0];
+        uv[1] = 0.5f + 0.5f * n[1];
+    });
+    return mbm_gen::RootOverNode("Sky", "Dome", dome, 0.25f);
 }
 
 mbm_gen::Model CloudLayer() {
     // Where the direction meets a flat deck one unit up, a tile every 1.5.
-    return TwoNodes("Clouds", "Layer",
-                    SpherePart(450.0f, 2.0f * kPi / 180.0f, kPi / 2, 14, 32, [](const float* n, float* uv) {
-                        const float lift = n[2] + 0.12f;
-                        uv[0] = n[0] / lift / 1.5f;
-                        uv[1] = n[1] / lift / 1.5f;
-                    }));
+    const mbm_gen::Chunk layer =
+        SpherePart(450.0f, 2.0f * kPi / 180.0f, kPi / 2, 14, 32, [](const float* n, float* uv) {
+            const float lift = n[2] + 0.12f;
+            uv[0] = n[0] / lift / 1.5f;
+            uv[1] = n[1] / lift / 1.5f;
+        });
+    return mbm_gen::RootOverNode("Clouds", "Layer", layer, 0.25f);
 }
 
 bool WriteRgba(const fs::path& path, int size, const std::vector<float>& rgba) {

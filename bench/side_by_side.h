@@ -1,0 +1,53 @@
+#pragma once
+// Speed targets as ratios: both sides of a comparison are measured in the
+// same run (processor time of the measuring thread, so that other work on
+// a busy machine counts against neither), and the ratios are printed once
+// the benchmarks are done.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace side_by_side {
+
+struct Comparison {
+    const char* what;
+    double fastSeconds = 0, slowSeconds = 0;
+    double target = 0;  // 0: no target, the ratio is only reported
+    std::string note;
+};
+
+inline double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One side of a comparison: its processor time per iteration.
+template <class Work>
+void Measure(benchmark::State& state, double* secondsPerIteration, Work work) {
+    double total = 0;
+    for (auto _ : state) {
+        const double a = ThreadSeconds();
+        work();
+        total += ThreadSeconds() - a;
+    }
+    *secondsPerIteration = total / static_cast<double>(state.iterations());
+    state.counters["cpu_us"] = *secondsPerIteration * 1e6;
+}
+
+template <size_t N>
+void PrintRatios(const char* title, const Comparison (&results)[N]) {
+    std::printf("\n%s, both sides measured in this run (processor time):\n", title);
+    for (const Comparison& c : results) {
+        if (c.fastSeconds <= 0 || c.slowSeconds <= 0) continue;
+        const double ratio = c.slowSeconds / c.fastSeconds;
+        std::printf("  %-42s %8.1f x faster", c.what, ratio);
+        if (c.target > 0) std::printf("  (target %.0f x: %s)", c.target, ratio >= c.target ? "met" : "NOT MET");
+        if (!c.note.empty()) std::printf("  [%s]", c.note.c_str());
+        std::printf("\n");
+    }
+}
+
+}  // namespace side_by_side
