@@ -65,6 +65,7 @@ struct NullFaults {
     bool indexBufferLock = false;
     bool renderTextureCreate = false;
     bool shaderLoad = false;
+    bool displayMode = false;  // GfxSetDisplayMode
 };
 
 const std::vector<NullDrawCall>& NullGetDrawCalls();

@@ -116,7 +116,7 @@ void GfxShutdown() {
 }
 
 bool GfxSetDisplayMode(int width, int height) {
-    if (!g_Null.ready || width <= 0 || height <= 0) return false;
+    if (!g_Null.ready || width <= 0 || height <= 0 || g_Null.faults.displayMode) return false;
     g_Null.setup.width = width;
     g_Null.setup.height = height;
     return true;

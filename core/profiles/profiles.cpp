@@ -225,3 +225,8 @@ bool DeleteProfile(int index) {
     g_Profiles.erase(g_Profiles.begin() + index);
     return true;
 }
+
+Profile* FindProfile(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= g_Profiles.size()) return nullptr;
+    return &g_Profiles[static_cast<size_t>(index)];
+}

@@ -47,6 +47,9 @@ bool SaveProfiles();
 bool AddProfile(const std::string& name);
 // Erases the profile at the index; false when the index is out of range.
 bool DeleteProfile(int index);
+// The profile at the index; null when there is none (also for negative
+// indices, which callers use for "no profile").
+Profile* FindProfile(int index);
 
 // The same on a named file (host form), for tools and tests. Loading
 // returns false when the file cannot be opened.

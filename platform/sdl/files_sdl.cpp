@@ -91,6 +91,7 @@ bool PlatformCopyFileIfAbsent(const std::string& fromHost, const std::string& to
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     // link() refuses an existing target, so a file that appeared meanwhile
     // is kept as it is.

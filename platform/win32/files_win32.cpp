@@ -37,10 +37,30 @@ bool PlatformCreateDirectory(const std::string& hostPath) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+std::string TemporaryNameFor(const std::string& hostPath) {
+    static std::atomic<unsigned> counter{0};
+    return hostPath + ".tmp" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter.fetch_add(1));
+}
+
+}  // namespace
+
 bool PlatformCopyFileIfAbsent(const std::string& fromHost, const std::string& toHost) {
-    if (CopyFileA(fromHost.c_str(), toHost.c_str(), TRUE)) return true;
     // An existing file is never overwritten and counts as present.
-    return GetLastError() == ERROR_FILE_EXISTS && PlatformFileExists(toHost);
+    if (PlatformFileExists(toHost)) return true;
+    // Copied beside the target first, so a crash never leaves a torn copy
+    // under the target's name.
+    const std::string temp = TemporaryNameFor(toHost);
+    if (!CopyFileA(fromHost.c_str(), temp.c_str(), TRUE)) return false;
+    bool ok = MoveFileExA(temp.c_str(), toHost.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    // A file that appeared meanwhile is kept as it is.
+    if (!ok) {
+        const DWORD error = GetLastError();
+        ok = (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) && PlatformFileExists(toHost);
+        DeleteFileA(temp.c_str());
+    }
+    return ok;
 }
 
 bool PlatformDeleteFile(const std::string& hostPath) { return DeleteFileA(hostPath.c_str()) != 0; }
@@ -51,9 +71,7 @@ bool PlatformReplaceFile(const std::string& tempHost, const std::string& targetH
 
 bool WriteFileAtomically(const std::string& hostPath, const std::string& bytes) {
     if (hostPath.empty()) return false;
-    static std::atomic<unsigned> counter{0};
-    const std::string temp = hostPath + ".tmp" + std::to_string(GetCurrentProcessId()) + "_" +
-                             std::to_string(counter.fetch_add(1));
+    const std::string temp = TemporaryNameFor(hostPath);
     HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = true;

@@ -19,9 +19,16 @@
 //                       their size: the code scales them by size / 16)
 // menu/sliderbar.png    256 x 16 and menu/sliderhandle.png 16 x 16
 // menu/tab0..2.png      128 x 32: the level editor's tab indicator, tab i lit
+// menu/altset.png       256 x 32: the controls page's switch that sends the
+//                       next captured input to an action's first binding: an
+//                       empty box at the top left (the code draws the tick
+//                       into it, from (5, 5) down to (8, 8) and up to
+//                       (15, -1)) and the words "Change first input"; the
+//                       code takes clicks at 0..200 x 0..24
 // ui/avatar.png         128 x 128: the dialogue speaker's portrait
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -157,6 +164,71 @@ Canvas TabIndicator(int lit) {
     return c;
 }
 
+// A small pixel face for the few words an image carries: glyphs of up to
+// five columns and nine rows (0-6 above the baseline, 7-8 descenders).
+struct Glyph {
+    char c;
+    const char* rows[9];
+};
+
+const Glyph kGlyphs[] = {
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###.", ".....", "....."}},
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}},
+    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###.", ".....", "....."}},
+    {'f', {"..##", ".#..", "####", ".#..", ".#..", ".#..", ".#..", "....", "...."}},
+    {'g', {".....", ".....", ".####", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
+    {'h', {"#....", "#....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
+    {'i', {"#", ".", "#", "#", "#", "#", "#", ".", "."}},
+    {'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
+    {'p', {".....", ".....", "####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'r', {"....", "....", "#.##", "##..", "#...", "#...", "#...", "....", "...."}},
+    {'s', {".....", ".....", ".####", "#....", ".###.", "....#", "####.", ".....", "....."}},
+    {'t', {".#..", ".#..", "####", ".#..", ".#..", ".#..", "..##", "....", "...."}},
+    {'u', {".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#", ".....", "....."}},
+    {' ', {"..", "..", "..", "..", "..", "..", "..", "..", ".."}},
+};
+
+const Glyph* FindGlyph(char c) {
+    for (const Glyph& g : kGlyphs)
+        if (g.c == c) return &g;
+    return nullptr;
+}
+
+// Writes text with its top-left corner at (x, y), each glyph texel a
+// scale x scale block, with a dark shadow one texel down and right so it
+// reads over light and dark backgrounds. Returns the x after the text.
+int WriteText(Canvas& c, const std::string& text, int x, int y, int scale, Rgba colour) {
+    const Rgba shadow{16, 20, 32, 200};
+    for (int pass = 0; pass < 2; ++pass) {
+        int pen = x;
+        const int offset = pass == 0 ? 1 : 0;
+        for (char ch : text) {
+            const Glyph* g = FindGlyph(ch);
+            if (!g) continue;
+            const int width = int(std::strlen(g->rows[0]));
+            for (int row = 0; row < 9; ++row)
+                for (int col = 0; col < width; ++col)
+                    if (g->rows[row][col] == '#')
+                        c.Fill(pen + (col + offset) * scale, y + (row + offset) * scale,
+                               pen + (col + offset + 1) * scale, y + (row + offset + 1) * scale,
+                               pass == 0 ? shadow : colour);
+            pen += (width + 1) * scale;
+        }
+        if (pass == 1) return pen;
+    }
+    return x;
+}
+
+Canvas AlternativeSetSwitch() {
+    Canvas c(256, 32);
+    // The box the tick goes into.
+    c.Fill(4, 2, 16, 12, Grey(40, 150));
+    c.Frame(2, 0, 18, 14, Grey(255, 255));
+    c.Frame(3, 1, 17, 13, Grey(255, 255));
+    WriteText(c, "Change first input", 24, 0, 2, kWhite);
+    return c;
+}
+
 // The speaker: a soldier in a helmet with a visor, on a steel backdrop.
 Canvas Avatar() {
     Canvas c(128, 128);
@@ -199,7 +271,7 @@ int main(int argc, char** argv) {
               EdgeAlongY().Write(menu / "boxpiece2.png") && Corner().Write(menu / "boxpiece3.png") &&
               CheckBoxImage().Write(menu / "checkbox.png") && CheckMarkImage().Write(menu / "checkmark.png") &&
               SliderBar().Write(menu / "sliderbar.png") && SliderHandle().Write(menu / "sliderhandle.png") &&
-              Avatar().Write(data / "ui" / "avatar.png");
+              AlternativeSetSwitch().Write(menu / "altset.png") && Avatar().Write(data / "ui" / "avatar.png");
     for (int i = 0; i < 3 && ok; ++i) ok = TabIndicator(i).Write(menu / ("tab" + std::to_string(i) + ".png"));
     if (!ok) {
         std::fprintf(stderr, "make_menu_images: could not write every image under %s\n", data.string().c_str());
