@@ -1,0 +1,49 @@
+#include "world/generic_object.h"
+
+#include <algorithm>
+
+#include "core/math/matrix.h"
+#include "core/sys/string_utils.h"
+#include "gfx/models/model_node.h"
+
+namespace {
+const Matrix4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+}
+
+GenericObject::GenericObject(World* world) : world(world) {
+    body.mass = 10.0f;
+    body.restitution = 0.2f;
+    body.heading = Vector3{1.0f, 0.0f, 0.0f};
+}
+
+GenericObject::~GenericObject() { collision.Release(); }
+
+bool GenericObject::LoadModel(const std::string& file, float newHealth) {
+    const bool loaded = model.Load(file, true, false, true);
+    health = newHealth;
+    if (loaded) collision.Create(model, PathGetFileName(file), nullptr);
+    return loaded;
+}
+
+const Matrix4* GenericObject::GetTransform() {
+    ModelNode* root = model.GetRootNode();
+    return root ? &root->GetWorldMatrix() : &kIdentity;
+}
+
+void GenericObject::SetTransform(const Matrix4* m) {
+    if (ModelNode* root = model.GetRootNode()) root->SetTransform(*m, false);
+}
+
+void GenericObject::UpdateTransform() {
+    ModelNode* root = model.GetRootNode();
+    if (!root) return;
+    Matrix4 m;
+    root->GetLocalMatrix(&m);
+    m.m[3] = body.position.x;
+    m.m[7] = body.position.y;
+    m.m[11] = body.position.z;
+    SetTransform(&m);
+    collision.UpdateBoundingSphere();
+}
+
+void GenericObject::ApplyDamage(int amount) { health = std::max(health - static_cast<float>(amount), 0.0f); }

@@ -1,0 +1,4 @@
+#include "world/local_player.h"
+
+Soldier* g_LocalPlayer = nullptr;
+bool g_PlayerControlEnabled = true;

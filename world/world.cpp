@@ -1,0 +1,280 @@
+#include "world/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/helpers/data_text.h"
+#include "gfx/models/model_node.h"
+#include "physics/collision_body.h"
+#include "scene/trees/tree.h"
+#include "scene/visibility_updater.h"
+#include "world/generic_object.h"
+#include "world/world_renderer_link.h"
+
+const char* const kFlagBaseModel = "data\\models\\objects\\flag_base.mbm";
+
+namespace {
+
+// Takes item off list; false when it is not there.
+template <typename T, typename List>
+bool EraseOne(List& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
+
+// Deletes item when list held it; a pointer the list does not hold is a
+// caller's fault, reported rather than freed twice.
+template <typename T>
+void RemoveOwned(std::vector<T*>& list, T* item, const char* what) {
+    if (!item) return;
+    if (!EraseOne(list, item)) {
+        ReportDataProblem(std::string("world: ") + what + " to remove is not in the world");
+        return;
+    }
+    delete item;
+}
+
+void FreeNodeTree(ModelNode* node);
+
+}  // namespace
+
+World::World(WorldRenderer* renderer) : terrain(this), renderer(renderer) {
+    particles.world = this;
+    sides.emplace_back();
+    visibility = new VisibilityUpdater(this);
+    visibility->SetEnabled(false);
+    for (int i = 0; i < 7; ++i) visibility->AddFrustum();
+    terrain.SetVisibilityUpdater(visibility);
+    SetUnitsActive(true);
+    dialogue.Start();
+}
+
+World::~World() {
+    // The visibility thread ends before anything goes; the renderer's
+    // threads stop before the lock is taken, since its pool thread takes the
+    // pool lock, then this one.
+    visibility->SetEnabled(false);
+    delete visibility;
+    visibility = nullptr;
+    terrain.SetVisibilityUpdater(nullptr);
+    RendererStopThreads(renderer);
+    Clear();
+    delete scores;
+    scores = nullptr;
+    delete campaignKills;
+    campaignKills = nullptr;
+    RendererDetachWorld(renderer);
+    renderer = nullptr;
+    StopMusic(2.0f);
+}
+
+void World::Clear() {
+    ScopedLock hold(lock);
+    if (renderer) {
+        RendererClearPools(renderer, kAllRenderPools);
+        RendererClearTreeBillboards(renderer);
+    }
+    while (!genericObjects.empty()) RemoveGenericObject(genericObjects.back());
+    while (!spawns.empty()) RemoveSpawn(spawns.back());
+    while (!waterQuads.empty()) RemoveWaterQuad(waterQuads.back());
+    while (!grassAreas.empty()) RemoveGrassArea(grassAreas.back());
+    while (!treeAreas.empty()) RemoveTreeArea(treeAreas.back());
+    ClearScenery(this);
+    particles.Clear();
+    sides.clear();
+    groundGrenades.clear();
+    groundWeapons.clear();
+    for (Tree* tree : trees) delete tree;
+    trees.clear();
+    flags.clear();
+    controlPoints.clear();
+    while (!looseParts.empty()) DeleteLooseBodyPart(looseParts.back());
+    groundParts.clear();
+    for (LooseBodyPart* part : debrisA) delete part;
+    for (LooseBodyPart* part : debrisB) delete part;
+    debrisA.clear();
+    debrisB.clear();
+}
+
+void World::LoadTerrain(const char* file) {
+    ScopedLock hold(lock);
+    terrain.Load(file);
+}
+
+void World::AddSide() {
+    ScopedLock hold(lock);
+    sides.emplace_back();
+}
+
+void World::AddGenericObject(GenericObject* object) {
+    ScopedLock hold(lock);
+    genericObjects.push_back(object);
+}
+
+GenericObject* World::CreateGenericObject(const std::string& model, const Vector3* position, float yaw) {
+    if (!IsDataFilePath(model)) {
+        ReportDataProblem("world: the object model \"" + model + "\" is not a file under data\\");
+        return nullptr;
+    }
+    ScopedLock hold(lock);
+    GenericObject* object = new GenericObject(this);
+    object->LoadModel(model, 1.0f);
+    object->SetPosition(position);
+    object->SetYaw(yaw);
+    genericObjects.push_back(object);
+    if (model == kFlagBaseModel) controlPoints.push_back(object);
+    MarkChanged(kChangedObjects);
+    return object;
+}
+
+void World::RemoveGenericObject(GenericObject* object) {
+    ScopedLock hold(lock);
+    EraseOne(controlPoints, object);
+    RemoveOwned(genericObjects, object, "generic object");
+    MarkChanged(kChangedObjects);
+}
+
+LooseBodyPart* World::AddLooseBodyPart(ModelNode* part, const RigidBody* state, CollisionInstance* collision,
+                                       int soldierType, float burnTime) {
+    ScopedLock hold(lock);
+    LooseBodyPart* record = new LooseBodyPart;
+    record->node = part;
+    if (state) record->body = *state;
+    record->collision = collision;
+    record->soldierType = soldierType;
+    record->burnTime = burnTime;
+    if (part) part->SetHidden(false);
+    groundParts.push_back(record);
+    looseParts.push_back(record);
+    return record;
+}
+
+void World::PickUpLooseBodyPart(LooseBodyPart* part) {
+    ScopedLock hold(lock);
+    EraseOne(groundParts, part);
+}
+
+void World::DropLooseBodyPart(LooseBodyPart* part, int soldierType, float burnTime) {
+    if (!part) return;
+    ScopedLock hold(lock);
+    part->soldierType = soldierType;
+    part->burnTime = burnTime;
+    if (part->node) part->node->SetHidden(false);
+    if (std::find(groundParts.begin(), groundParts.end(), part) == groundParts.end()) groundParts.push_back(part);
+}
+
+void World::ReleaseLooseBodyPart(LooseBodyPart* part) {
+    ScopedLock hold(lock);
+    EraseOne(groundParts, part);
+    RemoveOwned(looseParts, part, "body part");
+}
+
+void World::DeleteLooseBodyPart(LooseBodyPart* part) {
+    ScopedLock hold(lock);
+    EraseOne(groundParts, part);
+    if (!part || !EraseOne(looseParts, part)) {
+        if (part) ReportDataProblem("world: body part to delete is not in the world");
+        return;
+    }
+    FreeNodeTree(part->node);
+    if (part->collision) FreeCollisionPartTree(static_cast<CollisionPart*>(part->collision));
+    delete part;
+    MarkChanged(kChangedSoldiers);
+}
+
+WaterQuad* World::AddWaterQuad(const Vector3 corners[4]) {
+    ScopedLock hold(lock);
+    WaterQuad* quad = new WaterQuad;
+    std::copy(corners, corners + 4, quad->corners);
+    waterQuads.push_back(quad);
+    return quad;
+}
+
+GrassArea* World::AddGrassArea(const Vector3 corners[4], float) {
+    ScopedLock hold(lock);
+    GrassArea* area = new GrassArea;
+    std::copy(corners, corners + 4, area->corners);
+    grassAreas.push_back(area);
+    return area;
+}
+
+TreeArea* World::AddTreeArea(const Vector3 corners[4], float) {
+    ScopedLock hold(lock);
+    TreeArea* area = new TreeArea;
+    std::copy(corners, corners + 4, area->corners);
+    treeAreas.push_back(area);
+    return area;
+}
+
+void World::RemoveWaterQuad(WaterQuad* quad) {
+    ScopedLock hold(lock);
+    RemoveOwned(waterQuads, quad, "water quad");
+}
+
+void World::RemoveGrassArea(GrassArea* area) {
+    ScopedLock hold(lock);
+    RemoveOwned(grassAreas, area, "grass area");
+}
+
+void World::RemoveTreeArea(TreeArea* area) {
+    ScopedLock hold(lock);
+    RemoveOwned(treeAreas, area, "tree area");
+}
+
+SpawnRecord* World::AddSpawn(const Vector3* firstPoint, int side, float interval, int count) {
+    ScopedLock hold(lock);
+    SpawnRecord* spawn = new SpawnRecord;
+    spawn->points.push_back(*firstPoint);
+    spawn->side = side;
+    spawn->interval = interval;
+    spawn->remaining = std::max(count, 0);
+    spawns.push_back(spawn);
+    return spawn;
+}
+
+void World::RemoveSpawn(SpawnRecord* spawn) {
+    ScopedLock hold(lock);
+    RemoveOwned(spawns, spawn, "spawn record");
+}
+
+void World::AddTree(Tree* tree) {
+    if (!tree) return;
+    ScopedLock hold(lock);
+    trees.push_back(tree);
+}
+
+std::vector<Soldier*>* World::GetSideSoldiers(unsigned side) {
+    return side < sides.size() ? &sides[side] : nullptr;
+}
+
+const Vector3* World::GetViewerPosition() { return &viewerPosition; }
+
+LightingManager* World::GetLightingManager() { return RendererGetLightingManager(renderer); }
+
+void World::GetProceduralParams(float* tree, float* rock, float* grass) const {
+    if (tree) *tree = treeDensity;
+    if (rock) *rock = rockDensity;
+    if (grass) *grass = grassValue;
+}
+
+void World::SetUnitsActive(bool on) { unitsActive = on; }
+
+void World::SetDialogueEnabled(bool on) {
+    dialogueEnabled = on;
+    if (on)
+        dialogue.Start();
+    else
+        dialogue.Stop();
+}
+
+namespace {
+
+void FreeNodeTree(ModelNode* node) {
+    if (!node) return;
+    node->Detach(false);
+    FreeModelNode(node);
+}
+
+}  // namespace

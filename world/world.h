@@ -1,0 +1,199 @@
+#pragma once
+// The container of one running level: it owns every placed object, holds the
+// services that act on them, keeps the per-side soldier lists and scores,
+// and advances everything once a frame in a fixed order (Update).
+//
+// Soldiers, vehicles, weapons and grenades are declared here and owned by
+// the lists below; their classes, the projectile manager, the collision
+// manager, the bot director and the game camera join the world as they are
+// built, and until then those lists stay empty.
+//
+// Threads: every change to an object list holds `lock` (re-entrant), since
+// the "Visibility Updater" thread walks the lists under it and the render
+// pool rebuild takes the pool lock, then this one. Update itself runs on
+// the main thread, the only one that changes the lists.
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "audio/music_channel.h"
+#include "core/sys/threads.h"
+#include "scene/particles/particle_manager.h"
+#include "scene/scene_world.h"
+#include "scene/terrain.h"
+#include "ui/hud/dialogue_queue.h"
+#include "world/level_descriptor.h"
+#include "world/world_records.h"
+
+class GenericObject;
+class Grenade;
+class Soldier;
+class Tree;
+class Vehicle;
+class VisibilityUpdater;
+class Weapon;
+class WorldRenderer;
+
+// The change-flag kinds (MarkChanged); also the render pool bits.
+enum WorldChangeKind {
+    kChangedSoldiers = 1,
+    kChangedVehicles = 2,
+    kChangedWeapons = 4,
+    kChangedObjects = 8,
+    kChangedGrenades = 16
+};
+
+// Sides a level may use: the colours name ten, the lists grow to this many.
+constexpr int kMaxSides = 16;
+// Objects and parts below this height have fallen out of the world.
+constexpr float kWorldFloor = -100.0f;
+extern const char* const kFlagBaseModel;  // "data\models\objects\flag_base.mbm"
+
+class World final : public SceneWorld {
+public:
+    // renderer may be null.
+    explicit World(WorldRenderer* renderer);
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Everything the level placed goes; the terrain stays.
+    void Clear();
+
+    // --- The level file ----------------------------------------------------
+    // True when the file was opened and read; false (the world as it was,
+    // its threads and passes running again) when it cannot be opened or is
+    // not a level file.
+    bool LoadLevel(const std::string& path, uint8_t sectionMask);
+    void LoadTerrain(const char* file);
+
+    // --- Adding and removing (all under the lock) ----------------------------
+    void AddSide();
+    void AddGenericObject(GenericObject* object);
+    // New object with the model and full health, placed and turned; a
+    // flag-base model also enters controlPoints. Null when the model is
+    // refused (not a file under data\).
+    GenericObject* CreateGenericObject(const std::string& model, const Vector3* position, float yaw);
+    // Freed only when it is in the list (a stale pointer is reported).
+    void RemoveGenericObject(GenericObject* object);
+    LooseBodyPart* AddLooseBodyPart(ModelNode* part, const RigidBody* state, CollisionInstance* collision,
+                                    int soldierType, float burnTime);
+    void PickUpLooseBodyPart(LooseBodyPart* part);
+    void DropLooseBodyPart(LooseBodyPart* part, int soldierType, float burnTime);
+    // Off both lists; the record goes, its node lives on.
+    void ReleaseLooseBodyPart(LooseBodyPart* part);
+    // Off both lists; node, collision instance and record freed.
+    void DeleteLooseBodyPart(LooseBodyPart* part);
+    WaterQuad* AddWaterQuad(const Vector3 corners[4]);
+    GrassArea* AddGrassArea(const Vector3 corners[4], float density);
+    TreeArea* AddTreeArea(const Vector3 corners[4], float density);
+    void RemoveWaterQuad(WaterQuad* quad);
+    void RemoveGrassArea(GrassArea* area);
+    void RemoveTreeArea(TreeArea* area);
+    SpawnRecord* AddSpawn(const Vector3* firstPoint, int side, float interval, int count);
+    void RemoveSpawn(SpawnRecord* spawn);
+    // Takes ownership; appended to trees.
+    void AddTree(Tree* tree);
+
+    // --- Queries ---------------------------------------------------------------
+    int GetSideCount() const { return static_cast<int>(sides.size()); }
+    std::vector<Soldier*>* GetSideSoldiers(unsigned side);
+    int CountLivingSoldiers(int side) const;
+    // The local player's position, else viewerPosition.
+    const Vector3* GetViewerPosition() override;
+    LightingManager* GetLightingManager() override;
+    void GetProceduralParams(float* tree, float* rock, float* grass) const;
+
+    // --- Settings ----------------------------------------------------------------
+    void SetTimeRunning(bool on) { timeRunning = on; }
+    void SetUnitsActive(bool on);
+    void SetDialogueEnabled(bool on);
+    void SkipDialogueLine() { dialogue.SetTimeLeft(0.0f); }
+
+    // --- Scores (a bad side reads 0, white or "") ---------------------------------
+    void CountKill(int side, Soldier* killer);
+    void CountDeath(int side);
+    void CountTeamKill(int side);
+    int GetKills(int side) const;
+    int GetDeaths(int side) const;
+    int GetTeamKills(int side) const;
+    int GetScore(int side) const;
+    // Side indices, highest score first (an exchange sort).
+    void GetSideRanking(std::vector<int>* out) const;
+    void GetPlayerName(std::string* out, int side) const;
+    void GetSideColour(Vector3* out, int side) const;
+
+    // --- Music and options ------------------------------------------------------------
+    void PlayMusic(const char* file, bool loop, int tag, int volume);
+    void RestartMusic();
+    void StopMusic(float fadeSeconds);
+    void ApplyOptions();
+    // The bot difficulty the options last chose (0, 0.5, 0.8 or 1).
+    float GetBotDifficulty() const { return botDifficulty; }
+
+    // --- The frame ---------------------------------------------------------------------
+    void Update(float dt);
+    void UpdateLooseBodyParts(float g);
+    void UpdateSpawns(float dt);
+    void MarkChanged(int kind);
+    void FlushChanges();
+    void RebuildPoolNow(int kind);
+    bool IsChanged(int kind) const;
+
+    // --- What the scene reads ------------------------------------------------------
+    CriticalSection& GetLock() override { return lock; }
+    Terrain* GetTerrain() override { return &terrain; }
+    bool IsUnderWater(const Vector3& point, float* depth) override;
+    VisibilityUpdater* GetVisibilityUpdater() override { return visibility; }
+    const std::list<Tree*>* GetTrees() override { return &trees; }
+    void GatherTrees(std::vector<CullTree>& out) override;
+    void GatherModels(CullModelList list, std::vector<CullModelEntry>& out) override;
+    void GatherScraps(CullScrapList list, std::vector<CullScrap>& out) override;
+
+    CriticalSection lock;
+    LevelDescriptor descriptor;
+    float smokeTimer = 0.0f;
+    bool unitsActive = true;
+    bool timeRunning = true;
+    bool dialogueEnabled = true;
+    std::string levelFile;
+    MusicChannel music;
+    float treeDensity = 0.0f, rockDensity = 0.0f, grassValue = 0.0f;
+    float gameClock = 0.0f;
+    Vector3 viewerPosition{0.0f, 0.0f, 0.0f};
+    std::vector<Soldier*> soldiers;
+    std::vector<std::vector<Soldier*>> sides;
+    std::vector<GenericObject*> genericObjects;
+    std::vector<Vehicle*> vehicles;
+    std::vector<Weapon*> groundWeapons;
+    std::vector<Grenade*> groundGrenades;
+    std::vector<Grenade*> grenades;
+    std::vector<Weapon*> weapons;
+    std::vector<LooseBodyPart*> looseParts;
+    std::vector<SpawnRecord*> spawns;
+    std::list<GenericObject*> staticObjects;  // nothing fills it
+    std::list<Tree*> trees;
+    std::vector<WaterQuad*> waterQuads;
+    std::vector<GrassArea*> grassAreas;
+    std::vector<TreeArea*> treeAreas;
+    std::vector<Weapon*> flags;
+    std::vector<GenericObject*> controlPoints;
+    std::vector<LooseBodyPart*> groundParts;
+    std::vector<LooseBodyPart*> debrisA, debrisB;  // nothing fills them
+    DialogueQueue dialogue;
+    ParticleManager particles;
+    Terrain terrain;
+    bool soldiersChanged = false, grenadesChanged = false, weaponsChanged = false, objectsChanged = false,
+         vehiclesChanged = false;
+    VisibilityUpdater* visibility = nullptr;
+    WorldRenderer* renderer;
+    ScoreRecord* scores = nullptr;
+    int* campaignKills = nullptr;
+    float phase = 0.0f;
+    float botDifficulty = 1.0f;
+
+private:
+    bool ValidSide(int side) const { return side >= 0 && side < GetSideCount(); }
+    void ResetScores();
+};

@@ -1,0 +1,84 @@
+// World::LoadLevel: the level file read whole and checked first, then put
+// into the world under the lock with the renderer's threads stopped.
+#include "core/helpers/data_text.h"
+#include "scene/visibility_updater.h"
+#include "world/generic_object.h"
+#include "world/level_file.h"
+#include "world/local_player.h"
+#include "world/world.h"
+#include "world/world_renderer_link.h"
+
+namespace {
+// The scenery a level without a Procedural section gets.
+constexpr float kDefaultTreeDensity = 0.0015f;
+constexpr float kDefaultRockDensity = 0.0027f;
+constexpr float kDefaultGrassValue = 9.0f;
+}  // namespace
+
+bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
+    // Read and checked before anything stops, so a file that cannot be used
+    // leaves the world, its threads and its passes as they were.
+    if (!IsDataFilePath(path)) {
+        ReportDataProblem("level: \"" + path + "\" is not a file under data\\");
+        return false;
+    }
+    DataTextReader reader;
+    if (!reader.Open(path)) {
+        ReportDataProblem("level: cannot open " + path);
+        return false;
+    }
+    LevelFile level;
+    if (!ReadLevelFile(reader, sectionMask, true, &level)) return false;
+
+    RendererStopThreads(renderer);
+    if (visibility) visibility->SetEnabled(false);
+    ScopedLock hold(lock);
+    levelFile = path;
+    Clear();
+
+    for (const LevelArea& water : level.waters) AddWaterQuad(water.corners);
+    if (level.hasTerrain) LoadTerrain(level.terrain.c_str());
+    // Sides grow with the soldiers; the soldiers themselves join the world
+    // with their class.
+    while (GetSideCount() < level.sideCount) AddSide();
+    for (const LevelGeneric& g : level.generic) {
+        GenericObject* object = new GenericObject(this);
+        object->LoadModel(g.model, kGenericObjectHealth);
+        object->kind = g.kind;
+        object->SetPosition(&g.position);
+        object->SetYaw(g.yaw);
+        AddGenericObject(object);
+    }
+    for (const LevelSpawn& s : level.spawns) {
+        SpawnRecord* spawn = AddSpawn(&s.points[0], s.side, s.interval, s.count);
+        spawn->points.insert(spawn->points.end(), s.points.begin() + 1, s.points.end());
+    }
+    // The first soldier of the file is the player.
+    g_LocalPlayer = soldiers.empty() ? nullptr : soldiers.front();
+    for (const LevelArea& area : level.grasses) AddGrassArea(area.corners, area.density);
+    for (const LevelArea& area : level.trees) AddTreeArea(area.corners, area.density);
+    for (const LevelMarker& point : level.controlPoints) {
+        if (GenericObject* object = CreateGenericObject(kFlagBaseModel, &point.position, point.yaw)) {
+            object->kind = 0;
+            object->ownerSide = point.side;
+        }
+    }
+    if (level.hasProcedural) {
+        treeDensity = level.treeDensity;
+        rockDensity = level.rockDensity;
+        grassValue = level.grassValue;
+        ScatterScenery(this, treeDensity, rockDensity, grassValue);
+    } else {
+        ScatterScenery(this, kDefaultTreeDensity, kDefaultRockDensity, kDefaultGrassValue);
+        treeDensity = rockDensity = grassValue = 0.0f;
+    }
+    if (renderer) {
+        RendererUpdate(renderer, 0.0f);
+        RendererRebuildPoolsNow(renderer, kAllRenderPools);
+        RendererStartThreads(renderer);
+    }
+    soldiersChanged = false;
+    if (visibility) visibility->SetEnabled(true);
+    ResetScores();
+    return true;
+}

@@ -1,0 +1,52 @@
+// What the scene reads of the world: the lists the visibility passes walk
+// and the water test.
+#include <cmath>
+
+#include "scene/trees/tree.h"
+#include "world/generic_object.h"
+#include "world/world.h"
+
+bool IsPointInWater(const std::vector<WaterQuad*>& quads, const Vector3& p, float* depth) {
+    bool inside = false;
+    float best = 1e13f;
+    for (const WaterQuad* quad : quads) {
+        const Vector3* c = quad->corners;
+        const Vector3 m{(c[0].x + c[1].x + c[2].x + c[3].x) * 0.25f, (c[0].y + c[1].y + c[2].y + c[3].y) * 0.25f,
+                        (c[0].z + c[1].z + c[2].z + c[3].z) * 0.25f};
+        if (!(p.z < m.z)) continue;
+        // The quad's yaw: its first edge turned back onto +x.
+        const float ex = c[1].x - c[0].x, ey = c[1].y - c[0].y;
+        const float a = -std::atan2(ey, ex);
+        const float w = std::sqrt(ex * ex + ey * ey + (c[1].z - c[0].z) * (c[1].z - c[0].z));
+        const float lx = c[3].x - c[0].x, ly = c[3].y - c[0].y, lz = c[3].z - c[0].z;
+        const float l = std::sqrt(lx * lx + ly * ly + lz * lz);
+        const float dx = p.x - m.x, dy = p.y - m.y;
+        const float u = dx * std::cos(a) - dy * std::sin(a);
+        const float v = dy * std::cos(a) + dx * std::sin(a);
+        if (-w / 2 < u && u < w / 2 && -l / 2 < v && v < l / 2) {
+            inside = true;
+            best = std::fmin(best, m.z - p.z);
+        }
+    }
+    if (inside && depth) *depth = best;
+    return inside;
+}
+
+bool World::IsUnderWater(const Vector3& point, float* depth) { return IsPointInWater(waterQuads, point, depth); }
+
+void World::GatherTrees(std::vector<CullTree>& out) {
+    for (Tree* tree : trees) out.push_back(CullTree{&tree->collision, &tree->culled});
+}
+
+void World::GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {
+    // Soldiers, vehicles, grenades and weapons join as their classes do.
+    if (list != CullModelList::Objects) return;
+    for (GenericObject* object : genericObjects) out.push_back(CullModelEntry{&object->collision, &object->model});
+}
+
+void World::GatherScraps(CullScrapList list, std::vector<CullScrap>& out) {
+    const std::vector<LooseBodyPart*>& parts =
+        list == CullScrapList::Soldiers ? looseParts : list == CullScrapList::Vehicles ? debrisA : debrisB;
+    for (LooseBodyPart* part : parts)
+        if (part->node) out.push_back(CullScrap{part->node, part->collision});
+}

@@ -1,0 +1,208 @@
+// The per-frame step of the world and its change flags.
+#include <algorithm>
+#include <cmath>
+
+#include "core/debug/debug_pane.h"
+#include "core/debug/debug_states.h"
+#include "core/math/random.h"
+#include "core/math/vector.h"
+#include "core/profiles/profiles.h"
+#include "gfx/camera/camera.h"
+#include "gfx/models/model_node.h"
+#include "physics/collision_instance.h"
+#include "scene/trees/tree.h"
+#include "scene/visibility_updater.h"
+#include "world/generic_object.h"
+#include "world/unit_type_tables.h"
+#include "world/world.h"
+#include "world/world_renderer_link.h"
+
+namespace {
+
+constexpr float kSmokeInterval = 0.05f;
+constexpr float kPhaseRate = 0.02f;
+constexpr float kUnderWaterWaver = 0.5f;
+
+// Smoke of a burning part: the tint of its soldier's type.
+Vector3 PartSmokeColour(int soldierType) {
+    static const Vector3 kTints[] = {{0.35f, 0.35f, 0.3f}, {0.4f, 0.3f, 0.3f}, {0.3f, 0.3f, 0.35f}};
+    if (soldierType < 0) soldierType = 0;
+    return kTints[soldierType % 3];
+}
+
+Vector3 RandomUnitCubePoint() { return Vector3{RandomUnit(), RandomUnit(), RandomUnit()}; }
+
+}  // namespace
+
+void World::Update(float dt) {
+    const float g = timeRunning ? dt : 0.0f;
+    const float u = (DebugStateOn(DebugState::Ai) && unitsActive && g != 0.0f) ? g : 0.0f;
+    (void)u;  // the units' step, for the soldiers and the bot director
+
+    // 1. Watches at the player's (else the viewer's) position.
+    {
+        const Vector3 at = *GetViewerPosition();
+        Vector3 hit, normal;
+        const Ray down{Vector3{at.x, at.y, at.z + 1000.0f}, Vector3{0.0f, 0.0f, -1.0f}};
+        if (terrain.RayCast(down, &hit, &normal, false, 1)) DebugPane::SetHookFloat(hit.z, "plrTerrainZ1");
+        float z = 0.0f;
+        if (terrain.GetHeightAt(at.x, at.y, &z, nullptr, nullptr)) DebugPane::SetHookFloat(z, "plrTerrainZ2");
+        const float sampled = terrain.SampleHeight(at.x, at.y);
+        DebugPane::SetHookFloat(sampled, "plrTerrainZ3");
+        const GenericObject* nearest = nullptr;
+        float best = 1e8f;
+        for (const GenericObject* object : genericObjects) {
+            const float d = std::sqrt(Vector3DistanceSquared(*object->GetPosition(), at));
+            if (d < best) {
+                best = d;
+                nearest = object;
+            }
+        }
+        if (nearest) DebugPane::SetHookVector3(*nearest->GetPosition(), "objNearZ");
+    }
+    // 2. Play time grows by the real frame time, paused or not.
+    if (!g_Profiles.empty() && descriptor.profileIndex >= 0 &&
+        descriptor.profileIndex < static_cast<int>(g_Profiles.size()))
+        g_Profiles[descriptor.profileIndex].playTime += dt;
+    // 3. The game clock of the Slayer and Flag modes.
+    if (descriptor.gameType == kGameSlayer || descriptor.gameType == kGameFlag) gameClock += 30.0f * g;
+    // 4-8. Soldiers think, vehicles drive, projectiles fly, the collision
+    // manager runs and soldiers animate: their lists stay empty until those
+    // classes join the world.
+    const int soldierCount = static_cast<int>(soldiers.size());
+    DebugPane::SetHookInt(soldierCount, "soldiercount");
+    const int vehicleCount = static_cast<int>(vehicles.size());
+    DebugPane::SetHookInt(vehicleCount, "vehiclecount");
+    // 9. Torn-off parts.
+    UpdateLooseBodyParts(g);
+    // 11. Trees.
+    for (Tree* tree : trees) tree->Update(g);
+    // 12. Generic objects.
+    for (GenericObject* object : genericObjects) object->UpdateTransform();
+    const int genericCount = static_cast<int>(genericObjects.size());
+    DebugPane::SetHookInt(genericCount, "genericcount");
+    // 13-14. Items lying about (none until weapons and grenades join).
+    {
+        ScopedLock hold(lock);
+        const int count = static_cast<int>(groundWeapons.size());
+        DebugPane::SetHookInt(count, "droppedweaponcount");
+    }
+    {
+        ScopedLock hold(lock);
+        const int count = static_cast<int>(groundGrenades.size());
+        DebugPane::SetHookInt(count, "droppedgrenadecount");
+    }
+    // 15. Dialogue.
+    if (dialogueEnabled) dialogue.Update(g);
+    // 17. Particles and terrain segment visibility.
+    particles.Update(g);
+    terrain.Update(g);
+    const int treeCount = static_cast<int>(trees.size());
+    DebugPane::SetHookInt(treeCount, "treecount");
+    // 18.
+    if (visibility) visibility->MarkDirty();
+    FlushChanges();
+    // 20.
+    phase += kPhaseRate * g;
+    if (phase > 1.0f) phase -= 1.0f;
+    // 21. The post effect wavers while the camera is under water.
+    if (renderer) {
+        Camera* camera = GetCurrentCamera();
+        const bool under = camera && IsUnderWater(*camera->GetPosition(), nullptr);
+        RendererSetWaverTarget(renderer, under ? kUnderWaterWaver : 0.0f);
+    }
+}
+
+void World::UpdateLooseBodyParts(float g) {
+    smokeTimer += g;
+    bool smokeTick = false;
+    if (smokeTimer > kSmokeInterval) {
+        smokeTimer = 0.0f;
+        smokeTick = true;
+    }
+    std::vector<LooseBodyPart*> fallen;
+    {
+        ScopedLock hold(lock);
+        for (LooseBodyPart* part : groundParts) {
+            if (part->burnTime > 0.0f) part->burnTime = std::max(part->burnTime - g, 0.0f);
+            if (smokeTick && g > 0.0f && part->burnTime > 0.0f) {
+                Vector3 a = RandomUnitCubePoint(), b = RandomUnitCubePoint(), d;
+                Vector3Subtract(a, &d, b);
+                Vector3Normalize(&d);
+                const float r = RandomUnit();
+                const Vector3 velocity{(0.5f * d.x) * r, (0.5f * d.y) * r, (0.5f + 0.5f * d.z) * r};
+                const Vector3 at = part->collision ? part->collision->sphereCentre : part->body.position;
+                particles.AddSmokePuff(at, velocity, PartSmokeColour(part->soldierType), RandomUnit() * 0.2f);
+            }
+            if (part->body.position.z < kWorldFloor) fallen.push_back(part);
+        }
+        for (LooseBodyPart* part : fallen) DeleteLooseBodyPart(part);
+    }
+    // The debris records follow their own positions.
+    for (auto* list : {&debrisA, &debrisB})
+        for (LooseBodyPart* part : *list) {
+            if (!part->node) continue;
+            part->node->SetPosition(part->body.position, false);
+            if (part->collision) part->collision->SetWorldMatrix(part->node->GetWorldMatrix());
+        }
+}
+
+void World::UpdateSpawns(float dt) {
+    ScopedLock hold(lock);
+    // Deaths are queued while the soldier classes are not there to die;
+    // the records still count down and end.
+    for (size_t i = 0; i < spawns.size();) {
+        SpawnRecord* spawn = spawns[i];
+        if (spawn->remaining <= 0 && spawn->pending.empty()) {
+            RemoveSpawn(spawn);
+            continue;
+        }
+        for (auto it = spawn->pending.begin(); it != spawn->pending.end();) {
+            it->timeLeft -= dt;
+            it = it->timeLeft < 0.0f ? spawn->pending.erase(it) : std::next(it);
+        }
+        ++i;
+    }
+}
+
+void World::MarkChanged(int kind) {
+    switch (kind) {
+    case kChangedSoldiers: soldiersChanged = true; break;
+    case kChangedVehicles: vehiclesChanged = true; break;
+    case kChangedWeapons: weaponsChanged = true; break;
+    case kChangedObjects: objectsChanged = true; break;
+    case kChangedGrenades: grenadesChanged = true; break;
+    default: break;
+    }
+}
+
+bool World::IsChanged(int kind) const {
+    switch (kind) {
+    case kChangedSoldiers: return soldiersChanged;
+    case kChangedVehicles: return vehiclesChanged;
+    case kChangedWeapons: return weaponsChanged;
+    case kChangedObjects: return objectsChanged;
+    case kChangedGrenades: return grenadesChanged;
+    default: return false;
+    }
+}
+
+void World::FlushChanges() {
+    const struct {
+        bool* flag;
+        unsigned kind;
+    } order[] = {{&soldiersChanged, kChangedSoldiers},
+                 {&objectsChanged, kChangedObjects},
+                 {&weaponsChanged, kChangedWeapons},
+                 {&grenadesChanged, kChangedGrenades},
+                 {&vehiclesChanged, kChangedVehicles}};
+    for (const auto& entry : order) {
+        if (!*entry.flag) continue;
+        if (renderer) RendererRequestPoolRebuild(renderer, entry.kind);
+        *entry.flag = false;
+    }
+}
+
+void World::RebuildPoolNow(int kind) {
+    if (renderer) RendererRebuildPoolsNow(renderer, static_cast<unsigned>(kind));
+}
