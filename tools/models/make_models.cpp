@@ -15,6 +15,7 @@
 #include "tools/models/collision_models_write.h"
 #include "tools/models/model_file.h"
 #include "tools/models/model_generator.h"
+#include "tools/models/object_models.h"
 #include "tools/models/unit_models.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     for (const unit_models::NamedModel& m : unit_models::Projectiles()) ok &= WriteModel(data / m.path, m.model);
     ok &= WriteModel(data / "models/vehicles/jeep.mbm", unit_models::Jeep());
     for (const unit_models::Icon& i : unit_models::Icons()) ok &= WritePng(data / i.path, i.width, i.height, 4, i.rgba);
+
+    for (const object_models::NamedModel& m : object_models::Objects()) ok &= WriteModel(data / m.path, m.model);
 
     ok &= WriteCollisionModels(data, WriteModel);
 

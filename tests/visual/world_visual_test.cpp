@@ -1,0 +1,248 @@
+// The sample level as a player first sees it: data\levels\land02.txt loaded
+// into a world, stepped for three seconds of play, and drawn over the
+// battlefield at noon: the sky, the lit terrain with its grass, the placed
+// objects (sandbags at the ford, the outpost's bunker, crates, barrels and
+// flag base) and, at the soldiers' and the jeep's places in the file, their
+// models.
+//
+// The soldier and vehicle classes are not part of the world yet, so the
+// test draws their models itself where the level puts them (in their rest
+// pose). The world renderer is not built yet either: the test lends the
+// terrain the lighting manager the renderer will hold.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/helpers/data_text.h"
+#include "core/math/matrix.h"
+#include "core/math/random.h"
+#include "core/settings/settings.h"
+#include "gfx/camera/camera.h"
+#include "gfx/camera/spring_camera.h"
+#include "gfx/models/model.h"
+#include "gfx/models/model_node.h"
+#include "gfx/renderer.h"
+#include "physics/collision_pools.h"
+#include "scene/lighting_manager.h"
+#include "scene/sky.h"
+#include "scene/visibility_updater.h"
+#include "visual/visual_env.h"
+#include "world/generic_object.h"
+#include "world/level_file.h"
+#include "world/unit_type_tables.h"
+#include "world/world.h"
+
+namespace {
+
+const char* const kLevel = "data\\levels\\land02.txt";
+const char* const kSoldier = "data\\models\\characters\\soldier.mbm";
+const char* const kJeep = "data\\models\\vehicles\\jeep.mbm";
+const char* const kLitProgram = "tests\\visual\\shaders\\visual_lit";
+const char* const kColourProgram = "tests\\visual\\shaders\\visual_lit_colour";
+constexpr float kNoon = 0.5f;
+const float kSunDir[3] = {0.35f, 0.45f, -0.82f};
+const float kSunColour[3] = {0.85f, 0.82f, 0.75f};
+const float kAmbient[3] = {0.35f, 0.36f, 0.4f};
+
+// What the renderer will give the terrain and the sky: its lighting
+// manager, the world's time of day and viewer.
+class LightingLender : public SceneWorld {
+public:
+    explicit LightingLender(World* world) : world(world) {}
+    CriticalSection& GetLock() override { return world->GetLock(); }
+    Terrain* GetTerrain() override { return world->GetTerrain(); }
+    float GetTimeOfDay() const override { return kNoon; }
+    const Vector3* GetViewerPosition() override { return &viewer; }
+    LightingManager* GetLightingManager() override { return lighting; }
+    World* world;
+    LightingManager* lighting = nullptr;
+    Vector3 viewer{0, 0, 0};
+};
+
+struct Scene {
+    std::unique_ptr<World> world;
+    std::unique_ptr<LightingLender> lender;
+    std::unique_ptr<LightingManager> lighting;
+    std::unique_ptr<Sky> sky;
+    LevelFile level;
+    Model soldier, jeep;
+    ShaderProgram lit, colour;
+    bool loaded = false;
+};
+
+Scene* g_scene = nullptr;
+Settings g_savedSettings;
+
+bool Skyish(const Rgb& p) { return p.b > p.r + 15 && p.b >= p.g; }
+// The generated objects' colours, lit or in shade.
+bool Sandbag(const Rgb& p) { return p.r > p.b + 25 && p.g > p.b + 15 && p.r >= p.g && p.r < 235; }
+bool Concrete(const Rgb& p) { return std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 10 && p.r > 60 && p.r < 200; }
+
+void UseLight(ShaderProgram& program) {
+    program.Use();
+    program.SetUniform3fv("lightDir", kSunDir);
+    program.SetUniform3fv("lightColour", kSunColour);
+    program.SetUniform3fv("ambient", kAmbient);
+    program.SetSampler("txtClr", 0);
+}
+
+// A model's root at a place of the level, turned by yaw.
+void DrawAt(Model& model, const Vector3& p, float yaw) {
+    ModelNode* root = model.GetRootNode();
+    if (!root) return;
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    const Matrix4 m{{c, s, 0, p.x, -s, c, 0, p.y, 0, 0, 1, p.z, 0, 0, 0, 1}};
+    root->SetTransform(m, false);
+    model.Draw(false);
+}
+
+class WorldVisualTest : public VisualTest {
+protected:
+    static void SetUpTestSuite() {
+        g_savedSettings = g_Settings;
+        g_Settings.shaderQuality = 2;
+        g_Settings.terrainOption = 1;
+        g_Settings.skyOption = 1;
+        g_Settings.shadowMode = 0;
+        CreateCollisionPools();
+        RandomSeed(1);
+        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
+        WeaponTypeTable::Load("data\\stats\\weapons.txt");
+        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
+        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+        g_scene = new Scene;
+        Scene& s = *g_scene;
+        s.world = std::make_unique<World>(nullptr);
+        s.loaded = s.world->LoadLevel(kLevel, LevelLoadMask::kAll);
+        DataTextReader reader;
+        if (reader.Open(kLevel)) ReadLevelFile(reader, LevelLoadMask::kAll, true, &s.level);
+        s.lender = std::make_unique<LightingLender>(s.world.get());
+        s.lighting = std::make_unique<LightingManager>(s.lender.get());
+        s.lender->lighting = s.lighting.get();
+        s.world->terrain.world = s.lender.get();
+        s.sky = std::make_unique<Sky>(s.lighting.get());
+        s.soldier.Load(kSoldier, false, false, true);
+        s.jeep.Load(kJeep, false, false, true);
+        s.lit.Load(kLitProgram, "");
+        s.colour.Load(kColourProgram, "");
+        // Three seconds of play.
+        for (int i = 0; i < 90; ++i) s.world->Update(1.0f / 30.0f);
+    }
+    static void TearDownTestSuite() {
+        if (g_scene) g_scene->world->terrain.world = g_scene->world.get();
+        delete g_scene;
+        g_scene = nullptr;
+        ClearModelCache();
+        DestroyCollisionPools();
+        g_Settings = g_savedSettings;
+    }
+
+    void SetUp() override {
+        VisualTest::SetUp();
+        ASSERT_NE(g_scene, nullptr);
+        ASSERT_TRUE(g_scene->loaded) << "the sample level did not load: " << kLevel;
+        ASSERT_TRUE(g_scene->world->terrain.HasSegments());
+    }
+
+    static void DrawScene(const Vector3& eye, const Vector3& target) {
+        Scene& s = *g_scene;
+        World& world = *s.world;
+        s.lender->viewer = eye;
+        world.viewerPosition = eye;
+        SpringCamera camera(eye, target, Vector3{0, 0, 1});
+        SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, 12500.0f);
+        camera.MakeCurrent(nullptr, false);
+        Matrix4 projection;
+        GfxGetProjectionMatrix(&projection);
+        VisibilityUpdater* culler = world.GetVisibilityUpdater();
+        culler->SetCurrentSlot(0);
+        culler->BuildFrustum(&projection, 12500.0f, 2.0f, 0);
+        s.lighting->Update(0.0f);
+        for (int i = 0; i < 4; ++i) world.Update(1.0f / 30.0f);
+
+        ClearScreen();
+        GfxSetCullMode(kCullBack);
+        s.sky->Render(true);
+        GfxSetEnabled(kRenderCapBlend, false);
+        GfxSetCullMode(kCullBack);
+        world.terrain.Render(false);
+        GfxSetEnabled(kRenderCapBlend, true);
+        GfxSetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
+        GfxSetEnabled(kRenderCapDepthWrite, false);
+        world.terrain.RenderGrass();
+        GfxSetEnabled(kRenderCapDepthWrite, true);
+        GfxSetEnabled(kRenderCapBlend, false);
+        GfxUnbindShaderProgram();
+        for (int stage = 0; stage < 4; ++stage) GfxUnbindTexture(stage);
+
+        // The world's objects, then the units the level places.
+        GfxSetEnabled(kRenderCapDepthTest, true);
+        UseLight(s.colour);
+        for (GenericObject* object : world.genericObjects) object->GetModel()->Draw(false);
+        for (const LevelVehicle& v : s.level.vehicles) DrawAt(s.jeep, v.position, 0.96f);
+        UseLight(s.lit);
+        for (const LevelSoldier& soldier : s.level.soldiers) {
+            // Standing on the ground, where gravity will put them.
+            float z = soldier.position.z;
+            world.terrain.GetHeightAt(soldier.position.x, soldier.position.y, &z, nullptr, nullptr);
+            DrawAt(s.soldier, Vector3{soldier.position.x, soldier.position.y, z + 1.0f}, soldier.yaw);
+        }
+        GfxUnbindShaderProgram();
+    }
+};
+
+const Rect kTopBand{0, 0, kScreenWidth, 60};
+const Rect kBottomBand{0, kScreenHeight - 80, kScreenWidth, 80};
+const Rect kMiddle{kScreenWidth / 4, kScreenHeight / 4, kScreenWidth / 2, kScreenHeight / 2};
+
+TEST_F(WorldVisualTest, TheLevelLoadsIntoAWorld) {
+    const World& w = *g_scene->world;
+    EXPECT_EQ(w.GetSideCount(), 2);
+    EXPECT_EQ(w.genericObjects.size(), 11u);  // ten Generic lines and the control point
+    EXPECT_EQ(w.controlPoints.size(), 1u);
+    EXPECT_EQ(w.spawns.size(), 2u);
+    EXPECT_EQ(w.waterQuads.size(), 16u);
+    EXPECT_EQ(g_scene->level.soldiers.size(), 9u);
+    EXPECT_EQ(g_scene->level.items.size(), 5u);
+    EXPECT_EQ(g_scene->level.goals.size(), 2u);
+    // Every object stands on the ground, not in it or above it.
+    for (const GenericObject* object : w.genericObjects) {
+        const Vector3 p = *object->GetPosition();
+        float z = 0;
+        ASSERT_TRUE(w.terrain.GetHeightAt(p.x, p.y, &z, nullptr, nullptr)) << p.x << "," << p.y;
+        EXPECT_NEAR(p.z, z, 0.6f) << "object at " << p.x << "," << p.y;
+    }
+    // The river's water lies in the valley.
+    float depth = 0;
+    EXPECT_TRUE(g_scene->world->IsUnderWater(Vector3{4.0f, -104.0f, -8.5f}, &depth));
+}
+
+TEST_F(WorldVisualTest, ThePlayersSideLooksTowardTheFord) {
+    // Behind the player's squad on the western slope, looking down the
+    // track to the ford and the valley.
+    const Vector3 eye{-170.0f, -215.0f, 30.0f};
+    DrawScene(eye, Vector3{10.0f, -95.0f, -6.0f});
+    const Frame f = Grab("start");
+    EXPECT_GT(Share(f, kTopBand, Skyish), 0.7) << "no sky above";
+    EXPECT_LT(Share(f, kBottomBand, Skyish), 0.05) << "no ground below";
+    EXPECT_EQ(Count(f, Rect{0, 0, kScreenWidth, kScreenHeight}, NearTo(kBackground, 3)), 0);
+}
+
+TEST_F(WorldVisualTest, TheOutpostStandsOnTheGround) {
+    // From the track west of the outpost: sandbags, bunker, crates,
+    // barrels, the flag base and the defenders.
+    const Vector3 eye{118.0f, -58.0f, 4.5f};
+    DrawScene(eye, Vector3{148.0f, -42.0f, 0.0f});
+    const Frame f = Grab("outpost");
+    EXPECT_GT(Share(f, kTopBand, Skyish), 0.5) << "no sky above";
+    EXPECT_GT(Count(f, kMiddle, Concrete), 400) << "no bunker in view: " << ToString(Mean(f, kMiddle));
+}
+
+TEST_F(WorldVisualTest, TheFordIsHeldBehindSandbags) {
+    const Vector3 eye{38.0f, -92.0f, -5.0f};
+    DrawScene(eye, Vector3{58.0f, -78.0f, -7.8f});
+    const Frame f = Grab("ford");
+    EXPECT_GT(Count(f, kMiddle, Sandbag), 300) << "no sandbags in view: " << ToString(Mean(f, kMiddle));
+}
+
+}  // namespace
