@@ -6,8 +6,8 @@
 // models.
 //
 // The soldier and vehicle classes are not part of the world yet, so the
-// test draws their models itself where the level puts them (in their rest
-// pose). The world renderer is not built yet either: the test lends the
+// test draws their models itself where the level puts them, each soldier
+// with its own animation player (the attackers run, the defenders idle). The world renderer is not built yet either: the test lends the
 // terrain the lighting manager the renderer will hold.
 #include <cmath>
 #include <memory>
@@ -29,6 +29,8 @@
 #include "visual/visual_env.h"
 #include "world/generic_object.h"
 #include "world/level_file.h"
+#include "world/animation_player.h"
+#include "world/animation_registry.h"
 #include "world/unit_type_tables.h"
 #include "world/world.h"
 
@@ -65,7 +67,9 @@ struct Scene {
     std::unique_ptr<LightingManager> lighting;
     std::unique_ptr<Sky> sky;
     LevelFile level;
-    Model soldier, jeep;
+    std::vector<Model> soldiers;
+    std::vector<std::unique_ptr<AnimationPlayer>> players;
+    Model jeep;
     ShaderProgram lit, colour;
     bool loaded = false;
 };
@@ -121,16 +125,30 @@ protected:
         s.lender->lighting = s.lighting.get();
         s.world->terrain.world = s.lender.get();
         s.sky = std::make_unique<Sky>(s.lighting.get());
-        s.soldier.Load(kSoldier, false, false, true);
         s.jeep.Load(kJeep, false, false, true);
         s.lit.Load(kLitProgram, "");
         s.colour.Load(kColourProgram, "");
+        AnimationRegistry::LoadList();
+        s.soldiers.resize(s.level.soldiers.size());
+        for (size_t i = 0; i < s.soldiers.size(); ++i) {
+            s.soldiers[i].Load(kSoldier, false, false, true);
+            s.players.push_back(std::make_unique<AnimationPlayer>());
+            s.players[i]->SetModel(&s.soldiers[i]);
+            s.players[i]->Play(s.level.soldiers[i].side == 0 ? "run_f" : "idle", 0, 1.0f, 3, 1.0f, 0.0f);
+        }
         // Three seconds of play.
-        for (int i = 0; i < 90; ++i) s.world->Update(1.0f / 30.0f);
+        for (int i = 0; i < 90; ++i) Step(1.0f / 30.0f);
     }
+    static void Step(float dt) {
+        g_scene->world->Update(dt);
+        for (auto& player : g_scene->players) player->Update(dt);
+    }
+
     static void TearDownTestSuite() {
         if (g_scene) g_scene->world->terrain.world = g_scene->world.get();
         delete g_scene;
+        AnimationRegistry::UnloadAll();
+        AnimationRegistry::ClearList();
         g_scene = nullptr;
         ClearModelCache();
         DestroyCollisionPools();
@@ -144,7 +162,8 @@ protected:
         ASSERT_TRUE(g_scene->world->terrain.HasSegments());
     }
 
-    static void DrawScene(const Vector3& eye, const Vector3& target) {
+    // objects: the world's objects and the level's units too.
+    void DrawScene(const Vector3& eye, const Vector3& target, bool objects = true) {
         Scene& s = *g_scene;
         World& world = *s.world;
         s.lender->viewer = eye;
@@ -158,7 +177,7 @@ protected:
         culler->SetCurrentSlot(0);
         culler->BuildFrustum(&projection, 12500.0f, 2.0f, 0);
         s.lighting->Update(0.0f);
-        for (int i = 0; i < 4; ++i) world.Update(1.0f / 30.0f);
+        for (int i = 0; i < 4; ++i) Step(1.0f / 30.0f);
 
         ClearScreen();
         GfxSetCullMode(kCullBack);
@@ -175,17 +194,19 @@ protected:
         GfxUnbindShaderProgram();
         for (int stage = 0; stage < 4; ++stage) GfxUnbindTexture(stage);
 
+        if (!objects) return;
         // The world's objects, then the units the level places.
         GfxSetEnabled(kRenderCapDepthTest, true);
         UseLight(s.colour);
         for (GenericObject* object : world.genericObjects) object->GetModel()->Draw(false);
         for (const LevelVehicle& v : s.level.vehicles) DrawAt(s.jeep, v.position, 0.96f);
         UseLight(s.lit);
-        for (const LevelSoldier& soldier : s.level.soldiers) {
+        for (size_t i = 0; i < s.soldiers.size(); ++i) {
             // Standing on the ground, where gravity will put them.
+            const LevelSoldier& soldier = s.level.soldiers[i];
             float z = soldier.position.z;
             world.terrain.GetHeightAt(soldier.position.x, soldier.position.y, &z, nullptr, nullptr);
-            DrawAt(s.soldier, Vector3{soldier.position.x, soldier.position.y, z + 1.0f}, soldier.yaw);
+            DrawAt(s.soldiers[i], Vector3{soldier.position.x, soldier.position.y, z + 1.0f}, soldier.yaw);
         }
         GfxUnbindShaderProgram();
     }
@@ -194,6 +215,24 @@ protected:
 const Rect kTopBand{0, 0, kScreenWidth, 60};
 const Rect kBottomBand{0, kScreenHeight - 80, kScreenWidth, 80};
 const Rect kMiddle{kScreenWidth / 4, kScreenHeight / 4, kScreenWidth / 2, kScreenHeight / 2};
+const Rect kScreen{0, 0, kScreenWidth, kScreenHeight};
+
+// Pixels that the objects and units changed, and how many of those pass
+// the test.
+struct Placed {
+    int changed = 0;
+    int matching = 0;
+};
+Placed Compare(const Frame& bare, const Frame& full, const PixelTest& test) {
+    Placed p;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (Near(bare.At(x, y), full.At(x, y), 10)) continue;
+            ++p.changed;
+            p.matching += test(full.At(x, y)) ? 1 : 0;
+        }
+    return p;
+}
 
 TEST_F(WorldVisualTest, TheLevelLoadsIntoAWorld) {
     const World& w = *g_scene->world;
@@ -225,24 +264,33 @@ TEST_F(WorldVisualTest, ThePlayersSideLooksTowardTheFord) {
     const Frame f = Grab("start");
     EXPECT_GT(Share(f, kTopBand, Skyish), 0.7) << "no sky above";
     EXPECT_LT(Share(f, kBottomBand, Skyish), 0.05) << "no ground below";
-    EXPECT_EQ(Count(f, Rect{0, 0, kScreenWidth, kScreenHeight}, NearTo(kBackground, 3)), 0);
+    EXPECT_EQ(Count(f, kScreen, NearTo(kBackground, 3)), 0);
 }
 
 TEST_F(WorldVisualTest, TheOutpostStandsOnTheGround) {
     // From the track west of the outpost: sandbags, bunker, crates,
     // barrels, the flag base and the defenders.
     const Vector3 eye{118.0f, -58.0f, 4.5f};
-    DrawScene(eye, Vector3{148.0f, -42.0f, 0.0f});
+    const Vector3 target{148.0f, -42.0f, 0.0f};
+    DrawScene(eye, target, false);
+    const Frame bare = Grab("outpost_bare");
+    DrawScene(eye, target);
     const Frame f = Grab("outpost");
     EXPECT_GT(Share(f, kTopBand, Skyish), 0.5) << "no sky above";
-    EXPECT_GT(Count(f, kMiddle, Concrete), 400) << "no bunker in view: " << ToString(Mean(f, kMiddle));
+    const Placed placed = Compare(bare, f, Concrete);
+    EXPECT_GT(placed.changed, 3000) << "too little of the outpost in view";
+    EXPECT_GT(placed.matching, 800) << "no concrete bunker among " << placed.changed << " changed pixels";
 }
 
 TEST_F(WorldVisualTest, TheFordIsHeldBehindSandbags) {
-    const Vector3 eye{38.0f, -92.0f, -5.0f};
-    DrawScene(eye, Vector3{58.0f, -78.0f, -7.8f});
+    const Vector3 eye{40.0f, -96.0f, -3.0f};
+    const Vector3 target{57.0f, -78.0f, -8.0f};
+    DrawScene(eye, target, false);
+    const Frame bare = Grab("ford_bare");
+    DrawScene(eye, target);
     const Frame f = Grab("ford");
-    EXPECT_GT(Count(f, kMiddle, Sandbag), 300) << "no sandbags in view: " << ToString(Mean(f, kMiddle));
+    const Placed placed = Compare(bare, f, Sandbag);
+    EXPECT_GT(placed.matching, 600) << "no sandbags among " << placed.changed << " changed pixels";
 }
 
 }  // namespace
