@@ -135,6 +135,17 @@ Matrix3* Matrix3RotationY(Matrix3* out, float angle) {
     return out;
 }
 
+Matrix4* Matrix4Perspective(Matrix4* out, float fovY, float aspect, float zNear, float zFar) {
+    const float f = 1.0f / std::tan(fovY / 2.0f);
+    for (float& e : out->m) e = 0.0f;
+    out->m[0] = aspect * f;
+    out->m[5] = f;
+    out->m[10] = zFar / (zFar - zNear);
+    out->m[11] = 1.0f;
+    out->m[14] = zNear * zFar / (zNear - zFar);
+    return out;
+}
+
 Matrix4* Matrix4LookAt(Matrix4* out, const Vector3& eye, const Vector3& target, const Vector3& up,
                        bool negateUp, bool negateSide) {
     const Vector3 f = Normalized3(Sub3(target, eye));

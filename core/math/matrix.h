@@ -30,6 +30,10 @@ Matrix3* Matrix3RotationY(Matrix3* out, float angle);
 // View matrix: rows side, up, forward (z along the line of sight).
 Matrix4* Matrix4LookAt(Matrix4* out, const Vector3& eye, const Vector3& target, const Vector3& up,
                        bool negateUp, bool negateSide);
+// Perspective projection in the device layout. aspect is the viewport's
+// height over its width (element 0 = aspect / tan(fovY / 2)), as the
+// cameras pass it.
+Matrix4* Matrix4Perspective(Matrix4* out, float fovY, float aspect, float zNear, float zFar);
 // Gauss-Jordan with row additions for small pivots; never fails (a singular
 // matrix yields non-finite elements).
 Matrix3* Matrix3Inverse(Matrix3* dst, const Matrix3& src);

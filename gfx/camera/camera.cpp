@@ -84,14 +84,7 @@ void ViewDirectionToAngles(const Vector3& direction, float* yaw, float* pitch) {
 }
 
 Matrix4* BuildPerspectiveMatrix(Matrix4* out, float fovY, float aspectFactor, float zNear, float zFar) {
-    const float f = 1.0f / std::tan(fovY / 2.0f);
-    for (float& e : out->m) e = 0.0f;
-    out->m[0] = aspectFactor * f;
-    out->m[5] = f;
-    out->m[10] = zFar / (zFar - zNear);
-    out->m[11] = 1.0f;
-    out->m[14] = zNear * zFar / (zNear - zFar);
-    return out;
+    return Matrix4Perspective(out, fovY, aspectFactor, zNear, zFar);
 }
 
 void SetPerspective(int x, int y, int width, int height, float zNear, float zFar) {

@@ -2,6 +2,7 @@
 
 #include "core/math/matrix.h"
 #include "core/math/projection.h"
+#include "gfx/camera/camera.h"
 #include "gfx/renderer.h"
 #include "gfx_null/null_backend.h"
 #include "math_expect.h"
@@ -90,4 +91,32 @@ TEST(Projection, RendererWrappersUseTheCurrentTransforms) {
     ResetWorldMatrix();
     GfxGetWorldMatrix(&world);
     EXPECT_TRUE(NearM(world, Identity(), 0));
+}
+
+// The projection the cameras build: a 45-degree view of a 4:3 viewport
+// (aspect = height / width) is the one the renderer hands back above, and
+// a square or tall viewport scales only element 0.
+TEST(Projection, PerspectiveMatrixElements) {
+    const struct {
+        float fov, aspect, zNear, zFar;
+        float e0, e5, e10, e14;
+    } cases[] = {
+        {3.14159265f / 4, 0.75f, 1.0f, 12500.0f, 1.81066f, 2.41421f, 1.00008f, -1.00008f},
+        {3.14159265f / 2, 1.0f, 0.5f, 100.0f, 1.0f, 1.0f, 1.00503f, -0.502513f},
+        {3.14159265f / 2, 2.0f, 2.0f, 4.0f, 2.0f, 1.0f, 2.0f, -4.0f},
+    };
+    for (const auto& c : cases) {
+        Matrix4 m;
+        Matrix4Perspective(&m, c.fov, c.aspect, c.zNear, c.zFar);
+        EXPECT_NEAR(m.m[0], c.e0, 1e-4f);
+        EXPECT_NEAR(m.m[5], c.e5, 1e-4f);
+        EXPECT_NEAR(m.m[10], c.e10, 1e-4f);
+        EXPECT_NEAR(m.m[14], c.e14, 1e-4f);
+        EXPECT_EQ(m.m[11], 1.0f);
+        for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 12, 13, 15}) EXPECT_EQ(m.m[i], 0.0f) << i;
+    }
+    Matrix4 a, b;
+    Matrix4Perspective(&a, 0.9f, 0.6f, 1.0f, 50.0f);
+    BuildPerspectiveMatrix(&b, 0.9f, 0.6f, 1.0f, 50.0f);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(a.m[i], b.m[i]);
 }
