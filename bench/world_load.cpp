@@ -36,7 +36,7 @@ using side_by_side::Comparison;
 using side_by_side::Measure;
 
 Comparison g_Results[2] = {{"level load: warm caches vs no gen folder", 0, 0, 5, ""},
-                           {"frame step: 8 objects vs 32 (count x4)", 0, 0, 0, ""}};
+                           {"frame step: 8 objects against 32", 0, 0, 0, ""}};
 
 // A scratch working folder holding a copy of the level and everything it
 // names, with the pools and the recording renderer, for the whole run.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/debug/debug_pane.h"
-#include "core/debug/debug_states.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
 #include "core/profiles/profiles.h"
@@ -36,8 +35,6 @@ Vector3 RandomUnitCubePoint() { return Vector3{RandomUnit(), RandomUnit(), Rando
 
 void World::Update(float dt) {
     const float g = timeRunning ? dt : 0.0f;
-    const float u = (DebugStateOn(DebugState::Ai) && unitsActive && g != 0.0f) ? g : 0.0f;
-    (void)u;  // the units' step, for the soldiers and the bot director
 
     // 1. Watches at the player's (else the viewer's) position.
     {
@@ -75,10 +72,13 @@ void World::Update(float dt) {
     DebugPane::SetHookInt(vehicleCount, "vehiclecount");
     // 9. Torn-off parts.
     UpdateLooseBodyParts(g);
-    // 11. Trees.
-    for (Tree* tree : trees) tree->Update(g);
-    // 12. Generic objects.
-    for (GenericObject* object : genericObjects) object->UpdateTransform();
+    // 11-12. Trees and generic objects move their nodes and bounding
+    // spheres, which the visibility thread reads under the lock.
+    {
+        ScopedLock hold(lock);
+        for (Tree* tree : trees) tree->Update(g);
+        for (GenericObject* object : genericObjects) object->UpdateTransform();
+    }
     const int genericCount = static_cast<int>(genericObjects.size());
     DebugPane::SetHookInt(genericCount, "genericcount");
     // 13-14. Items lying about (none until weapons and grenades join).
