@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "core/helpers/data_text.h"
+#include "core/helpers/shared_ui.h"
+#include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "physics/collision_body.h"
 #include "scene/trees/tree.h"
 #include "scene/visibility_updater.h"
 #include "world/generic_object.h"
+#include "world/local_player.h"
 #include "world/world_renderer_link.h"
 
 const char* const kFlagBaseModel = "data\\models\\objects\\flag_base.mbm";
@@ -250,6 +253,16 @@ std::vector<Soldier*>* World::GetSideSoldiers(unsigned side) {
 }
 
 const Vector3* World::GetViewerPosition() { return &viewerPosition; }
+
+Soldier* World::GetLocalPlayer() const { return g_LocalPlayer; }
+
+void World::SetLocalPlayer(Soldier* soldier) { g_LocalPlayer = soldier; }
+
+void ShowWorldText(const char*, int, int, const Vector3*) {}
+
+void DrawGlobalModel() {
+    if (Model* model = GetSharedModel()) model->Draw(false);
+}
 
 LightingManager* World::GetLightingManager() { return RendererGetLightingManager(renderer); }
 

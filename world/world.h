@@ -50,6 +50,12 @@ constexpr int kMaxSides = 16;
 constexpr float kWorldFloor = -100.0f;
 extern const char* const kFlagBaseModel;  // "data\models\objects\flag_base.mbm"
 
+// Where a floating text at a world position would be shown (the hits show
+// their damage); nothing is shown.
+void ShowWorldText(const char* text, int, int, const Vector3* position);
+// Draws the shared model handle, which nothing loads a model into.
+void DrawGlobalModel();
+
 class World final : public SceneWorld {
 public:
     // renderer may be null.
@@ -99,7 +105,9 @@ public:
     // --- Queries ---------------------------------------------------------------
     int GetSideCount() const { return static_cast<int>(sides.size()); }
     std::vector<Soldier*>* GetSideSoldiers(unsigned side);
-    int CountLivingSoldiers(int side) const;
+    // The soldier the player controls, or null.
+    Soldier* GetLocalPlayer() const;
+    void SetLocalPlayer(Soldier* soldier);
     // The local player's position, else viewerPosition.
     const Vector3* GetViewerPosition() override;
     LightingManager* GetLightingManager() override;

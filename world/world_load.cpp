@@ -54,7 +54,7 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
         spawn->points.insert(spawn->points.end(), s.points.begin() + 1, s.points.end());
     }
     // The first soldier of the file is the player.
-    g_LocalPlayer = soldiers.empty() ? nullptr : soldiers.front();
+    SetLocalPlayer(soldiers.empty() ? nullptr : soldiers.front());
     for (const LevelArea& area : level.grasses) AddGrassArea(area.corners, area.density);
     for (const LevelArea& area : level.trees) AddTreeArea(area.corners, area.density);
     for (const LevelMarker& point : level.controlPoints) {

@@ -9,6 +9,7 @@
 #include "core/helpers/data_text.h"
 #include "core/profiles/profiles.h"
 #include "gfx/models/model_node.h"
+#include "gfx_null/null_backend.h"
 #include "scene/visibility_updater.h"
 #include "world/generic_object.h"
 #include "world/local_player.h"
@@ -17,6 +18,8 @@
 namespace {
 
 const char* const kCrate = "data\\models\\objects\\crate.mbm";
+// Stands in for a soldier's address where only the pointer is compared.
+int g_soldierPlace = 0;
 
 const char* const kSmallLevel =
     "Soldiers\ncnt: 3\nh\n0\t0\t(0,0,3)\t0\n0\t1\t(3,2,3)\t0\n2\t2\t(40,10,3)\t3.14\n\n"
@@ -39,6 +42,25 @@ TEST_F(WorldTest, ANewWorldHasOneEmptySideAndRuns) {
     EXPECT_FALSE(world->GetVisibilityUpdater()->IsEnabled());
     EXPECT_EQ(world->GetSideSoldiers(0)->size(), 0u);
     EXPECT_EQ(world->GetSideSoldiers(1), nullptr);
+}
+
+// The hooks the hit code and the world renderer call show and draw nothing.
+TEST_F(WorldTest, TheGlobalModelAndWorldTextDrawNothing) {
+    NullClearLog();
+    const Vector3 at{1, 2, 3};
+    ShowWorldText("25", 0, 0, &at);
+    DrawGlobalModel();
+    EXPECT_TRUE(NullGetDrawCalls().empty());
+}
+
+TEST_F(WorldTest, TheLocalPlayerIsTheCamerasTarget) {
+    Soldier* someone = reinterpret_cast<Soldier*>(&g_soldierPlace);
+    world->SetLocalPlayer(someone);
+    EXPECT_EQ(world->GetLocalPlayer(), someone);
+    EXPECT_EQ(g_LocalPlayer, someone);
+    // A load makes the file's first soldier the player: none is placed yet.
+    ASSERT_TRUE(LoadText("Soldiers\ncnt: 1\nh\n0\t0\t(0,0,3)\t0\n"));
+    EXPECT_EQ(world->GetLocalPlayer(), nullptr);
 }
 
 TEST_F(WorldTest, ClearLeavesNoSideAndSidesGrowOneByOne) {
