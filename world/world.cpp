@@ -39,6 +39,15 @@ void RemoveOwned(std::vector<T*>& list, T* item, const char* what) {
     delete item;
 }
 
+// A new four-cornered record at the end of list.
+template <typename Area>
+Area* AppendArea(std::vector<Area*>& list, const Vector3 corners[4]) {
+    Area* area = new Area;
+    std::copy(corners, corners + 4, area->corners);
+    list.push_back(area);
+    return area;
+}
+
 void FreeNodeTree(ModelNode* node);
 
 }  // namespace
@@ -189,26 +198,18 @@ void World::DeleteLooseBodyPart(LooseBodyPart* part) {
 
 WaterQuad* World::AddWaterQuad(const Vector3 corners[4]) {
     ScopedLock hold(lock);
-    WaterQuad* quad = new WaterQuad;
-    std::copy(corners, corners + 4, quad->corners);
-    waterQuads.push_back(quad);
-    return quad;
+    return AppendArea(waterQuads, corners);
 }
 
+// The densities are not kept.
 GrassArea* World::AddGrassArea(const Vector3 corners[4], float) {
     ScopedLock hold(lock);
-    GrassArea* area = new GrassArea;
-    std::copy(corners, corners + 4, area->corners);
-    grassAreas.push_back(area);
-    return area;
+    return AppendArea(grassAreas, corners);
 }
 
 TreeArea* World::AddTreeArea(const Vector3 corners[4], float) {
     ScopedLock hold(lock);
-    TreeArea* area = new TreeArea;
-    std::copy(corners, corners + 4, area->corners);
-    treeAreas.push_back(area);
-    return area;
+    return AppendArea(treeAreas, corners);
 }
 
 void World::RemoveWaterQuad(WaterQuad* quad) {

@@ -24,28 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Copies folders of the source tree's data into the scratch folder; false
-// when one is missing (not generated yet).
-bool CopyData(const std::vector<std::string>& folders) {
-    const std::string root = SourceTreeRoot();
-    if (root.empty()) return false;
-    for (const std::string& folder : folders) {
-        const fs::path from = fs::path(root) / "data" / folder;
-        std::error_code ec;
-        if (!fs::is_directory(from, ec)) return false;
-        fs::create_directories(fs::path("data") / folder);
-        fs::copy(from, fs::path("data") / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-        if (ec) return false;
-    }
-    return true;
-}
-
 const char* const kAnimations[] = {"idle", "run_f", "run_b", "strafe_l", "strafe_r", "fire", "melee", "throw_g", "driver"};
 
 using SampleDataTest = WorldDataTest;
 
 TEST_F(SampleDataTest, UnitTablesLoadCleanlyWithEveryTypeTheGameUses) {
-    if (!CopyData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing (build the tools first)";
+    if (!CopyTreeData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing (build the tools first)";
     ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
     ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
     ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
@@ -79,7 +63,7 @@ class SoldierAnimationTest : public WorldDataTest {
 protected:
     void SetUp() override {
         WorldDataTest::SetUp();
-        if (!CopyData({"animations", "models/characters"})) GTEST_SKIP() << "generated data missing";
+        if (!CopyTreeData({"animations", "models/characters"})) GTEST_SKIP() << "generated data missing";
         ASSERT_TRUE(AnimationRegistry::LoadList());
         ASSERT_TRUE(m_soldier.Load("data\\models\\characters\\soldier.mbm", false, false, true));
         m_player.SetModel(&m_soldier);
@@ -230,7 +214,7 @@ TEST_F(SoldierAnimationTest, DriverSitsWithThighsForward) {
 namespace {
 
 TEST_F(SampleDataTest, EveryModelTheTablesNameLoads) {
-    if (!CopyData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing";
+    if (!CopyTreeData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing";
     ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
     ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
     ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
@@ -262,7 +246,7 @@ TEST_F(SampleDataTest, EveryModelTheTablesNameLoads) {
 }
 
 TEST_F(SoldierAnimationTest, TheDriverSitsInTheJeep) {
-    if (!CopyData({"models/vehicles"})) GTEST_SKIP() << "generated data missing";
+    if (!CopyTreeData({"models/vehicles"})) GTEST_SKIP() << "generated data missing";
     Model jeep;
     ASSERT_TRUE(jeep.Load("data\\models\\vehicles\\jeep.mbm", true, false, true));
     const Matrix4& seat = jeep.FindNode("Driver")->GetWorldMatrix();

@@ -17,25 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool CopyFromTree(const std::vector<std::string>& folders) {
-    const std::string root = SourceTreeRoot();
-    if (root.empty()) return false;
-    for (const std::string& folder : folders) {
-        const fs::path from = fs::path(root) / "data" / folder;
-        std::error_code ec;
-        if (!fs::is_directory(from, ec)) return false;
-        fs::create_directories(fs::path("data") / folder, ec);
-        fs::copy(from, fs::path("data") / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-                 ec);
-        if (ec) return false;
-    }
-    return fs::exists("data/models/land/greenvale.mbm") && fs::exists("data/models/objects/crate.mbm");
-}
-
 using SampleLevelTest = WorldTest;
 
 TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
-    if (!CopyFromTree({"levels", "stats", "models/land", "models/objects"}))
+    if (!CopyTreeData({"levels", "stats", "models/land", "models/objects"}) ||
+        !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/objects/crate.mbm"))
         GTEST_SKIP() << "generated models missing (build the tools first)";
     // The game's own tables.
     SoldierTypeTable::Clear();

@@ -54,14 +54,8 @@ void WorldTest::TearDown() {
 }
 
 bool WorldTest::CopyObjectModels() {
-    const std::string root = SourceTreeRoot();
-    if (root.empty()) return false;
-    const fs::path from = fs::path(root) / "data" / "models" / "objects";
     std::error_code ec;
-    if (!fs::is_regular_file(from / "flag_base.mbm", ec)) return false;
-    fs::create_directories("data/models/objects", ec);
-    fs::copy(from, "data/models/objects", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    return !ec;
+    return CopyTreeData({"models/objects"}) && fs::is_regular_file("data/models/objects/flag_base.mbm", ec);
 }
 
 bool WorldTest::LoadText(const std::string& text, uint8_t mask) {

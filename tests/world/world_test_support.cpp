@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/helpers/data_text.h"
+#include "support/source_tree.h"
 #include "core/math/matrix.h"
 #include "gfx/models/model.h"
 #include "gfx_null/null_backend.h"
@@ -79,4 +80,19 @@ void BuildSkeleton(Model& model, const std::vector<TestBone>& bones) {
         node->SetRotation(identity, true);
         node->SetPosition(Vector3{b.x, b.y, b.z}, true);
     }
+}
+
+bool CopyTreeData(const std::vector<std::string>& folders) {
+    const std::string root = SourceTreeRoot();
+    if (root.empty()) return false;
+    for (const std::string& folder : folders) {
+        const fs::path from = fs::path(root) / "data" / folder;
+        std::error_code ec;
+        if (!fs::is_directory(from, ec)) return false;
+        fs::create_directories(fs::path("data") / folder, ec);
+        fs::copy(from, fs::path("data") / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+                 ec);
+        if (ec) return false;
+    }
+    return true;
 }

@@ -30,6 +30,11 @@ protected:
     std::unique_ptr<ScopedWorkingDir> m_workingDir;
 };
 
+// Copies folders of the source tree's data (e.g. "stats", "models/land")
+// into the working folder's data; false when one is missing (not generated
+// yet).
+bool CopyTreeData(const std::vector<std::string>& folders);
+
 // A skeleton built in code: an empty model whose root gets the named
 // children; each node's rest pose is its position and no rotation.
 struct TestBone {
