@@ -54,6 +54,7 @@ void FreeNodeTree(ModelNode* node);
 
 World::World(WorldRenderer* renderer) : terrain(this), renderer(renderer) {
     particles.world = this;
+    descriptor.profileIndex = 0;  // a world starts with every number 0
     sides.emplace_back();
     visibility = new VisibilityUpdater(this);
     visibility->SetEnabled(false);

@@ -84,14 +84,14 @@ void World::GetSideColour(Vector3* out, int side) const {
 }
 
 void World::ResetScores() {
-    if (descriptor.gameType == kGameSlayer) {
+    if (descriptor.gameType == kGameTypeSlayer) {
         delete scores;
         scores = new ScoreRecord;
         const size_t n = sides.size();
         scores->kills.assign(n, 0);
         scores->deaths.assign(n, 0);
         scores->teamKills.assign(n, 0);
-    } else if (descriptor.gameType == kGameObjective) {
+    } else if (descriptor.gameType == kGameTypeObjective) {
         delete campaignKills;
         campaignKills = new int(0);
     }

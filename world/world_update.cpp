@@ -62,7 +62,7 @@ void World::Update(float dt) {
         descriptor.profileIndex < static_cast<int>(g_Profiles.size()))
         g_Profiles[descriptor.profileIndex].playTime += dt;
     // 3. The game clock of the Slayer and Flag modes.
-    if (descriptor.gameType == kGameSlayer || descriptor.gameType == kGameFlag) gameClock += 30.0f * g;
+    if (descriptor.gameType == kGameTypeSlayer || descriptor.gameType == kGameTypeFlag) gameClock += 30.0f * g;
     // 4-8. Soldiers think, vehicles drive, projectiles fly, the collision
     // manager runs and soldiers animate: their lists stay empty until those
     // classes join the world.

@@ -198,7 +198,7 @@ TEST_F(WorldTest, AGenericObjectFollowsItsBody) {
 }
 
 TEST_F(WorldTest, ScoresRankingNamesAndColours) {
-    world->descriptor.gameType = kGameSlayer;
+    world->descriptor.gameType = kGameTypeSlayer;
     ASSERT_TRUE(LoadText("Soldiers\ncnt: 3\nh\n0\t0\t(0,0,3)\t0\n1\t0\t(0,0,3)\t0\n2\t0\t(0,0,3)\t0\n"));
     ASSERT_NE(world->scores, nullptr);
     // Side 0 scores 1, side 1 scores 3, side 2 scores 2.
@@ -276,10 +276,10 @@ TEST_F(WorldTest, TheFrameStepByTimeAndMode) {
         int gameType;
         float clock, playTime, phase;
     } cases[] = {
-        {true, kGameSlayer, 3.0f, 0.1f, 0.002f},
-        {false, kGameSlayer, 0.0f, 0.1f, 0.0f},  // paused: play time still grows
-        {true, kGameObjective, 0.0f, 0.1f, 0.002f},
-        {true, kGameFlag, 3.0f, 0.1f, 0.002f},
+        {true, kGameTypeSlayer, 3.0f, 0.1f, 0.002f},
+        {false, kGameTypeSlayer, 0.0f, 0.1f, 0.0f},  // paused: play time still grows
+        {true, kGameTypeObjective, 0.0f, 0.1f, 0.002f},
+        {true, kGameTypeFlag, 3.0f, 0.1f, 0.002f},
     };
     for (const auto& c : cases) {
         world->gameClock = 0.0f;
