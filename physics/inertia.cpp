@@ -25,6 +25,13 @@ bool Matrix3IsFinite(const Matrix3& m) {
     return true;
 }
 
+Matrix3* WorldInverseInertia(Matrix3* out, const Matrix3& r, const Matrix3& bodyInverse) {
+    Matrix3 transposed, turned;
+    Matrix3Transpose(&transposed, r);
+    Matrix3Multiply(&turned, r, bodyInverse);
+    return Matrix3Multiply(out, turned, transposed);
+}
+
 void AddPointCloudInertia(Matrix3* tensor, const Vector3* points, std::size_t count, const Vector3& centre,
                           float mass) {
     if (count == 0) return;

@@ -16,5 +16,9 @@ void AddPointCloudInertia(Matrix3* tensor, const Vector3* points, std::size_t co
 // spin, and the result is always finite.
 Matrix3* InvertInertiaTensor(Matrix3* out, const Matrix3& tensor);
 
+// The inverse tensor in world space for the orientation r (body to world):
+// r x bodyInverse x transpose(r).
+Matrix3* WorldInverseInertia(Matrix3* out, const Matrix3& r, const Matrix3& bodyInverse);
+
 // True when every element is a finite number.
 bool Matrix3IsFinite(const Matrix3& m);

@@ -45,14 +45,6 @@ namespace {
 
 const Matrix3 kIdentity{{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f}};
 
-// R x body inverse x transpose(R).
-void WorldInverseInertia(Matrix3* out, const Matrix3& r, const Matrix3& bodyInverse) {
-    Matrix3 transposed, turned;
-    Matrix3Transpose(&transposed, r);
-    Matrix3Multiply(&turned, r, bodyInverse);
-    Matrix3Multiply(out, turned, transposed);
-}
-
 bool FallsFreely(const RigidBody& b) {
     return b.gravityFactor != 0.0f && !b.resting && !b.attracted && !b.noGravity;
 }

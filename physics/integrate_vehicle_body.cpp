@@ -5,6 +5,7 @@
 
 #include "core/math/matrix.h"
 #include "physics/dynamics_internal.h"
+#include "physics/inertia.h"
 #include "physics/rigid_body_dynamics.h"
 #include "world/vehicle_body.h"
 
@@ -21,10 +22,7 @@ constexpr float RollSpinKept = 0.1f;
 void ApplyAngularImpulse(VehicleBody* b, const Matrix3& orientation, Vector3 l) {
     l = FiniteOrZero(l);
     if (IsZero(l)) return;
-    Matrix3 transposed, turned;
-    Matrix3Transpose(&transposed, orientation);
-    Matrix3Multiply(&turned, orientation, b->inverseInertia);
-    Matrix3Multiply(&b->worldInverseInertia, turned, transposed);
+    WorldInverseInertia(&b->worldInverseInertia, orientation, b->inverseInertia);
     Vector3 spin;
     Matrix3TransformVector(&spin, b->worldInverseInertia, l);
     b->angularVelocity = Add(b->angularVelocity, FiniteOrZero(spin));

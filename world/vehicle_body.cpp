@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/math/matrix.h"
 #include "physics/inertia.h"
 
 void VehicleBody::ComputeInertia(const std::vector<Vector3>& points, const Vector3& centre) {
@@ -12,8 +11,5 @@ void VehicleBody::ComputeInertia(const std::vector<Vector3>& points, const Vecto
     InvertInertiaTensor(&inverseInertia, inertia);
     for (float& f : inverseInertia.m)
         if (std::fabs(f) < 0.0001f) f = 0.0f;
-    Matrix3 transposed, turned;
-    Matrix3Transpose(&transposed, orientation);
-    Matrix3Multiply(&turned, orientation, inverseInertia);
-    Matrix3Multiply(&worldInverseInertia, turned, transposed);
+    WorldInverseInertia(&worldInverseInertia, orientation, inverseInertia);
 }
