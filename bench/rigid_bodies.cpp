@@ -1,12 +1,12 @@
 // The integrators and the spring lattice, measured side by side in one run
 // (processor time of the measuring thread) and reported at the end:
-//   - free rigid bodies: the cost per body of a frame of 1,024 bodies
-//     against a frame of one body (the step grows no faster than the count:
-//     at most 1.5 x per body), and the 1,024 bodies' share of a 16.7 ms
+//   - free rigid bodies: the cost per body step of a frame of 1,024 bodies
+//     against 1,024 frames of one body (the step grows no faster than the
+//     count: at most 1.5 x per body step), and the 1,024 bodies' share of a 16.7 ms
 //     frame (target: under 5 %);
 //   - 32 soldiers' motion steps and 8 vehicles' four sub-steps each, as
 //     shares of the frame (targets: under 1 % each);
-//   - the lattice: cost per particle and sub-step of an 8 x 8 x 8 lattice
+//   - the lattice: cost per spring and sub-step of an 8 x 8 x 8 lattice
 //     against a 4 x 4 x 4 one (at most 1.5 x), and one step of the larger
 //     at 1/60 s as a share of the frame (nothing calls it: reported only).
 #include <benchmark/benchmark.h>
@@ -31,6 +31,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 double g_oneBody = 0, g_manyBodies = 0, g_soldiers = 0, g_vehicles = 0, g_smallLattice = 0, g_largeLattice = 0;
 int g_smallSubSteps = 1, g_largeSubSteps = 1;
+double g_smallSprings = 1, g_largeSprings = 1;
 constexpr int kManyBodies = 1024;
 
 // Tumbling bodies that are pushed now and then, as loose parts after a blast.
@@ -63,9 +64,13 @@ struct Bodies {
     }
 };
 
+// As many body steps as the other side, so that the clock's own cost does
+// not weigh on one side only.
 void BM_OneRigidBody(benchmark::State& state) {
     Bodies bodies(1);
-    Measure(state, &g_oneBody, [&] { bodies.Frame(); });
+    Measure(state, &g_oneBody, [&] {
+        for (int frame = 0; frame < kManyBodies; ++frame) bodies.Frame();
+    });
 }
 BENCHMARK(BM_OneRigidBody);
 
@@ -114,6 +119,7 @@ void MeasureLattice(benchmark::State& state, uint32_t n, double* seconds) {
     SpringLattice lattice;
     lattice.Build(n, n, n, 0.25f, 0.25f, 0.25f, 10.0f, Vector3{0, 5, 0}, 200.0f, 0.5f, 0.5f);
     (n == 8 ? g_largeSubSteps : g_smallSubSteps) = lattice.SubStepsFor(kDt);
+    (n == 8 ? g_largeSprings : g_smallSprings) = double(lattice.springs.size());
     Measure(state, seconds, [&] { lattice.Step(kDt); });
 }
 
@@ -142,10 +148,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf("\nRigid bodies and the lattice, both sides measured in this run (processor time):\n");
     if (g_oneBody > 0 && g_manyBodies > 0)
-        Growth("free bodies: 1,024 against 1", g_oneBody, g_manyBodies / kManyBodies, 1.5);
+        Growth("free bodies: 1,024 against 1", g_oneBody / kManyBodies, g_manyBodies / kManyBodies, 1.5);
     if (g_smallLattice > 0 && g_largeLattice > 0)
-        Growth("lattice sub-step: 8x8x8 against 4x4x4 particles", g_smallLattice / 64.0 / g_smallSubSteps,
-               g_largeLattice / 512.0 / g_largeSubSteps, 1.5);
+        Growth("lattice sub-step: 8x8x8 against 4x4x4, per spring", g_smallLattice / g_smallSprings / g_smallSubSteps,
+               g_largeLattice / g_largeSprings / g_largeSubSteps, 1.5);
     if (g_manyBodies > 0) Report("1,024 free bodies", g_manyBodies / kFrameSeconds, 0.05);
     if (g_soldiers > 0) Report("32 soldiers' motion steps", g_soldiers / kFrameSeconds, 0.01);
     if (g_vehicles > 0) Report("8 vehicles, 4 sub-steps each", g_vehicles / kFrameSeconds, 0.01);
