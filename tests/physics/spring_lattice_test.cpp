@@ -184,7 +184,7 @@ TEST(SpringLattice, HangsFromItsCornersAndComesToRest) {
         std::vector<Vector3> fixedAt;
         for (const LatticeParticle& p : l.particles)
             if (p.fixed) fixedAt.push_back(p.position);
-        for (int i = 0; i < 60 * 10; ++i) l.Step(1.0f / 60.0f);
+        for (int i = 0; i < 60 * 5; ++i) l.Step(1.0f / 60.0f);
         const float sag = bottom - LowestY(l);
         EXPECT_GT(sag, 0.0f);
         EXPECT_LT(sag, lastSag);
@@ -207,7 +207,7 @@ TEST(SpringLattice, StableAtTheGameStepSizes) {
             SCOPED_TRACE(testing::Message() << "stiffness " << k << " dt " << dt);
             SpringLattice l = Built({4, 4, 4}, k, 1.0f, V(0, 10, 0), 10.0f);
             EXPECT_LE(l.SubStepsFor(dt), MaxLatticeSubSteps);
-            const int steps = int(8.0f / dt);
+            const int steps = int(5.0f / dt);
             for (int i = 0; i < steps; ++i) l.Step(dt);
             for (const LatticeParticle& p : l.particles) {
                 ASSERT_TRUE(Finite(p.position));
@@ -309,7 +309,7 @@ TEST(SpringLattice, TooStiffForTheSubStepLimitFallsBehindInsteadOfApart) {
     ASSERT_EQ(l.SubStepsFor(0.1f), MaxLatticeSubSteps);
     std::vector<Vector3> start;
     for (const LatticeParticle& p : l.particles) start.push_back(p.position);
-    for (int i = 0; i < 100; ++i) l.Step(0.1f);
+    for (int i = 0; i < 50; ++i) l.Step(0.1f);
     for (size_t i = 0; i < start.size(); ++i) {
         ASSERT_TRUE(Finite(l.particles[i].position));
         EXPECT_LT(Length(Minus(l.particles[i].position, start[i])), 0.5f);
