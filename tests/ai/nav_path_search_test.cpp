@@ -73,6 +73,23 @@ TEST(NavPathSearch, ScenarioTable) {
          true,
          {{2, 2}, {0, 2}},
          true},
+        // Removing the root sifts the last entry down past equal costs:
+        // to the child rather than staying, to the second child rather
+        // than the first. A heap that let the first child win would go east
+        // of the pillar in the first map; one that kept the entry in place
+        // would go north of the block in the second.
+        {"sift-down ties: west of the pillar, down its side",
+         {"....", "..S.", "..#.", "#...", "..G.", "..#."},
+         false,
+         true,
+         {{2, 1}, {1, 2}, {1, 4}},
+         true},
+        {"sift-down ties: south round the block",
+         {"..##.", ".....", "G.#.S", ".....", "....."},
+         false,
+         true,
+         {{0, 2}, {1, 1}, {3, 1}},
+         true},
         {"around a wall through its gap",
          {"..........",
           "....S.....",
