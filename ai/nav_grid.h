@@ -24,7 +24,7 @@ struct NavNode {
     // 16 bits, and a wrapped cost would pick wrong paths.
     int32_t f;
     int32_t g;
-    uint8_t parentDirection;  // 1-9 as on a keypad, 0 for none; see below
+    uint8_t parentDirection;  // the step back to the parent, 1-9 without 5 (nav_path_search.cpp); 0 none
 };
 
 class NavGrid {

@@ -8,9 +8,9 @@
 
 namespace {
 
-// Directions as (column step, row step) back to the parent, numbered as on
-// a keypad: 1 (+1, -1), 2 (0, -1), 3 (-1, -1), 4 (+1, 0), 6 (-1, 0),
-// 7 (+1, +1), 8 (0, +1), 9 (-1, +1).
+// Directions as (column step, row step) back to the parent: 1 (+1, -1),
+// 2 (0, -1), 3 (-1, -1), 4 (+1, 0), 6 (-1, 0), 7 (+1, +1), 8 (0, +1),
+// 9 (-1, +1).
 struct Step {
     int dc, dr;
 };
