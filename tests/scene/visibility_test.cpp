@@ -264,6 +264,10 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
     CollisionInstance scrapShapes[3];
     VisibilityUpdater v(&world);
     v.SetEnabled(false);
+    // It starts enabled and dirty: a run over the still empty lists may
+    // have begun before the switch took. Let it end; none starts after.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const int early = v.GetRunCount();
     for (int i = 0; i < 7; ++i) v.AddFrustum();
     const Matrix4 projection = ScreenProjection();
     v.BuildFrustum(&projection, 12500.0f, 2.0f, 0);
@@ -304,12 +308,12 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
     // Disabled: no run however dirty.
     v.MarkDirty();
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_EQ(v.GetRunCount(), 0);
+    EXPECT_EQ(v.GetRunCount(), early);
     EXPECT_EQ(culled[0].load(), 7);
 
     v.SetEnabled(true);
     v.MarkDirty();
-    ASSERT_TRUE(WaitForRuns(v, 1)) << "the thread never ran its passes";
+    ASSERT_TRUE(WaitForRuns(v, early + 1)) << "the thread never ran its passes";
     EXPECT_FALSE(v.IsDirty());
     EXPECT_EQ(culled[0].load(), 0);
     EXPECT_EQ(culled[1].load(), 0);
