@@ -27,7 +27,6 @@ bool IsDarkRed(const Rgb& p) { return p.r > 90 && p.r > p.g + 50 && p.r > p.b + 
 bool IsRed(const Rgb& p) { return p.r > p.g + 40 && p.r > p.b + 30; }
 bool IsBlue(const Rgb& p) { return p.b > p.r + 30 && p.b > p.g + 20; }
 bool NotBlack(const Rgb& p) { return Luma(p) > 30; }
-bool Colourful(const Rgb& p) { return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 40; }
 
 Rect RectOf(const Widget& w) { return Rect{int(w.GetX()), int(w.GetY()), int(w.GetWidth()), int(w.GetHeight())}; }
 
@@ -145,8 +144,11 @@ TEST_F(ScreensVisualTest, CampaignPages) {
     Draw(*campaign, "campaign_missions");
     const auto& missions = campaign->GetMissions(0);
     ASSERT_GE(missions.size(), 2u);
-    EXPECT_GT(Share(m_frame, RectOf(*missions[0].tile).Inset(4), Colourful), 0.4) << "the open mission's picture";
-    EXPECT_LT(Share(m_frame, RectOf(*missions[1].tile).Inset(4), Colourful), 0.1) << "a closed mission";
+    // A closed mission shows the same grey tile with a question mark; an
+    // open one its own picture.
+    const Rgb closed = Mean(m_frame, RectOf(*missions[1].tile).Inset(4));
+    EXPECT_GT(Share(m_frame, RectOf(*missions[0].tile).Inset(4), Differs(closed, 30)), 0.5) << "the open mission";
+    EXPECT_LT(Share(m_frame, RectOf(*missions[1].tile).Inset(4), Differs(closed, 30)), 0.25) << "a closed one";
     EXPECT_GT(Count(m_frame, Rect{0, 768 - 256, 400, 256}, IsBlue), 2000) << "the profile header's panel";
 
     // Every mission open, then the Slayer and Flag lists.
@@ -154,7 +156,7 @@ TEST_F(ScreensVisualTest, CampaignPages) {
         for (MissionProgress& m : list) m.unlocked = true;
     Draw(*campaign, "campaign_missions_open");
     for (size_t i = 1; i < missions.size(); ++i)
-        EXPECT_GT(Share(m_frame, RectOf(*missions[i].tile).Inset(4), Colourful), 0.3) << "mission " << i;
+        EXPECT_GT(Share(m_frame, RectOf(*missions[i].tile).Inset(4), Differs(closed, 30)), 0.25) << "mission " << i;
 }
 
 }  // namespace
