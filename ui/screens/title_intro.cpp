@@ -154,6 +154,8 @@ CTitleIntro::CTitleIntro()
     : camera(Vector3{1.0f, -2.0f, 3.0f}, Vector3{0.0f, 0.0f, 2.0f}, Vector3{0.0f, 0.0f, 1.0f}) {
     phaseTime = 0.0f;
     firstPhase = true;
+    // A click skips a phase: the pointer shows where it is.
+    InputSetCursorImage("data\\ui\\target.png", 0.0f);
 
     pianoModel = std::make_unique<Model>();
     if (pianoModel->Load("data\\models\\Velmoor\\piano.mbm", false, false, true))
@@ -259,6 +261,8 @@ void CTitleIntro::Render() {
         RenderName();
     }
     GfxUnbindShaderProgram();
+    // The console and the cursor draw after this in the 2D projection.
+    SetFullScreenOrtho2D();
     RenderFade();
 }
 
@@ -316,16 +320,14 @@ void CTitleIntro::RenderName() {
     GfxVertex3f(-28.0f, -36.0f, 100.0f);
     GfxEnd();
     GfxSetEnabled(kRenderCapDepthWrite, true);
-    GfxSetEnabled(kRenderCapBlend, false);
+    // Blending stays on: the default state that the 2D passes after rely on.
 }
 
 void CTitleIntro::RenderFade() {
     const float f = IntroFade(firstPhase, phaseTime);
     if (!(f > 0.0f)) return;
-    SetFullScreenOrtho2D();
     const uint32_t colour = LerpPackedColour(ColorBytesToPacked(0, 0, 0, 0), ColorBytesToPacked(0, 0, 0, 255), f);
     GfxSetEnabled(kRenderCapBlend, true);
     GfxSetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
     DrawGradientRect(0.0f, 0.0f, ScreenWidth(), ScreenHeight(), colour, colour, colour, colour);
-    GfxSetEnabled(kRenderCapBlend, false);
 }

@@ -29,7 +29,7 @@ public:
         SetFullScreenOrtho2D();
         const uint32_t zenith = ColorBytesToPacked(22, 34, 64, 255);
         const uint32_t sky = ColorBytesToPacked(70, 86, 120, 255);
-        const uint32_t horizon = ColorBytesToPacked(196, 128, 84, 255);
+        const uint32_t horizon = ColorBytesToPacked(128, 80, 58, 255);
         const uint32_t ground = ColorBytesToPacked(26, 30, 22, 255);
         DrawGradientRect(0.0f, 0.0f, w, 0.45f * h, zenith, zenith, sky, sky);
         DrawGradientRect(0.0f, 0.45f * h, w, 0.25f * h, sky, sky, horizon, horizon);
