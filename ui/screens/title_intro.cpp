@@ -305,6 +305,16 @@ void CTitleIntro::RenderName() {
     SetUniform(program, "point", Vector3{-28.0f, -15.0f, 0.0f});
     SetUniform(program, "tarDist", (t - 9.2f) * 60.0f);
     nameImage->Bind(0);
+    // The corners are in view space: without the program (a back end that
+    // builds no pixel programs) the fixed pipeline places them the same way
+    // with no view transform.
+    Matrix4 view;
+    GfxGetViewMatrix(&view);
+    if (!program.IsLoaded()) {
+        Matrix4 identity;
+        Matrix4Identity(&identity);
+        GfxSetViewMatrix(&identity);
+    }
     GfxSetEnabled(kRenderCapBlend, true);
     GfxSetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
     GfxSetEnabled(kRenderCapDepthWrite, false);
@@ -319,6 +329,7 @@ void CTitleIntro::RenderName() {
     GfxTexCoord2f(0.0f, 1.0f);
     GfxVertex3f(-28.0f, -36.0f, 100.0f);
     GfxEnd();
+    GfxSetViewMatrix(&view);
     GfxSetEnabled(kRenderCapDepthWrite, true);
     // Blending stays on: the default state that the 2D passes after rely on.
 }
