@@ -69,11 +69,15 @@ screen_session() {
     sleep 0.3
 
     # Escape (the pause action) skips the intro a phase at a time: twice
-    # brings the title menu.
-    screen_hold_key Escape
-    sleep 0.8
-    screen_hold_key Escape
-    sleep 1.5
+    # brings the title menu. Held long enough for a slow frame to see it;
+    # a held key counts once.
+    for i in 1 2; do
+        xdotool keydown Escape
+        sleep 0.5
+        xdotool keyup Escape
+        sleep 1
+    done
+    sleep 1
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: ended while skipping the intro"
 
     # The cursor: pushed into the top-left corner, then moved by known
