@@ -40,7 +40,9 @@ TEST_F(ControlSettingsFileTest, TheFirstOptionsMakeTheUserCopyOfTheTemplate) {
     {
         OptionsMenu options;
         EXPECT_EQ("Back", BackButtonText(options));
-        EXPECT_EQ(HostPath(GetControlSettingsPath()), UserFile());
+        // One file, whichever separators each side spells it with.
+        EXPECT_EQ(fs::path(HostPath(GetControlSettingsPath())).make_preferred().lexically_normal(),
+                  fs::path(UserFile()).make_preferred().lexically_normal());
     }
     EXPECT_EQ(shipped, ReadWholeFile(UserFile()));
     EXPECT_EQ(1, EntriesIn(UserFolder())) << "no temporary file is left behind";
