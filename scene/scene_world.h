@@ -20,7 +20,9 @@ class Model;
 class ModelNode;
 class Terrain;
 class Tree;
+class ParticleManager;
 class VisibilityUpdater;
+class WorldRenderer;
 
 // The lists the visibility passes walk, one entry per world object.
 struct CullTree {
@@ -40,6 +42,20 @@ struct CullScrap {
 
 enum class CullModelList { Soldiers, Vehicles, Objects, Grenades, Weapons };
 enum class CullScrapList { Soldiers, Vehicles, Objects };
+
+// The sources of the six render pools.
+enum class PoolSource { Soldiers, Vehicles, Weapons, Objects, Grenades, Trees };
+
+// A projectile as the scene pass draws it.
+struct SceneProjectile {
+    Model* model;
+    Vector3 position;
+};
+
+// One water area: four corners in their stored order.
+struct SceneWaterQuad {
+    Vector3 corners[4];
+};
 
 class SceneWorld {
 public:
@@ -66,6 +82,32 @@ public:
     virtual void GatherTrees(std::vector<CullTree>& out) {}
     virtual void GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {}
     virtual void GatherScraps(CullScrapList list, std::vector<CullScrap>& out) {}
+
+    // The render pools and the scene pass. GatherPoolNodes runs with the
+    // lock held (on the pool-rebuild thread too) and appends, in order:
+    // Soldiers: every soldier's model root, then every soldier scrap's node;
+    // Vehicles: every vehicle's root, then every vehicle scrap's node;
+    // Weapons: for every soldier the roots of the weapons it carries, then
+    //   the roots of the weapons lying in the world;
+    // Objects: every generic object's root, then every object scrap's node;
+    // Grenades: the root of every grenade; Trees: the root of every tree.
+    // A world that frees soldier or scrap nodes rebuilds pool bit 0x01 at
+    // once (WorldRenderer::RebuildPoolsNow) before the next draw.
+    virtual void GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {}
+    // Main thread: projectiles of the projectile manager, in list order.
+    virtual void GatherProjectiles(std::vector<SceneProjectile>& out) {}
+    // Main thread: the level's water areas in list order.
+    virtual void GatherWaterQuads(std::vector<SceneWaterQuad>& out) {}
+    // The world's particle manager; null without one.
+    virtual ParticleManager* GetParticleManager() { return nullptr; }
+    // Draws the world's global model (after the soldier pool).
+    virtual void DrawGlobalModel() {}
+    // Reads the game camera's shake and sets it to 0.
+    virtual float TakeCameraShake() { return 0.0f; }
+    // The local player's position and collision radius; false without one.
+    virtual bool GetLocalPlayerSphere(Vector3* position, float* radius) { return false; }
+    // The renderer drawing this world (null when it goes away).
+    virtual void SetWorldRenderer(WorldRenderer* renderer) {}
 
 private:
     Vector3 m_origin{0.0f, 0.0f, 0.0f};
