@@ -92,7 +92,8 @@ TEST_F(ScenePassTest, WaterIsBlendedWithoutDepthWriteAndLeavesBlendingOn) {
     EXPECT_EQ(water->vertices[0].position.x, -10.0f);
     EXPECT_EQ(water->vertices[2].texCoord[0], 3000.0f);
     EXPECT_EQ(water->vertices[0].normal.z, 1.0f);
-    EXPECT_EQ(NullGetUniform(m_renderer->reflectiveObjectShader, "alpha"), std::vector<float>{1.0f});
+    // Water is drawn at half alpha; the tree step after it sets its own.
+    EXPECT_EQ(NullGetUniform(m_renderer->reflectiveObjectShader, "alpha"), std::vector<float>{0.5f});
     // No water at all: the step still leaves depth write on.
     m_world.water.clear();
     m_renderer->RenderScene(0, false, false);

@@ -62,7 +62,7 @@ ModelNode* WorldRendererTest::Node(const std::vector<PartSpec>& parts) {
 }
 
 void WorldRendererTest::CopyShaders() {
-    const std::filesystem::path folder = SourceTreeRoot() / "data" / "shaders";
+    const std::filesystem::path folder = std::filesystem::path(SourceTreeRoot()) / "data" / "shaders";
     std::filesystem::create_directories("data/shaders");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();

@@ -86,8 +86,13 @@ TEST_F(WorldRendererTest, RequestDefersOnlyTheSoldierPool) {
     EXPECT_EQ(renderer->grenadePool.InstanceCount(), 1u);
     EXPECT_EQ(renderer->GetActiveSoldierPool()->InstanceCount(), 0u);
     EXPECT_EQ(renderer->GetPendingMask(), kPoolSoldiers);
-    // The pool thread picks it up on its next pass.
+    // A thread starting afresh begins with nothing pending (the level load
+    // rebuilds every pool before it starts the thread).
     renderer->StartThreads();
+    EXPECT_TRUE(Eventually([&] { return renderer->GetPendingMask() == 0u; }));
+    EXPECT_EQ(renderer->GetActiveSoldierPool()->InstanceCount(), 0u);
+    // The running thread picks a request up on its next pass.
+    renderer->RequestPoolRebuild(kPoolSoldiers);
     EXPECT_TRUE(Eventually([&] { return renderer->GetActiveSoldierPool()->InstanceCount() == 1u; }));
     EXPECT_TRUE(Eventually([&] { return renderer->GetPendingMask() == 0u; }));
     // A clear drops a pending request.
@@ -174,6 +179,7 @@ TEST_P(UpdateTable, StaticAndWaver) {
 INSTANTIATE_TEST_SUITE_P(Table, UpdateTable, ::testing::ValuesIn(kUpdateCases));
 
 TEST_F(WorldRendererTest, WaverReachesTargetInASecondAndSnapsToZero) {
+    CopyShaders();
     auto renderer = MakeRenderer();
     renderer->SetWaverTarget(0.5f);
     for (int i = 0; i < 60; ++i) renderer->Update(1.0f / 60.0f);
@@ -184,7 +190,9 @@ TEST_F(WorldRendererTest, WaverReachesTargetInASecondAndSnapsToZero) {
     while (renderer->waver > 0.0f && frames < 1000) {
         renderer->Update(1.0f / 60.0f);
         ++frames;
-        if (renderer->waver > 0.0f) EXPECT_GE(renderer->waver, 0.005f);
+        if (renderer->waver > 0.0f) {
+            EXPECT_GE(renderer->waver, 0.005f);
+        }
     }
     EXPECT_EQ(renderer->waver, 0.0f);
     EXPECT_FALSE(renderer->postActive);
