@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/math/types.h"
@@ -39,6 +41,17 @@ struct CullScrap {
     ModelNode* node;
     CollisionInstance* collision;
 };
+
+// One object that darkens the ground under it (see the shadow manager).
+struct ShadowCaster {
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    float health = 1.0f;                  // soldiers: at or below 0, no blob in mode 1
+    ModelNode* root = nullptr;            // its model's root (scraps: the scrap's node)
+    const CollisionBody* body = nullptr;  // generic objects: their collision body
+};
+
+// Soldiers, then each soldier's carried weapons in soldier order, and so on.
+enum class ShadowCasterList { Soldiers, SoldierScraps, CarriedWeapons, Weapons, Objects, Vehicles };
 
 enum class CullModelList { Soldiers, Vehicles, Objects, Grenades, Weapons };
 enum class CullScrapList { Soldiers, Vehicles, Objects };
@@ -77,6 +90,18 @@ public:
     virtual VisibilityUpdater* GetVisibilityUpdater() { return nullptr; }
     // The world's trees in creation order (main thread); null for none.
     virtual const std::list<Tree*>* GetTrees() { return nullptr; }
+
+    // Main thread: append the casters of that list, in list order.
+    virtual void GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>& out) {}
+
+    // Scenery. The world takes the tree into its list under its lock and
+    // returns it; a world that keeps no trees returns null (the tree goes).
+    virtual Tree* AddTree(std::unique_ptr<Tree> tree);
+    // A generic object from a model file, placed and turned; its model, or
+    // null when the world made none.
+    virtual Model* CreateGenericObject(const std::string& path, const Vector3& position, float yaw) {
+        return nullptr;
+    }
 
     // Called with the lock held: append the entries of that list to out.
     virtual void GatherTrees(std::vector<CullTree>& out) {}
