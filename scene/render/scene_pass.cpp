@@ -40,7 +40,8 @@ void WorldRenderer::RenderScene(int /*ignored*/, bool toPostTarget, bool shadow)
         return;
     }
     UnbindStages(0, 2);
-    poolDrawCalls = 0;
+    // The volume pass runs inside the normal one: keep its count.
+    if (!shadow) poolDrawCalls = 0;
     if (shadow) {
         GfxSetCullMode(kCullNone);
     } else {

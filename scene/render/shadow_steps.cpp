@@ -1,12 +1,18 @@
-// The renderer's calls into the shadow manager. Shadows are built apart
-// from the renderer; until the manager exists these steps do nothing, and
-// the scene pass keeps its place in the order for them.
+// The renderer's calls into its shadow manager.
 #include "scene/render/world_renderer.h"
+#include "scene/shadows/shadow_manager.h"
 
-void WorldRenderer::CreateShadowManager() { shadows = nullptr; }
+void WorldRenderer::CreateShadowManager() { shadows = new ShadowManager(world, lighting, this); }
 
-void WorldRenderer::DestroyShadowManager() { shadows = nullptr; }
+void WorldRenderer::DestroyShadowManager() {
+    delete shadows;
+    shadows = nullptr;
+}
 
-void WorldRenderer::UpdateShadowManager(float) {}
+void WorldRenderer::UpdateShadowManager(float dt) {
+    if (shadows) shadows->Update(dt);
+}
 
-void WorldRenderer::RenderShadowManager() {}
+void WorldRenderer::RenderShadowManager() {
+    if (shadows) shadows->Render();
+}

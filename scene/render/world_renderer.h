@@ -28,10 +28,10 @@
 #include "gfx/renderer.h"
 #include "scene/render/render_pool.h"
 #include "scene/scene_world.h"
+#include "scene/shadows/shadow_manager.h"
 #include "scene/trees/tree_billboards.h"
 
 class LightingManager;
-class ShadowManager;
 class Sky;
 
 // Pool bits of every mask argument.
@@ -61,10 +61,10 @@ bool ObjectShaderStepAllowed(const ObjectShaderStep& step, int shaderQuality, bo
 // The post target's side for a screen side: 1024, or 2048 above 1024.
 int PostTargetSize(int screenSide);
 
-class WorldRenderer {
+class WorldRenderer final : public ShadowCasterScene {
 public:
     explicit WorldRenderer(SceneWorld* world);
-    ~WorldRenderer();
+    ~WorldRenderer() override;
     WorldRenderer(const WorldRenderer&) = delete;
     WorldRenderer& operator=(const WorldRenderer&) = delete;
 
@@ -87,7 +87,7 @@ public:
     void SetLightConstants(ShaderProgram* shader, bool reflective);
 
     // The scene pass (scene_pass.cpp).
-    void RenderScene(int ignored, bool toPostTarget, bool shadowPass);
+    void RenderScene(int ignored, bool toPostTarget, bool shadowPass) override;
     void PreRender(int ignored = 0);
     void RenderPostEffect();
     void RenderTerrain();

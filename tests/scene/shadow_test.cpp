@@ -357,7 +357,7 @@ TEST_F(ShadowTest, VolumesCountInTheStencilThenDarkenWhereItRoseAboveTheMiddle) 
     EXPECT_NEAR(0.6f * std::sqrt(0.64f / Length(Vector3{-0.6f, -0.2f, -0.64f})) * 255.0f, float(alpha), 1.5f);
     EXPECT_EQ(0u, quad.vertices[0].colour & 0xFFFFFFu);  // black
     EXPECT_EQ(nullptr, quad.program);
-    const Setup* setup = GfxGetSetup();
+    const ::Setup* setup = GfxGetSetup();
     EXPECT_FLOAT_EQ(float(setup->width), quad.vertices[2].position.x);
     EXPECT_FLOAT_EQ(float(setup->height), quad.vertices[2].position.y);
 

@@ -10,6 +10,7 @@ void WorldRendererTest::SetUp() {
     g_Settings.shaderQuality = 2;
     g_Settings.reflectionMode = 1;
     g_Settings.postEffectOption = 1;
+    g_Settings.shadowMode = 0;
 }
 
 void WorldRendererTest::TearDown() {

@@ -122,6 +122,10 @@ TEST_F(WorldRendererTest, ConsoleReloadReachesTheRunningRendererOnly) {
 
 TEST_F(WorldRendererTest, PoolThreadRunsOnlyBetweenStartAndStop) {
     auto renderer = MakeRenderer();
+    // The renderer owns the shadows, which draw the volume pass through it.
+    ASSERT_NE(renderer->shadows, nullptr);
+    EXPECT_EQ(renderer->shadows->owner, renderer.get());
+    EXPECT_EQ(renderer->shadows->lighting, renderer->lighting);
     EXPECT_TRUE(renderer->IsPoolThreadRunning());
     renderer->StopThreads();
     EXPECT_FALSE(renderer->IsPoolThreadRunning());
