@@ -117,7 +117,8 @@ struct Scene {
     }
 };
 
-double g_frame[2] = {0, 0};  // 50, 200 objects
+double g_frame[2] = {0, 0};      // 50, 200 objects: the whole process
+double g_frameMain[2] = {0, 0};  // the main thread's share
 double g_pools = 0, g_oneByOne = 0;
 int g_poolCalls = 0, g_oneCalls = 0, g_poolBinds = 0, g_oneBinds = 0;
 
@@ -125,13 +126,15 @@ void BM_Frame(benchmark::State& state) {
     const int count = int(state.range(0));
     Scene scene(count);
     int frame = 0;
-    double total = 0;
+    double total = 0, main = 0;
     for (auto _ : state) {
-        const double a = ProcessSeconds();
+        const double a = ProcessSeconds(), m = ThreadSeconds();
         scene.Frame(frame++);
         total += ProcessSeconds() - a;
+        main += ThreadSeconds() - m;
     }
     g_frame[count == 50 ? 0 : 1] = total / double(state.iterations());
+    g_frameMain[count == 50 ? 0 : 1] = main / double(state.iterations());
     state.counters["cpu_us"] = g_frame[count == 50 ? 0 : 1] * 1e6;
 }
 BENCHMARK(BM_Frame)->Arg(50)->Arg(200)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
@@ -179,7 +182,9 @@ int main(int argc, char** argv) {
         const double ratio = g_frame[1] / g_frame[0];
         std::printf("  frame with 200 objects / 50 objects (pool thread running): %.2f x  (target <= 4.0: %s)\n",
                     ratio, ratio <= 4.0 ? "met" : "NOT MET");
-        std::printf("    %.1f us per frame with 50, %.1f us with 200\n", g_frame[0] * 1e6, g_frame[1] * 1e6);
+        std::printf("    %.1f us per frame with 50, %.1f us with 200 (main thread alone: %.1f and %.1f us, %.2f x)\n",
+                    g_frame[0] * 1e6, g_frame[1] * 1e6, g_frameMain[0] * 1e6, g_frameMain[1] * 1e6,
+                    g_frameMain[1] / g_frameMain[0]);
     }
     if (g_pools > 0 && g_oneByOne > 0) {
         std::printf("  drawing 200 models: parts one by one / render pools:          %.2f x the time\n",
