@@ -108,8 +108,11 @@ public:
     virtual void GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {}
     virtual void GatherScraps(CullScrapList list, std::vector<CullScrap>& out) {}
 
-    // The render pools and the scene pass. GatherPoolNodes runs with the
-    // lock held (on the pool-rebuild thread too) and appends, in order:
+    // The render pools and the scene pass. GatherPoolNodes does not lock:
+    // pool rebuilds call it with the lock held (on the pool-rebuild thread
+    // too); the scene pass's shadow form calls it on the main thread without
+    // the lock, as the lists change on that thread only. It appends, in
+    // order:
     // Soldiers: every soldier's model root, then every soldier scrap's node;
     // Vehicles: every vehicle's root, then every vehicle scrap's node;
     // Weapons: for every soldier the roots of the weapons it carries, then
