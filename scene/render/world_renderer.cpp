@@ -150,6 +150,10 @@ void WorldRenderer::RequestPoolRebuild(uint32_t mask) {
 void WorldRenderer::DrawSoldierPool() {
     std::lock_guard<std::mutex> swap(soldierSwapLock);
     DrawPool(*activeSoldierPool.load(std::memory_order_acquire));
+    // The device must not keep pointing at handles of a buffer the pool
+    // thread may free once the lock is left.
+    GfxUnbindVertexBuffer();
+    GfxUnbindIndexBuffer();
 }
 
 void WorldRenderer::Update(float dt) {
