@@ -1,5 +1,6 @@
 #pragma once
 // Records and shared state of the recording back end (its own files only).
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -85,6 +86,26 @@ struct NullImmediate {
 };
 
 // Everything a device holds, in one record so NullReset can renew it.
+// A bound buffer handle. The pool-rebuild thread releases handles (whose
+// release compares them with the binding) while the main thread binds, so
+// the pointer is atomic, as in the real back ends.
+template <class T>
+struct NullBinding {
+    std::atomic<T*> p{nullptr};
+    NullBinding() = default;
+    NullBinding(const NullBinding& o) : p(o.p.load()) {}
+    NullBinding& operator=(const NullBinding& o) {
+        p.store(o.p.load());
+        return *this;
+    }
+    NullBinding& operator=(T* v) {
+        p.store(v);
+        return *this;
+    }
+    operator T*() const { return p.load(); }
+    T* operator->() const { return p.load(); }
+};
+
 struct NullDevice {
     Setup setup;
     bool ready = false;
@@ -114,8 +135,8 @@ struct NullDevice {
     Viewport viewport;
 
     NullImmediate immediate;
-    VertexBuffer* boundVertexBuffer = nullptr;
-    IndexBuffer* boundIndexBuffer = nullptr;
+    NullBinding<VertexBuffer> boundVertexBuffer;
+    NullBinding<IndexBuffer> boundIndexBuffer;
     const void* textures[kNullTextureStages] = {};
     std::string textureNames[kNullTextureStages];
     const RenderTextureRecord* renderTarget = nullptr;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/math/types.h"
@@ -20,7 +22,9 @@ class Model;
 class ModelNode;
 class Terrain;
 class Tree;
+class ParticleManager;
 class VisibilityUpdater;
+class WorldRenderer;
 
 // The lists the visibility passes walk, one entry per world object.
 struct CullTree {
@@ -38,8 +42,33 @@ struct CullScrap {
     CollisionInstance* collision;
 };
 
+// One object that darkens the ground under it (see the shadow manager).
+struct ShadowCaster {
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    float health = 1.0f;                  // soldiers: at or below 0, no blob in mode 1
+    ModelNode* root = nullptr;            // its model's root (scraps: the scrap's node)
+    const CollisionBody* body = nullptr;  // generic objects: their collision body
+};
+
+// Soldiers, then each soldier's carried weapons in soldier order, and so on.
+enum class ShadowCasterList { Soldiers, SoldierScraps, CarriedWeapons, Weapons, Objects, Vehicles };
+
 enum class CullModelList { Soldiers, Vehicles, Objects, Grenades, Weapons };
 enum class CullScrapList { Soldiers, Vehicles, Objects };
+
+// The sources of the six render pools.
+enum class PoolSource { Soldiers, Vehicles, Weapons, Objects, Grenades, Trees };
+
+// A projectile as the scene pass draws it.
+struct SceneProjectile {
+    Model* model;
+    Vector3 position;
+};
+
+// One water area: four corners in their stored order.
+struct SceneWaterQuad {
+    Vector3 corners[4];
+};
 
 class SceneWorld {
 public:
@@ -62,10 +91,51 @@ public:
     // The world's trees in creation order (main thread); null for none.
     virtual const std::list<Tree*>* GetTrees() { return nullptr; }
 
+    // Main thread: append the casters of that list, in list order.
+    virtual void GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>& out) {}
+
+    // Scenery. The world takes the tree into its list under its lock and
+    // returns it; a world that keeps no trees returns null (the tree goes).
+    virtual Tree* AddTree(std::unique_ptr<Tree> tree);
+    // A generic object from a model file, placed and turned; its model, or
+    // null when the world made none.
+    virtual Model* CreateGenericObject(const std::string& path, const Vector3& position, float yaw) {
+        return nullptr;
+    }
+
     // Called with the lock held: append the entries of that list to out.
     virtual void GatherTrees(std::vector<CullTree>& out) {}
     virtual void GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {}
     virtual void GatherScraps(CullScrapList list, std::vector<CullScrap>& out) {}
+
+    // The render pools and the scene pass. GatherPoolNodes does not lock:
+    // pool rebuilds call it with the lock held (on the pool-rebuild thread
+    // too); the scene pass's shadow form calls it on the main thread without
+    // the lock, as the lists change on that thread only. It appends, in
+    // order:
+    // Soldiers: every soldier's model root, then every soldier scrap's node;
+    // Vehicles: every vehicle's root, then every vehicle scrap's node;
+    // Weapons: for every soldier the roots of the weapons it carries, then
+    //   the roots of the weapons lying in the world;
+    // Objects: every generic object's root, then every object scrap's node;
+    // Grenades: the root of every grenade; Trees: the root of every tree.
+    // A world that frees soldier or scrap nodes rebuilds pool bit 0x01 at
+    // once (WorldRenderer::RebuildPoolsNow) before the next draw.
+    virtual void GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {}
+    // Main thread: projectiles of the projectile manager, in list order.
+    virtual void GatherProjectiles(std::vector<SceneProjectile>& out) {}
+    // Main thread: the level's water areas in list order.
+    virtual void GatherWaterQuads(std::vector<SceneWaterQuad>& out) {}
+    // The world's particle manager; null without one.
+    virtual ParticleManager* GetParticleManager() { return nullptr; }
+    // Draws the world's global model (after the soldier pool).
+    virtual void DrawGlobalModel() {}
+    // Reads the game camera's shake and sets it to 0.
+    virtual float TakeCameraShake() { return 0.0f; }
+    // The local player's position and collision radius; false without one.
+    virtual bool GetLocalPlayerSphere(Vector3* position, float* radius) { return false; }
+    // The renderer drawing this world (null when it goes away).
+    virtual void SetWorldRenderer(WorldRenderer* renderer) {}
 
 private:
     Vector3 m_origin{0.0f, 0.0f, 0.0f};

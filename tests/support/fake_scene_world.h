@@ -2,6 +2,8 @@
 // A world for the scene code in tests: it hands the scene the lists and
 // values a test gives it (terrain, lighting, time of day, viewer, water
 // level, the visibility lists).
+#include <atomic>
+#include <list>
 #include <vector>
 
 #include "core/sys/threads.h"
@@ -25,6 +27,26 @@ public:
         out.insert(out.end(), from.begin(), from.end());
     }
 
+    void GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) override {
+        const auto& from = poolNodes[static_cast<int>(source)];
+        out.insert(out.end(), from.begin(), from.end());
+        ++poolGathers[static_cast<int>(source)];
+    }
+    void GatherProjectiles(std::vector<SceneProjectile>& out) override {
+        out.insert(out.end(), projectiles.begin(), projectiles.end());
+    }
+    void GatherWaterQuads(std::vector<SceneWaterQuad>& out) override {
+        out.insert(out.end(), water.begin(), water.end());
+    }
+    const std::list<Tree*>* GetTrees() override { return drawnTrees.empty() ? nullptr : &drawnTrees; }
+    ParticleManager* GetParticleManager() override { return particles; }
+    float TakeCameraShake() override {
+        const float value = cameraShake;
+        cameraShake = 0.0f;
+        return value;
+    }
+    void SetWorldRenderer(WorldRenderer* r) override { renderer = r; }
+
     CriticalSection lock;
     Terrain* terrain = nullptr;
     LightingManager* lighting = nullptr;
@@ -34,5 +56,13 @@ public:
     std::vector<CullTree> trees;
     std::vector<CullModelEntry> models[5];
     std::vector<CullScrap> scraps[3];
+    std::vector<ModelNode*> poolNodes[6];    // by PoolSource
+    std::atomic<int> poolGathers[6] = {};
+    std::vector<SceneProjectile> projectiles;
+    std::vector<SceneWaterQuad> water;
+    std::list<Tree*> drawnTrees;
+    ParticleManager* particles = nullptr;
+    float cameraShake = 0.0f;
+    WorldRenderer* renderer = nullptr;
 };
 
