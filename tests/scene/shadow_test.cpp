@@ -204,11 +204,11 @@ TEST_F(ShadowTest, BlobsFollowTheSlopeOfTheGroundTheyLieOn) {
     EXPECT_TRUE(Near(Vector3{ground.x + 0.1f * n.x, ground.y + 0.1f * n.y, ground.z + 0.1f * n.z}, blob.centre, 1e-3f));
     EXPECT_NEAR(0.0f, Dot(blob.axisU, n), 1e-4f);
     EXPECT_NEAR(0.0f, Dot(blob.axisV, n), 1e-4f);
-    // Every corner just above the slope.
+    // Every corner just above the slope: 0.1 along the normal is 0.1 / n.z upright.
     Vector3 corners[6];
     float uv[6][2];
     ShadowBlobCorners(blob, corners, uv);
-    for (const Vector3& c : corners) EXPECT_NEAR(0.1f * n.z, c.z - Tilted(c.x, c.y), 2e-3f);
+    for (const Vector3& c : corners) EXPECT_NEAR(0.1f / n.z, c.z - Tilted(c.x, c.y), 2e-3f);
 }
 
 TEST_F(ShadowTest, ModeTwoBlobsGrowWithHeightAboveTheGround) {
@@ -357,7 +357,7 @@ TEST_F(ShadowTest, VolumesCountInTheStencilThenDarkenWhereItRoseAboveTheMiddle) 
     EXPECT_NEAR(0.6f * std::sqrt(0.64f / Length(Vector3{-0.6f, -0.2f, -0.64f})) * 255.0f, float(alpha), 1.5f);
     EXPECT_EQ(0u, quad.vertices[0].colour & 0xFFFFFFu);  // black
     EXPECT_EQ(nullptr, quad.program);
-    const Setup* setup = GfxGetSetup();
+    const ::Setup* setup = GfxGetSetup();
     EXPECT_FLOAT_EQ(float(setup->width), quad.vertices[2].position.x);
     EXPECT_FLOAT_EQ(float(setup->height), quad.vertices[2].position.y);
 
