@@ -21,6 +21,7 @@
 #include "gfx/camera/spring_camera.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
+#include "gfx/models/model.h"
 #include "gfx/renderer.h"
 #include "physics/collision_pools.h"
 #include "scene/lighting_manager.h"
@@ -206,7 +207,9 @@ protected:
         s.sky->Render(true);
         GfxSetEnabled(kRenderCapBlend, false);
 
-        // Objects lit by the sun, leaves cut out.
+        // Objects lit by the sun, leaves cut out; this program has no use
+        // for normal maps, which the fixed stage would modulate the colour by.
+        ReleaseModelNormalMaps();
         Matrix4 identity;
         Matrix4Identity(&identity);
         GfxSetWorldMatrix(&identity);
