@@ -51,6 +51,7 @@ Terrain::~Terrain() { Clear(); }
 void Terrain::Clear() {
     segments.clear();
     for (std::vector<Mesh>& level : levelSegments) level.clear();
+    segmentRayIndex.clear();
     segmentCollision.clear();
     segmentRects.clear();
     quadGrid.Clear();

@@ -20,6 +20,7 @@
 #include "gfx/renderer.h"
 #include "physics/collision_instance.h"
 #include "physics/quad_grid.h"
+#include "scene/terrain_segment_index.h"
 #include "scene/terrain_types.h"
 
 class SceneWorld;
@@ -118,6 +119,8 @@ public:
     std::vector<float> heightGrid;
     std::vector<int32_t> cellSegmentGrid;
     std::vector<CollisionInstance> segmentCollision;
+    // One per collision instance: quick answers for vertical rays.
+    std::vector<SegmentRayIndex> segmentRayIndex;
     std::vector<SegmentRect> segmentRects;
     float minHeight = 0.0f, meanHeight = 0.0f, maxHeight = 0.0f;
     ShaderProgram groundShader;
@@ -135,6 +138,9 @@ public:
     float grassPhase = 0.0f;
 
 private:
+    // Segment s's collision instance against the ray (mode 2): through its
+    // vertical-ray index when that decides, else down its box tree.
+    bool HitSegment(size_t s, const Ray& ray, int cullBackFaces, Vector3* hitPoint, Vector3* hitNormal);
     bool ParseSegmentCacheInto(const uint8_t* data, size_t size);
     // Builds from the model under the render lock; false only for a model
     // of the wrong vertex format.

@@ -47,10 +47,13 @@ void Terrain::ScatterGrass() {
     for (int i = 0; i < count; ++i) {
         const float x = RandomUnit() * sizeX + minX;
         const float y = RandomUnit() * sizeY + minY;
+        // A hit of this straight-down ray lies at exactly (x, y), so the
+        // ground material there decides before the cast whether a hit
+        // could be kept.
+        const float m = SampleGroundMaterial(x, y);
+        if (!(m >= kGrassLow && m <= kGrassHigh)) continue;
         Vector3 hit, normal;
         if (!RayCastFast(Ray{Vector3{x, y, 1000.0f}, Vector3{0.0f, 0.0f, -1.0f}}, &hit, &normal, 1)) continue;
-        const float m = SampleGroundMaterial(hit.x, hit.y);
-        if (!(m >= kGrassLow && m <= kGrassHigh)) continue;
         if (world && world->IsUnderWater(hit, nullptr)) continue;
         const float yaw = RandomUnit() * kTwoPi;
         const float scale = RandomUnit() * 0.3f + 0.7f;

@@ -24,16 +24,18 @@ bool ToGrid(const Terrain& t, float x, float y, float* gx, float* gy) {
 }
 
 // Index and fraction along one axis, clamped to the grid.
+// Within the grid the fraction is fmod(g, 1), which for g >= 0 is exactly
+// g less its whole part; outside (and for values no int holds) it clamps.
 void ClampAxis(float g, int size, int* i, float* f) {
-    *i = static_cast<int>(std::floor(g));
-    *f = std::fmod(g, 1.0f);
-    if (*i < 0) {
+    if (!(g >= 0.0f)) {
         *i = 0;
         *f = 0.0f;
-    }
-    if (*i > size - 2) {
+    } else if (g >= static_cast<float>(size - 1)) {
         *i = size - 2;
         *f = 1.0f;
+    } else {
+        *i = static_cast<int>(g);
+        *f = g - static_cast<float>(*i);
     }
 }
 

@@ -38,15 +38,25 @@ bool Terrain::RayCastFast(const Ray& ray, Vector3* hitPoint, Vector3* hitNormal,
         const int s = tried[i];
         if (s < 0 || s >= static_cast<int>(segmentCollision.size())) continue;
         if ((i > 0 && s == tried[0]) || (i > 1 && s == tried[1])) continue;
-        HitRecord hit;
-        if (IntersectRayCollisionInstance(ray, &segmentCollision[static_cast<size_t>(s)], &hit, kTriangleMode,
-                                          cullBackFaces)) {
-            *hitPoint = hit.point;
-            *hitNormal = hit.normal;
-            return true;
-        }
+        if (HitSegment(static_cast<size_t>(s), ray, cullBackFaces, hitPoint, hitNormal)) return true;
     }
     return false;
+}
+
+bool Terrain::HitSegment(size_t s, const Ray& ray, int cullBackFaces, Vector3* hitPoint, Vector3* hitNormal) {
+    CollisionInstance& instance = segmentCollision[s];
+    if (s < segmentRayIndex.size()) {
+        switch (segmentRayIndex[s].Cast(ray, instance, cullBackFaces != 0, hitPoint, hitNormal)) {
+        case SegmentRayIndex::Answer::kMiss: return false;
+        case SegmentRayIndex::Answer::kHit: return true;
+        case SegmentRayIndex::Answer::kAskTree: break;
+        }
+    }
+    HitRecord hit;
+    if (!IntersectRayCollisionInstance(ray, &instance, &hit, kTriangleMode, cullBackFaces)) return false;
+    *hitPoint = hit.point;
+    *hitNormal = hit.normal;
+    return true;
 }
 
 bool Terrain::RayCast(const Ray& ray, Vector3* hitPoint, Vector3* hitNormal, bool tryFast, int cullBackFaces) {
@@ -55,12 +65,9 @@ bool Terrain::RayCast(const Ray& ray, Vector3* hitPoint, Vector3* hitNormal, boo
     Hit local[SegmentCells * SegmentCells];
     std::vector<Hit> spill;
     size_t count = 0;
-    for (CollisionInstance& instance : segmentCollision) {
-        HitRecord record;
-        if (!instance.IsEnabled() ||
-            !IntersectRayCollisionInstance(ray, &instance, &record, kTriangleMode, cullBackFaces))
-            continue;
-        const Hit h{record.point, record.normal};
+    for (size_t s = 0; s < segmentCollision.size(); ++s) {
+        Hit h;
+        if (!segmentCollision[s].IsEnabled() || !HitSegment(s, ray, cullBackFaces, &h.point, &h.normal)) continue;
         if (count < std::size(local)) local[count] = h;
         else spill.push_back(h);
         ++count;

@@ -169,6 +169,7 @@ void Terrain::BuildSegments(const Mesh& source, std::vector<Mesh>& level, std::v
 
 void Terrain::CreateSegmentCollision(float modelId) {
     segments.clear();
+    segmentRayIndex.clear();
     segmentCollision.clear();
     const size_t n = levelSegments[0].size();
     // Sized once: the records point into these lists.
@@ -180,6 +181,8 @@ void Terrain::CreateSegmentCollision(float modelId) {
         // Transformed whole now: afterwards every thread only reads it.
         instance.TransformAll();
     }
+    segmentRayIndex.reserve(n);
+    for (const CollisionInstance& instance : segmentCollision) segmentRayIndex.emplace_back(instance);
     for (int level = 1; level < kTerrainLevelCount; ++level)
         if (levelSegments[level].size() != n) levelSegments[level].resize(n);
     if (segmentRects.size() != n) segmentRects.resize(n, SegmentRect{0.0f, 0.0f, 0.0f, 0.0f});

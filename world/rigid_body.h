@@ -4,15 +4,10 @@
 // motion, mass and the force lists that hits and explosions append to and
 // the integrator empties.
 #include <list>
+#include <vector>
 
 #include "core/math/types.h"
-
-// A force-list entry that acts over time: value is applied for the time
-// that remains.
-struct TimedImpulse {
-    Vector3 value{0.0f, 0.0f, 0.0f};
-    float remaining = 0.0f;
-};
+#include "world/force_entries.h"
 
 struct RigidBody {
     Vector3 position{0.0f, 0.0f, 0.0f};
@@ -26,6 +21,8 @@ struct RigidBody {
     unsigned char noGravity = 0;
     Vector3 heading{1.0f, 0.0f, 0.0f};
     Vector3 angularVelocity{0.0f, 0.0f, 0.0f};
+    // Zero until ComputeInertia fills them, so that a body without one
+    // gets no spin from an angular impulse instead of garbage.
     Matrix3 inertia{};         // body space
     Matrix3 inverseInertia{};  // body space
     Matrix3 worldInverseInertia{};
@@ -37,9 +34,15 @@ struct RigidBody {
     std::list<TimedImpulse> timedImpulses;
     std::list<Vector3> angularImpulses;
     std::list<TimedImpulse> timedAngularImpulses;
-    Vector3 previousPosition{0.0f, 0.0f, 0.0f};
-    Vector3 previousVelocity{0.0f, 0.0f, 0.0f};
+    // Written only by PredictRigidBody.
+    Vector3 predictedPosition{0.0f, 0.0f, 0.0f};
+    Vector3 predictedVelocity{0.0f, 0.0f, 0.0f};
 
     // Velocity and spin to zero, every pending force and torque dropped.
     void ClearMotion();
+    // Adds the inertia of a point cloud (the body's mass spread evenly over
+    // the points) about centre to the tensor and inverts it. An empty list
+    // changes nothing. A degenerate cloud (one point, points on a line)
+    // gets no spin about the axes it has no inertia around.
+    void ComputeInertia(const std::vector<Vector3>& points, const Vector3& centre);
 };

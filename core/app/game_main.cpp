@@ -13,7 +13,7 @@
 #include "core/sys/system_info.h"
 #include "gfx/renderer.h"
 #include "platform/window.h"
-#include "ui/title_intro.h"
+#include "ui/screens/title_intro.h"
 
 namespace {
 

@@ -52,11 +52,21 @@ public:
             FAIL() << "korrin_gl_tests needs an X display (run it under Xvfb: DISPLAY must be set)";
         }
         PlatformRegisterWindowClass(nullptr, "KorrinGlTest", TestWindowProc);
-        g_window = PlatformCreateWindow(nullptr, "KorrinGlTest", "gl test", 0, 0, kTestScreen, kTestScreen);
+        bool started = false;
+        {
+            // Mesa's driver, loaded here, sometimes leaves its option
+            // strings behind when it is unloaded at exit, and by then the
+            // report cannot name the library to suppress it.
+            IgnoreLibraryLeaks ignore;
+            g_window = PlatformCreateWindow(nullptr, "KorrinGlTest", "gl test", 0, 0, kTestScreen, kTestScreen);
+            if (g_window) {
+                PlatformShowWindow(g_window);
+                const ::Setup setup = GlTestSetup();
+                started = GfxInit(g_window, &setup);
+            }
+        }
         ASSERT_NE(nullptr, g_window) << "no window";
-        PlatformShowWindow(g_window);
-        const ::Setup setup = GlTestSetup();
-        ASSERT_TRUE(GfxInit(g_window, &setup)) << "GfxInit failed";
+        ASSERT_TRUE(started) << "GfxInit failed";
         WarmUpDriver();
     }
 

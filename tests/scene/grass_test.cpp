@@ -6,6 +6,8 @@
 #include "core/math/random.h"
 #include "gfx/camera/spring_camera.h"
 #include "gfx_null/null_backend.h"
+#include "physics/collision_tests.h"
+#include "physics/hit_record.h"
 #include "platform/files.h"
 #include "scene/lighting_manager.h"
 #include "scene/scene_test_support.h"
@@ -70,6 +72,37 @@ TEST_F(GrassTest, TuftsGrowOnlyOnDryGrassGround) {
     t.ScatterGrass();
     ASSERT_EQ(t.tufts.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(t.tufts[i].yaw, first[i].yaw);
+    // Exactly the meadow of the plain steps, in their order: draw x and y,
+    // cast straight down (one segment under such a ray) through its box
+    // tree, keep grass ground above water, draw yaw and scale.
+    world.waterLevel = 2.0f;
+    RandomSeed(9);
+    RandomUnit();
+    RandomUnit();
+    std::vector<GrassTuft> plain;
+    for (size_t i = 0; i < attempts; ++i) {
+        const float x = RandomUnit() * t.sizeX + t.minX, y = RandomUnit() * t.sizeY + t.minY;
+        const int s = t.GetCellSegment(x, y);
+        HitRecord hit;
+        if (s < 0 || !IntersectRayCollisionInstance(Ray{{x, y, 1000}, {0, 0, -1}}, &t.segmentCollision[size_t(s)],
+                                                    &hit, 2, 1))
+            continue;
+        const float m = t.SampleGroundMaterial(hit.point.x, hit.point.y);
+        if (!(m >= 0.25f && m <= 0.5f) || world.IsUnderWater(hit.point, nullptr)) continue;
+        const float yaw = RandomUnit() * 6.2831855f;
+        plain.push_back(GrassTuft{hit.point, yaw, RandomUnit() * 0.3f + 0.7f, 0.0f});
+    }
+    RandomSeed(9);
+    t.ScatterGrass();
+    ASSERT_EQ(t.tufts.size(), plain.size());
+    ASSERT_LT(plain.size(), first.size()) << "some tufts under water";
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const GrassTuft& a = t.tufts[i];
+        const GrassTuft& b = plain[i];
+        EXPECT_TRUE(a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z &&
+                    a.yaw == b.yaw && a.scale == b.scale)
+            << i;
+    }
     // Under water, nothing grows.
     world.waterLevel = 1000.0f;
     t.ScatterGrass();

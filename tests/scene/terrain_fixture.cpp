@@ -95,14 +95,7 @@ void MakeHeightFieldTerrain(Terrain& t, float x0, float y0, float size, int quad
                                                  cy0 - (cj == 0 ? 1.0f : 0.0f),
                                                  cy0 + step * perCell + (cj == cells - 1 ? 1.0f : 0.0f)});
         }
-    t.segmentCollision.resize(t.levelSegments[0].size());
-    for (size_t i = 0; i < t.segmentCollision.size(); ++i) {
-        t.segmentCollision[i].Init(t.levelSegments[0][i], nullptr, false, 0.0f);
-        t.segmentCollision[i].SetWorldMatrix(t.transform);
-        t.segmentCollision[i].TransformAll();
-        t.segments.push_back(TerrainSegmentRecord{&t.levelSegments[0][i], &t.levelSegments[1][i],
-                                                  &t.levelSegments[2][i], &t.segmentCollision[i], &t.segmentRects[i]});
-    }
+    t.CreateSegmentCollision(0.0f);
     t.BuildGrids(vertices, t.levelIndices);
     t.BuildCellSegmentGrid();
     std::vector<Vector3> positions;

@@ -5,10 +5,14 @@
 #include "core/math/intersect.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
+#include "physics/collision_build.h"
+#include "physics/collision_instance.h"
 #include "physics/collision_tests.h"
+#include "physics/hit_record.h"
 #include "scene/scene_test_support.h"
 #include "scene/terrain_fixture.h"
 #include "scene/terrain_ray_index.h"
+#include "scene/terrain_segment_index.h"
 
 namespace {
 
@@ -74,6 +78,7 @@ TEST(TerrainSamplers, BilinearWithEdgeClamping) {
         {2.999f, 1.5f, 17.999f, "just before the last column"},
         {9, 9, 23, "past the last sample: the last sample"},
         {3.5f, 0, 3, "past the last column: the last column"},
+        {1e30f, -1e30f, 3, "far past one edge and before the other"},
     };
     for (const Case& c : cases) EXPECT_NEAR(SampleFloatGrid(grid, 4, 3, c.gx, c.gy), c.expected, 1e-4f) << c.what;
     Vector3 vgrid[4] = {{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {2, 4, 8}};
@@ -340,6 +345,110 @@ TEST(TerrainRayIndex, AnswersAsTheLinearSearch) {
         EXPECT_EQ(a.material, b.material) << i;
     }
     EXPECT_GT(hits, 1000);
+}
+
+// Both casts as the box trees alone answer them.
+bool TreeFullCast(Terrain& t, const Ray& ray, int cull, Vector3* point, Vector3* normal) {
+    bool found = false;
+    for (CollisionInstance& instance : t.segmentCollision) {
+        HitRecord hit;
+        if (!instance.IsEnabled() || !IntersectRayCollisionInstance(ray, &instance, &hit, 2, cull)) continue;
+        if (!found || Vector3DistanceSquared(hit.point, ray.origin) < Vector3DistanceSquared(*point, ray.origin)) {
+            *point = hit.point;
+            *normal = hit.normal;
+        }
+        found = true;
+    }
+    return found;
+}
+
+struct XY {
+    float x, y;
+};
+
+bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+TEST_F(TerrainGridTest, VerticalRaysAnswerExactlyAsTheBoxTrees) {
+    Terrain t(nullptr);
+    MakeHeightFieldTerrain(t, -64, -64, 128, 32, 4, Hills, 0.375f);
+    ASSERT_EQ(t.segmentRayIndex.size(), t.segmentCollision.size());
+    std::vector<XY> points;
+    RandomSeed(11);
+    for (int i = 0; i < 3000; ++i) points.push_back(XY{RandomUnit() * 150 - 75, RandomUnit() * 150 - 75});
+    // On vertices, along edges and on the segment borders, where two
+    // triangles meet the ray and the trees' order decides.
+    for (float y = -68; y <= 68; y += 2)
+        for (float x = -68; x <= 68; x += 2) points.push_back(XY{x, y});
+    int hits = 0;
+    for (const XY& xy : points)
+        for (const float dz : {-1.0f, 1.0f})
+            for (const int cull : {0, 1}) {
+                const Ray ray{{xy.x, xy.y, dz < 0 ? 1000.0f : -1000.0f}, {0, 0, dz}};
+                Vector3 p{7, 7, 7}, n{7, 7, 7}, q{7, 7, 7}, m{7, 7, 7};
+                const bool tree = TreeFullCast(t, ray, cull, &q, &m);
+                ASSERT_EQ(t.RayCast(ray, &p, &n, false, cull), tree) << xy.x << " " << xy.y << " " << dz << " " << cull;
+                EXPECT_TRUE(Same(p, q) && Same(n, m)) << xy.x << " " << xy.y << " " << dz << " " << cull;
+                hits += tree;
+                // The fast cast: one segment under a vertical ray.
+                const int s = t.GetCellSegment(xy.x, xy.y);
+                HitRecord hit;
+                const bool fastTree = s >= 0 && IntersectRayCollisionInstance(ray, &t.segmentCollision[size_t(s)],
+                                                                              &hit, 2, cull);
+                Vector3 fp{7, 7, 7}, fn{7, 7, 7};
+                ASSERT_EQ(t.RayCastFast(ray, &fp, &fn, cull), fastTree) << xy.x << " " << xy.y;
+                if (fastTree) EXPECT_TRUE(Same(fp, hit.point) && Same(fn, hit.normal)) << xy.x << " " << xy.y;
+                else EXPECT_TRUE(Same(fp, Vector3{7, 7, 7})) << "a miss leaves the outputs alone";
+            }
+    EXPECT_GT(hits, 4000);
+}
+
+TEST_F(TerrainGridTest, TheSegmentIndexLeavesOverlapsToTheTree) {
+    // Layers, folds and slivers: wherever two triangles meet a vertical ray
+    // the tree's order of visit decides, so the index must not.
+    RandomSeed(5);
+    std::vector<Triangle> soup;
+    for (int i = 0; i < 400; ++i) {
+        const Vector3 c{RandomUnit() * 80 - 40, RandomUnit() * 80 - 40, RandomUnit() * 30 - 15};
+        auto corner = [&] { return Vector3{c.x + RandomUnit() * 16 - 8, c.y + RandomUnit() * 16 - 8, c.z + RandomUnit() * 6 - 3}; };
+        soup.push_back(Triangle(corner(), corner(), corner()));
+    }
+    CollisionInstance instance;
+    WeldTriangles(soup, &instance.mesh);
+    instance.root = MakeRootBoxNode(instance.mesh);
+    ASSERT_NE(instance.root, nullptr);
+    BuildBoxTree(instance.mesh, instance.root);
+    instance.enabled = 1;
+    const SegmentRayIndex index(instance);
+    int decided = 0, deferred = 0, hits = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const float dz = i % 2 ? 1.0f : -1.0f;
+        const int cull = (i / 2) % 2;
+        const Ray ray{{RandomUnit() * 100 - 50, RandomUnit() * 100 - 50, -40 * dz}, {0, 0, dz}};
+        Vector3 p{7, 7, 7}, n{7, 7, 7};
+        HitRecord hit;
+        const bool tree = IntersectRayBoxTree(ray, instance, instance.root, &hit, cull != 0);
+        switch (index.Cast(ray, instance, cull != 0, &p, &n)) {
+        case SegmentRayIndex::Answer::kMiss:
+            EXPECT_FALSE(tree) << i;
+            EXPECT_TRUE(Same(p, Vector3{7, 7, 7})) << i;
+            ++decided;
+            break;
+        case SegmentRayIndex::Answer::kHit:
+            ASSERT_TRUE(tree) << i;
+            EXPECT_TRUE(Same(p, hit.point) && Same(n, hit.normal)) << i;
+            ++decided;
+            ++hits;
+            break;
+        case SegmentRayIndex::Answer::kAskTree: ++deferred; break;
+        }
+    }
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(deferred, 300);
+    EXPECT_GT(decided, 1000);
+    // A slanted ray is always the tree's.
+    Vector3 p, n;
+    EXPECT_EQ(index.Cast(Ray{{0, 0, 50}, {0.6f, 0, -0.8f}}, instance, false, &p, &n),
+              SegmentRayIndex::Answer::kAskTree);
 }
 
 }  // namespace

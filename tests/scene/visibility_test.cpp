@@ -263,6 +263,9 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
     CulledObject scrapModels[3];
     CollisionInstance scrapShapes[3];
     VisibilityUpdater v(&world);
+    // The updater starts dirty: its first run walks the empty lists. Once it
+    // has counted, nothing is in flight and switching it off is not a race.
+    ASSERT_TRUE(WaitForRuns(v, 1)) << "the thread never made its first run";
     v.SetEnabled(false);
     for (int i = 0; i < 7; ++i) v.AddFrustum();
     const Matrix4 projection = ScreenProjection();
@@ -304,12 +307,12 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
     // Disabled: no run however dirty.
     v.MarkDirty();
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_EQ(v.GetRunCount(), 0);
+    EXPECT_EQ(v.GetRunCount(), 1);
     EXPECT_EQ(culled[0].load(), 7);
 
     v.SetEnabled(true);
     v.MarkDirty();
-    ASSERT_TRUE(WaitForRuns(v, 1)) << "the thread never ran its passes";
+    ASSERT_TRUE(WaitForRuns(v, 2)) << "the thread never ran its passes";
     EXPECT_FALSE(v.IsDirty());
     EXPECT_EQ(culled[0].load(), 0);
     EXPECT_EQ(culled[1].load(), 0);

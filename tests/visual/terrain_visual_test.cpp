@@ -61,6 +61,10 @@ protected:
         for (int i = 0; i < 7; ++i) g_scene->visibility->AddFrustum();
         g_scene->terrain->SetVisibilityUpdater(g_scene->visibility.get());
         g_scene->terrain->Load(kTerrain);
+        // A build draws random numbers (the model's id) that a load from
+        // the caches does not: the same meadow either way.
+        RandomSeed(1);
+        g_scene->terrain->ScatterGrass();
     }
     static void TearDownTestSuite() {
         delete g_scene;

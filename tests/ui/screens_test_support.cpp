@@ -1,0 +1,50 @@
+#include "screens_test_support.h"
+
+#include "core/screens/screen_stack.h"
+#include "ui/menu/menu.h"
+
+void ScreensTest::SetUp() {
+    OptionsTest::SetUp();
+    ShutdownScreens();
+    ResetScreenStackState();
+}
+
+void ScreensTest::TearDown() {
+    ShutdownScreens();
+    ResetScreenStackState();
+    OptionsTest::TearDown();
+}
+
+void ScreensTest::StepScreen(CScreen& screen, float dt, bool draw) {
+    Frame();
+    screen.Update(dt);
+    if (draw) screen.Render();
+}
+
+void ScreensTest::SettleMenu(CScreen& screen, Menu& menu) {
+    for (int i = 0; i < 40 && (menu.IsOpening() || (menu.IsClosing() && !menu.IsClosed())); ++i)
+        StepScreen(screen, 0.05f, true);
+    StepScreen(screen, 0.016f, true);
+}
+
+void ScreensTest::ClickWidgetOf(CScreen& screen, Menu& menu, int id) {
+    Widget* w = menu.GetWidget(id);
+    ASSERT_NE(nullptr, w) << "widget " << id;
+    MoveMouse(static_cast<int>(w->GetX() + w->GetWidth() / 2), static_cast<int>(w->GetY() + w->GetHeight() / 2));
+    StepScreen(screen);
+    SetLeft(true);
+    StepScreen(screen);
+    SetLeft(false);
+    StepScreen(screen);
+}
+
+void ScreensTest::TapScreenKey(CScreen& screen, int dik) {
+    SetKey(dik, true);
+    StepScreen(screen);
+    SetKey(dik, false);
+    StepScreen(screen);
+}
+
+void ScreensTest::AddProfiles(int count) {
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(AddProfile(std::string(1, static_cast<char>('A' + i))));
+}

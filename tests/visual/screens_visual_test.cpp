@@ -1,0 +1,162 @@
+// The intro, the title menu and the campaign pages as a 1024 x 768 display
+// shows them, each drawn by its own screen into a picture that is saved:
+// the piano scene, the logo with its name, the title over its sky, the
+// profile boxes, a new profile's name and the mission tiles.
+#include <memory>
+#include <string>
+
+#include "core/profiles/profiles.h"
+#include "core/screens/screen_stack.h"
+#include "core/settings/settings.h"
+#include "core/settings/user_folder.h"
+#include "gfx/renderer.h"
+#include "gfx/viewport.h"
+#include "support/scratch_dir.h"
+#include "ui/menu/menu.h"
+#include "ui/menu/menu_state.h"
+#include "ui/screens/campaign.h"
+#include "ui/screens/campaign_ids.h"
+#include "ui/screens/title.h"
+#include "ui/screens/title_intro.h"
+#include "visual/visual_env.h"
+
+namespace {
+
+bool IsLight(const Rgb& p) { return p.r > 170 && p.g > 170 && p.b > 170; }
+bool IsDarkRed(const Rgb& p) { return p.r > 90 && p.r > p.g + 50 && p.r > p.b + 50; }
+bool IsRed(const Rgb& p) { return p.r > p.g + 40 && p.r > p.b + 30; }
+bool IsBlue(const Rgb& p) { return p.b > p.r + 30 && p.b > p.g + 20; }
+bool NotBlack(const Rgb& p) { return Luma(p) > 30; }
+
+Rect RectOf(const Widget& w) { return Rect{int(w.GetX()), int(w.GetY()), int(w.GetWidth()), int(w.GetHeight())}; }
+
+class ScreensVisualTest : public VisualTest {
+protected:
+    static constexpr int kTarget = 1024;
+    static constexpr int kWidth = 1024, kHeight = 768;
+
+    void SetUp() override {
+        VisualTest::SetUp();
+        SetUserFolderOverride(m_documents.Path());
+        SetDefaultSettings();
+        g_Profiles.clear();
+        m_savedWidth = GfxGetSetup()->width;
+        m_savedHeight = GfxGetSetup()->height;
+        GfxGetSetup()->width = kWidth;
+        GfxGetSetup()->height = kHeight;
+    }
+    void TearDown() override {
+        ShutdownScreens();
+        ResetScreenStackState();
+        GfxGetSetup()->width = m_savedWidth;
+        GfxGetSetup()->height = m_savedHeight;
+        g_Profiles.clear();
+        SetUserFolderOverride("");
+        VisualTest::TearDown();
+    }
+
+    // Draws the screen into a 1024 x 768 picture and saves it.
+    void Draw(CScreen& screen, const std::string& name) {
+        RenderTexture target;
+        ASSERT_TRUE(target.Create(kTarget, kTarget, false, true));
+        ASSERT_TRUE(target.Begin(false, 0.1f, 100.0f, nullptr, kCubeFacePosX));
+        SetOrtho2D(0, 0, kTarget, kTarget);
+        GfxClear(Packed(0, 0, 0), true, true, true, 0);
+        SetMenuAlpha(1.0f);
+        screen.PreRender();
+        screen.Render();
+        m_frame = GrabTarget(kWidth, kHeight, name);
+        target.End();
+        SetFullScreenOrtho2D();
+        ASSERT_TRUE(m_frame.Valid());
+    }
+
+    static void Run(CScreen& screen, float seconds, float step = 0.05f) {
+        for (float t = 0; t < seconds; t += step) screen.Update(step);
+    }
+
+    ScratchDir m_documents;
+    Frame m_frame;
+    int m_savedWidth = 0, m_savedHeight = 0;
+};
+
+TEST_F(ScreensVisualTest, IntroPianoThenLogo) {
+    auto* intro = new CTitleIntro();
+    PushScreen(intro);
+    Run(*intro, 4.0f);
+    Draw(*intro, "intro_piano");
+    // The piano stands lit in the middle of a dark room.
+    EXPECT_GT(Share(m_frame, Rect{312, 234, 400, 300}, NotBlack), 0.15) << "the piano";
+    EXPECT_LT(Share(m_frame, Rect{0, 0, 1024, 60}, NotBlack), 0.5) << "the dark around it";
+    Run(*intro, 6.5f);
+    ASSERT_FALSE(intro->IsFirstPhase());
+    Run(*intro, 2.0f);
+    Draw(*intro, "intro_swirl");
+    Run(*intro, 8.0f);  // t = 10: the logo whole, the name shown
+    Draw(*intro, "intro_logo");
+    EXPECT_GT(Count(m_frame, Rect{312, 184, 400, 400}, IsLight), 2000) << "the silver logo";
+    EXPECT_GT(Count(m_frame, Rect{250, 600, 524, 110}, IsLight), 800) << "the name under it";
+}
+
+TEST_F(ScreensVisualTest, TitleMenu) {
+    auto* title = new CTitle();
+    PushScreen(title);
+    title->Enter();
+    Run(*title, 1.0f);
+    Draw(*title, "title");
+    // The name in metal letters with its dark red border, centred at
+    // (512, 154).
+    EXPECT_GT(Count(m_frame, Rect{272, 100, 480, 110}, IsLight), 4000) << "the title letters";
+    EXPECT_GT(Count(m_frame, Rect{250, 90, 524, 130}, IsDarkRed), 400) << "their border";
+    for (int id : {2, 3, 4, 5}) {
+        const Rect r = RectOf(*title->GetPageMenu(CTitle::kPageTitle)->GetWidget(id));
+        EXPECT_GT(Share(m_frame, r, IsRed), 0.25) << "button " << id;
+        EXPECT_GT(Count(m_frame, r, IsLight), 15) << "button " << id;
+    }
+}
+
+TEST_F(ScreensVisualTest, CampaignPages) {
+    ASSERT_TRUE(AddProfile("Rook"));
+    ASSERT_TRUE(AddProfile("Sable"));
+    g_Profiles[0].playTime = 3 * 3600 + 25 * 60 + 7;
+    auto* campaign = new CCampaign(CCampaign::kPageProfiles, -1, 0);
+    PushScreen(campaign);
+    Run(*campaign, 0.5f);
+    Draw(*campaign, "campaign_profiles");
+    Menu& profiles = *campaign->GetPageMenu(CCampaign::kPageProfiles);
+    for (int i = 0; i < 2; ++i) {
+        const Rect box = RectOf(*profiles.GetWidget(kIdProfileBoxBase + i));
+        EXPECT_GT(Count(m_frame, box, IsRed), 300) << "profile box " << i;
+        EXPECT_GT(Count(m_frame, box.Inset(20), IsLight), 200) << "its name, level and play time";
+    }
+    EXPECT_GT(Share(m_frame, Rect{400, 10, 400, 50}, IsBlue), 0.5) << "the curtain's top bar";
+
+    // A new profile's name being typed.
+    profiles.ShowGroup(CCampaign::kModeNewName, true);
+    profiles.GetWidget(kIdNewName)->SetText("Kestrel");
+    Run(*campaign, 0.3f);
+    Draw(*campaign, "campaign_new_name");
+
+    // The missions page: the first mission open, the others closed.
+    campaign->SelectProfile(0);
+    campaign->ShowPage(CCampaign::kPageMissions);
+    Run(*campaign, 0.5f);
+    Draw(*campaign, "campaign_missions");
+    const auto& missions = campaign->GetMissions(0);
+    ASSERT_GE(missions.size(), 2u);
+    // A closed mission shows the same grey tile with a question mark; an
+    // open one its own picture.
+    const Rgb closed = Mean(m_frame, RectOf(*missions[1].tile).Inset(4));
+    EXPECT_GT(Share(m_frame, RectOf(*missions[0].tile).Inset(4), Differs(closed, 30)), 0.5) << "the open mission";
+    EXPECT_LT(Share(m_frame, RectOf(*missions[1].tile).Inset(4), Differs(closed, 30)), 0.25) << "a closed one";
+    EXPECT_GT(Count(m_frame, Rect{0, 768 - 256, 400, 256}, IsBlue), 2000) << "the profile header's panel";
+
+    // Every mission open, then the Slayer and Flag lists.
+    for (auto& list : g_Profiles[0].missions)
+        for (MissionProgress& m : list) m.unlocked = true;
+    Draw(*campaign, "campaign_missions_open");
+    for (size_t i = 1; i < missions.size(); ++i)
+        EXPECT_GT(Share(m_frame, RectOf(*missions[i].tile).Inset(4), Differs(closed, 30)), 0.25) << "mission " << i;
+}
+
+}  // namespace
