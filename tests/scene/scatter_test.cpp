@@ -166,7 +166,7 @@ TEST(ScatterBands, EachBoulderTestDrawsItsOwnNumberInOrderUntilOneHolds) {
 
 TEST(ScatterBands, AttemptsAreAreaTimesDensityCappedAndNeverNegative) {
     const ScatterArea thousand{{0, 0, 0}, {1000, 1000, 0}};
-    const ScatterArea insideOut{{10, 10, 0}, {0, 0, 0}};
+    const ScatterArea insideOut{{10, 0, 0}, {0, 10, 0}};  // a negative area
     struct Case {
         ScatterArea area;
         float density;

@@ -204,11 +204,11 @@ TEST_F(ShadowTest, BlobsFollowTheSlopeOfTheGroundTheyLieOn) {
     EXPECT_TRUE(Near(Vector3{ground.x + 0.1f * n.x, ground.y + 0.1f * n.y, ground.z + 0.1f * n.z}, blob.centre, 1e-3f));
     EXPECT_NEAR(0.0f, Dot(blob.axisU, n), 1e-4f);
     EXPECT_NEAR(0.0f, Dot(blob.axisV, n), 1e-4f);
-    // Every corner just above the slope.
+    // Every corner just above the slope: 0.1 along the normal is 0.1 / n.z upright.
     Vector3 corners[6];
     float uv[6][2];
     ShadowBlobCorners(blob, corners, uv);
-    for (const Vector3& c : corners) EXPECT_NEAR(0.1f * n.z, c.z - Tilted(c.x, c.y), 2e-3f);
+    for (const Vector3& c : corners) EXPECT_NEAR(0.1f / n.z, c.z - Tilted(c.x, c.y), 2e-3f);
 }
 
 TEST_F(ShadowTest, ModeTwoBlobsGrowWithHeightAboveTheGround) {

@@ -21,6 +21,7 @@
 #include "gfx/camera/spring_camera.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
+#include "gfx/models/model.h"
 #include "gfx/renderer.h"
 #include "physics/collision_pools.h"
 #include "scene/lighting_manager.h"
@@ -188,7 +189,7 @@ protected:
         return std::sqrt(dx * dx + dy * dy + dz * dz) > length - 0.5f;
     }
 
-    // The scene pass in its order: sky, terrain, objects, trees, shadows.
+    // The scene pass: sky, objects and trees, terrain, shadows.
     void DrawScene(const Vector3& eye, const Vector3& target, bool scenery, int shadowMode) {
         Scene& s = *g_scene;
         s.world.viewer = eye;
@@ -205,19 +206,18 @@ protected:
         GfxSetCullMode(kCullBack);
         s.sky->Render(true);
         GfxSetEnabled(kRenderCapBlend, false);
-        GfxSetCullMode(kCullBack);
-        s.terrain->Render(false);
-        GfxUnbindShaderProgram();
 
-        // Objects lit by the sun, leaves cut out.
+        // Objects lit by the sun, leaves cut out; this program has no use
+        // for normal maps, which the fixed stage would modulate the colour by.
+        ReleaseModelNormalMaps();
         Matrix4 identity;
         Matrix4Identity(&identity);
         GfxSetWorldMatrix(&identity);
         m_lit.Use();
         const Vector3 d = s.lighting->sun.direction;
         const float light[3] = {d.x, d.y, d.z};
-        const float colour[3] = {0.8f, 0.78f, 0.7f};
-        const float ambient[3] = {0.38f, 0.4f, 0.45f};
+        const float colour[3] = {0.85f, 0.82f, 0.72f};
+        const float ambient[3] = {0.62f, 0.62f, 0.6f};
         m_lit.SetUniform3fv("lightDir", light);
         m_lit.SetUniform3fv("lightColour", colour);
         m_lit.SetUniform3fv("ambient", ambient);
@@ -233,6 +233,12 @@ protected:
         }
         GfxSetEnabled(kRenderCapAlphaTest, false);
         GfxUnbindShaderProgram();
+        // The ground after the objects: what its programs leave set up on
+        // the texture stages must not tint them.
+        GfxSetCullMode(kCullBack);
+        s.terrain->Render(false);
+        GfxUnbindShaderProgram();
+        for (int stage = 0; stage < 4; ++stage) GfxUnbindTexture(stage);
 
         // Shadows as the scene pass draws them: blending on.
         g_Settings.shadowMode = shadowMode;
@@ -288,11 +294,13 @@ TEST_F(ScatterVisualTest, TreesAndBouldersStandOnTheValleyFloor) {
     auto standsThere = [&](const Vector3& base, const char* what) {
         const Vector3 at = Project(base);
         if (at.x < 20 || at.y < 30 || at.x > kScreenWidth - 20 || at.y > kScreenHeight - 10) return false;
-        const Rect above{int(at.x) - 4, int(at.y) - 10, 8, 8};
+        // A tilted trunk leans a little off its base point.
+        const Rect above{int(at.x) - 14, int(at.y) - 14, 28, 12};
         int changed = 0;
         for (int y = above.y; y < above.Bottom(); ++y)
             for (int x = above.x; x < above.Right(); ++x) changed += Near(bare.At(x, y), f.At(x, y), 10) ? 0 : 1;
-        EXPECT_GT(changed, 20) << what << " at " << base.x << ", " << base.y << " is not drawn where it stands";
+        EXPECT_GT(changed, 30) << what << " at " << base.x << ", " << base.y << " (screen " << at.x << ", " << at.y
+                               << ") is not drawn where it stands";
         return true;
     };
     auto nearest = [&](std::vector<Vector3> bases) {
@@ -393,8 +401,13 @@ TEST_F(ScatterVisualTest, SoldiersDarkenTheGroundBesideThemInEveryShadowMode) {
         EXPECT_LT(brighter, 20) << "a shadow brightened the picture";
         // The ground right beside the first soldier, on the sun's far side,
         // is darker than without the shadow.
-        const float reach = 0.6f / std::max(0.2f, std::sqrt(d.x * d.x + d.y * d.y));
-        const Vector3 shade = Project(Vector3{spot.x + d.x * reach, spot.y + d.y * reach, spot.z + 0.05f});
+        // Blobs lie under the feet: look just in front of them, toward the
+        // camera. Volumes fall away from the sun.
+        Vector3 toward{eye.x - spot.x, eye.y - spot.y, 0.0f};
+        const float flat = std::sqrt(toward.x * toward.x + toward.y * toward.y);
+        toward = m.mode == 3 ? Vector3{d.x, d.y, 0.0f} : Vector3{toward.x / flat, toward.y / flat, 0.0f};
+        const float reach = m.mode == 3 ? 0.6f / std::max(0.2f, std::sqrt(d.x * d.x + d.y * d.y)) : 0.3f;
+        const Vector3 shade = Project(Vector3{spot.x + toward.x * reach, spot.y + toward.y * reach, spot.z + 0.05f});
         const Rect beside{int(shade.x) - 3, int(shade.y) - 3, 6, 6};
         EXPECT_LT(Luma(Mean(f, beside)), Luma(Mean(plain, beside)) - 3) << "the ground under the soldier is not darker";
     }
