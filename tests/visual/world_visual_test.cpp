@@ -23,6 +23,7 @@
 #include "gfx/models/model_node.h"
 #include "gfx/renderer.h"
 #include "physics/collision_pools.h"
+#include "platform/time.h"
 #include "scene/lighting_manager.h"
 #include "scene/sky.h"
 #include "scene/visibility_updater.h"
@@ -178,6 +179,11 @@ protected:
         culler->BuildFrustum(&projection, 12500.0f, 2.0f, 0);
         s.lighting->Update(0.0f);
         for (int i = 0; i < 4; ++i) Step(1.0f / 30.0f);
+        // The culling thread must have seen this camera, or what the last
+        // view left out stays hidden in this one.
+        const int runs = culler->GetRunCount();
+        culler->MarkDirty();
+        for (int i = 0; i < 400 && culler->GetRunCount() < runs + 2; ++i) PlatformSleep(5);
 
         ClearScreen();
         GfxSetCullMode(kCullBack);
