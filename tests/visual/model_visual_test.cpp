@@ -236,6 +236,21 @@ TEST_F(ModelVisualTest, SoldierWithItsNormalMap) {
     std::vector<MeshPart> parts;
     chest->mesh.GetDrawParts(parts);
     ASSERT_FALSE(parts.empty());
+    // The models are shared with the other checks in this program, and one
+    // of them draws without normal maps: load them for this check and leave
+    // them as they were found.
+    struct NormalMapsAsFound {
+        bool released;
+        ~NormalMapsAsFound() {
+            if (released) ReleaseModelNormalMaps();
+        }
+    } asFound{parts[0].second.GetName().empty()};
+    if (asFound.released) {
+        LoadModelNormalMaps();
+        parts.clear();
+        chest->mesh.GetDrawParts(parts);
+        ASSERT_FALSE(parts.empty());
+    }
     EXPECT_EQ(std::string("data\\models\\characters\\skin_norm.png"), parts[0].second.GetName());
 
     const float soldierLight[2][3] = {{0, -1, 0}, {0, 1, 0}};
