@@ -9,6 +9,7 @@
 
 #include "core/helpers/data_text.h"
 #include "gfx/models/model_node.h"
+#include "scene/render/world_renderer.h"
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
 #include "world/level_file.h"
@@ -125,6 +126,38 @@ TEST_F(WorldSceneLinkTest, AnotherThreadSeesTheScatteredTreesOnlyAllAtOnce) {
     EXPECT_GT(second, 0u);
     ASSERT_FALSE(seen.empty());
     for (size_t n : seen) EXPECT_TRUE(n == first || n == second) << n << " trees seen mid-load";
+}
+
+TEST_F(WorldSceneLinkTest, AnAttachedRendererPoolsTheLevelAndLetsGoOfIt) {
+    auto renderer = std::make_unique<WorldRenderer>(world.get());
+    EXPECT_EQ(world->renderer, renderer.get());
+    ASSERT_TRUE(world->LoadLevel(kLevel, LevelLoadMask::kAll)) << ProblemText();
+    EXPECT_GT(renderer->objectPool.InstanceCount(), 0u);
+    EXPECT_TRUE(renderer->IsPoolThreadRunning());
+    // Cleared with the pool thread running: the pools go first, the
+    // thread runs again afterwards.
+    world->Clear();
+    EXPECT_TRUE(renderer->objectPool.IsEmpty());
+    EXPECT_TRUE(renderer->IsPoolThreadRunning());
+    ASSERT_TRUE(world->LoadLevel(kLevel, LevelLoadMask::kAll)) << ProblemText();
+    // Whichever goes first, the other forgets it.
+    const struct {
+        bool worldFirst;
+    } orders[] = {{true}, {false}};
+    for (const auto& order : orders) {
+        if (!world) world = std::make_unique<World>(nullptr);
+        if (!renderer) renderer = std::make_unique<WorldRenderer>(world.get());
+        if (order.worldFirst) {
+            world.reset();
+            EXPECT_EQ(renderer->world, nullptr);
+            EXPECT_FALSE(renderer->IsPoolThreadRunning());
+            renderer.reset();
+        } else {
+            renderer.reset();
+            EXPECT_EQ(world->renderer, nullptr);
+            world.reset();
+        }
+    }
 }
 
 }  // namespace
