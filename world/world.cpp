@@ -84,17 +84,25 @@ World::~World() {
 }
 
 void World::Clear() {
-    ScopedLock hold(lock);
+    // The pool thread takes the pool lock, then this one: it stops and the
+    // pools empty before the lock is taken, and it runs again afterwards.
+    const bool threadsRan = RendererThreadsRunning(renderer);
+    RendererStopThreads(renderer);
     if (renderer) {
         RendererClearPools(renderer, kAllRenderPools);
         RendererClearTreeBillboards(renderer);
     }
+    ClearLists();
+    if (threadsRan) RendererStartThreads(renderer);
+}
+
+void World::ClearLists() {
+    ScopedLock hold(lock);
     while (!genericObjects.empty()) RemoveGenericObject(genericObjects.back());
     while (!spawns.empty()) RemoveSpawn(spawns.back());
     while (!waterQuads.empty()) RemoveWaterQuad(waterQuads.back());
     while (!grassAreas.empty()) RemoveGrassArea(grassAreas.back());
     while (!treeAreas.empty()) RemoveTreeArea(treeAreas.back());
-    ClearScenery(this);
     particles.Clear();
     sides.clear();
     groundGrenades.clear();
@@ -250,6 +258,17 @@ void World::AddTree(Tree* tree) {
     trees.push_back(tree);
 }
 
+Tree* World::AddTree(std::unique_ptr<Tree> tree) {
+    Tree* kept = tree.release();
+    AddTree(kept);
+    return kept;
+}
+
+Model* World::CreateGenericObject(const std::string& path, const Vector3& position, float yaw) {
+    GenericObject* object = CreateGenericObject(path, &position, yaw);
+    return object ? object->GetModel() : nullptr;
+}
+
 std::vector<Soldier*>* World::GetSideSoldiers(unsigned side) {
     return side < sides.size() ? &sides[side] : nullptr;
 }
@@ -265,6 +284,8 @@ void ShowWorldText(const char*, int, int, const Vector3*) {}
 void DrawGlobalModel() {
     if (Model* model = GetSharedModel()) model->Draw(false);
 }
+
+void World::DrawGlobalModel() { ::DrawGlobalModel(); }
 
 LightingManager* World::GetLightingManager() { return RendererGetLightingManager(renderer); }
 

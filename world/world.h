@@ -14,12 +14,14 @@
 // the main thread, the only one that changes the lists.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/music_channel.h"
 #include "core/sys/threads.h"
 #include "scene/particles/particle_manager.h"
+#include "scene/scatter/scenery_scatter.h"
 #include "scene/scene_world.h"
 #include "scene/terrain.h"
 #include "ui/hud/dialogue_queue.h"
@@ -89,7 +91,9 @@ public:
     void DropLooseBodyPart(LooseBodyPart* part, int soldierType, float burnTime);
     // Off both lists; the record goes, its node lives on.
     void ReleaseLooseBodyPart(LooseBodyPart* part);
-    // Off both lists; node, collision instance and record freed.
+    // Off both lists; node, collision instance and record freed. The caller
+    // then calls RebuildPoolNow(kChangedSoldiers) holding no lock, before
+    // the next draw.
     void DeleteLooseBodyPart(LooseBodyPart* part);
     WaterQuad* AddWaterQuad(const Vector3 corners[4]);
     GrassArea* AddGrassArea(const Vector3 corners[4], float density);
@@ -101,6 +105,9 @@ public:
     void RemoveSpawn(SpawnRecord* spawn);
     // Takes ownership; appended to trees.
     void AddTree(Tree* tree);
+    // The scatter's forms of the two above.
+    Tree* AddTree(std::unique_ptr<Tree> tree) override;
+    Model* CreateGenericObject(const std::string& path, const Vector3& position, float yaw) override;
 
     // --- Queries ---------------------------------------------------------------
     int GetSideCount() const { return static_cast<int>(sides.size()); }
@@ -158,6 +165,12 @@ public:
     void GatherTrees(std::vector<CullTree>& out) override;
     void GatherModels(CullModelList list, std::vector<CullModelEntry>& out) override;
     void GatherScraps(CullScrapList list, std::vector<CullScrap>& out) override;
+    void GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>& out) override;
+    void GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) override;
+    void GatherWaterQuads(std::vector<SceneWaterQuad>& out) override;
+    ParticleManager* GetParticleManager() override { return &particles; }
+    void DrawGlobalModel() override;
+    void SetWorldRenderer(WorldRenderer* attached) override { renderer = attached; }
 
     CriticalSection lock;
     LevelDescriptor descriptor;
@@ -167,6 +180,7 @@ public:
     bool dialogueEnabled = true;
     std::string levelFile;
     MusicChannel music;
+    SceneryScatter scatter;
     float treeDensity = 0.0f, rockDensity = 0.0f, grassValue = 0.0f;
     float gameClock = 0.0f;
     Vector3 viewerPosition{0.0f, 0.0f, 0.0f};
@@ -203,5 +217,7 @@ public:
 
 private:
     bool ValidSide(int side) const { return side >= 0 && side < GetSideCount(); }
+    // Clear's work under the lock, the renderer's pools already empty.
+    void ClearLists();
     void ResetScores();
 };

@@ -9,9 +9,8 @@
 #include "world/world_renderer_link.h"
 
 namespace {
-// The scenery a level without a Procedural section gets.
-constexpr float kDefaultTreeDensity = 0.0015f;
-constexpr float kDefaultRockDensity = 0.0027f;
+// The third number a level without a Procedural section gets (the scatter
+// keeps its own default densities).
 constexpr float kDefaultGrassValue = 9.0f;
 }  // namespace
 
@@ -67,9 +66,9 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
         treeDensity = level.treeDensity;
         rockDensity = level.rockDensity;
         grassValue = level.grassValue;
-        ScatterScenery(this, treeDensity, rockDensity, grassValue);
+        scatter.Scatter(this, treeDensity, rockDensity, grassValue, nullptr);
     } else {
-        ScatterScenery(this, kDefaultTreeDensity, kDefaultRockDensity, kDefaultGrassValue);
+        scatter.Scatter(this, kDefaultTreeDensity, kDefaultBoulderDensity, kDefaultGrassValue, nullptr);
         treeDensity = rockDensity = grassValue = 0.0f;
     }
     if (renderer) {

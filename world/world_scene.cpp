@@ -1,5 +1,6 @@
 // What the scene reads of the world: the lists the visibility passes walk
 // and the water test.
+#include <algorithm>
 #include <cmath>
 
 #include "scene/trees/tree.h"
@@ -49,4 +50,62 @@ void World::GatherScraps(CullScrapList list, std::vector<CullScrap>& out) {
         list == CullScrapList::Soldiers ? looseParts : list == CullScrapList::Vehicles ? debrisA : debrisB;
     for (LooseBodyPart* part : parts)
         if (part->node) out.push_back(CullScrap{part->node, part->collision});
+}
+
+namespace {
+
+void AppendPartNodes(const std::vector<LooseBodyPart*>& parts, std::vector<ModelNode*>& out) {
+    for (const LooseBodyPart* part : parts)
+        if (part->node) out.push_back(part->node);
+}
+
+}  // namespace
+
+// Soldiers, vehicles, weapons and grenades join as their classes do; until
+// then their pools hold only the scraps.
+void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
+    switch (source) {
+    case PoolSource::Soldiers: AppendPartNodes(looseParts, out); break;
+    case PoolSource::Vehicles: AppendPartNodes(debrisA, out); break;
+    case PoolSource::Objects:
+        for (GenericObject* object : genericObjects)
+            if (ModelNode* root = object->model.GetRootNode()) out.push_back(root);
+        AppendPartNodes(debrisB, out);
+        break;
+    case PoolSource::Trees:
+        for (Tree* tree : trees)
+            if (ModelNode* root = tree->model.GetRootNode()) out.push_back(root);
+        break;
+    case PoolSource::Weapons:
+    case PoolSource::Grenades: break;
+    }
+}
+
+void World::GatherWaterQuads(std::vector<SceneWaterQuad>& out) {
+    for (const WaterQuad* quad : waterQuads) {
+        SceneWaterQuad scene;
+        std::copy(quad->corners, quad->corners + 4, scene.corners);
+        out.push_back(scene);
+    }
+}
+
+void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>& out) {
+    if (list == ShadowCasterList::SoldierScraps) {
+        for (const LooseBodyPart* part : looseParts) {
+            if (!part->node) continue;
+            ShadowCaster caster;
+            caster.position = part->body.position;
+            caster.root = part->node;
+            out.push_back(caster);
+        }
+    } else if (list == ShadowCasterList::Objects) {
+        for (GenericObject* object : genericObjects) {
+            ShadowCaster caster;
+            caster.position = object->body.position;
+            caster.health = object->health;
+            caster.root = object->model.GetRootNode();
+            caster.body = &object->collision;
+            out.push_back(caster);
+        }
+    }
 }

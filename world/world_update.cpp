@@ -138,6 +138,9 @@ void World::UpdateLooseBodyParts(float g) {
         }
         for (LooseBodyPart* part : fallen) DeleteLooseBodyPart(part);
     }
+    // The soldier pool points at the freed nodes: rebuilt before the next
+    // draw, outside the world lock (the pool lock comes first).
+    if (!fallen.empty()) RebuildPoolNow(kChangedSoldiers);
     // The debris records follow their own positions.
     for (auto* list : {&debrisA, &debrisB})
         for (LooseBodyPart* part : *list) {

@@ -243,19 +243,28 @@ Placed Compare(const Frame& bare, const Frame& full, const PixelTest& test) {
 TEST_F(WorldVisualTest, TheLevelLoadsIntoAWorld) {
     const World& w = *g_scene->world;
     EXPECT_EQ(w.GetSideCount(), 2);
-    EXPECT_EQ(w.genericObjects.size(), 11u);  // ten Generic lines and the control point
+    // Ten Generic lines and the control point, then the scattered boulders.
+    const size_t placed = 11;
+    EXPECT_GT(w.genericObjects.size(), placed);
+    EXPECT_FALSE(w.trees.empty());
     EXPECT_EQ(w.controlPoints.size(), 1u);
     EXPECT_EQ(w.spawns.size(), 2u);
     EXPECT_EQ(w.waterQuads.size(), 16u);
     EXPECT_EQ(g_scene->level.soldiers.size(), 9u);
     EXPECT_EQ(g_scene->level.items.size(), 5u);
     EXPECT_EQ(g_scene->level.goals.size(), 2u);
-    // Every object stands on the ground, not in it or above it.
-    for (const GenericObject* object : w.genericObjects) {
-        const Vector3 p = *object->GetPosition();
+    // Every placed object stands on the ground, not in it or above it; the
+    // boulders settle into it, never float.
+    for (size_t i = 0; i < w.genericObjects.size(); ++i) {
+        const Vector3 p = *w.genericObjects[i]->GetPosition();
         float z = 0;
         ASSERT_TRUE(w.terrain.GetHeightAt(p.x, p.y, &z, nullptr, nullptr)) << p.x << "," << p.y;
-        EXPECT_NEAR(p.z, z, 0.6f) << "object at " << p.x << "," << p.y;
+        if (i < placed) {
+            EXPECT_NEAR(p.z, z, 0.6f) << "object at " << p.x << "," << p.y;
+        } else {
+            EXPECT_LE(p.z, z + 0.01f) << "boulder at " << p.x << "," << p.y;
+            EXPECT_GT(p.z, z - 3.0f) << "boulder at " << p.x << "," << p.y;
+        }
     }
     // The river's water lies in the valley.
     float depth = 0;
