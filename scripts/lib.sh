@@ -10,7 +10,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export CCACHE_BASEDIR="$KORRIN_ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 KORRIN_JOBS="$(nproc)"
 
 log() { printf '\n== %s\n' "$*"; }
