@@ -29,8 +29,8 @@ int ColumnOf(int projectileKind) {
     case kProjectileBullet: return 0;
     case kProjectileRocket: return 1;
     case kProjectileFlame: return 2;
-    case kProjectileSticky: return 3;
-    case kProjectileThrownGrenade: return 4;
+    case kProjectileShell: return 3;
+    case kProjectileHandGrenade: return 4;
     default: return -1;
     }
 }

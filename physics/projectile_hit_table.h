@@ -4,6 +4,8 @@
 // comes through this table: the projectile pass handles it itself.
 #include <cstdint>
 
+#include "world/unit_type_tables.h"  // the projectile kinds
+
 enum class ProjectileHitHandler : uint8_t {
     None,
     BulletHitSoldier,
@@ -28,14 +30,6 @@ enum class ProjectileHitHandler : uint8_t {
     BounceOffLoosePart,
 };
 
-// Projectile kinds as the hit code treats them.
-enum ProjectileKindCode : int {
-    kProjectileBullet = 1,
-    kProjectileRocket = 2,
-    kProjectileFlame = 3,
-    kProjectileSticky = 5,
-    kProjectileThrownGrenade = 7,
-};
 
 // None for every pair the table leaves empty, and for unknown kinds.
 ProjectileHitHandler SelectProjectileHitHandler(int hitKind, int projectileKind);
