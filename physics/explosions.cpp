@@ -52,6 +52,7 @@ float ChainDamage() {
 }  // namespace
 
 void CollisionManager::Explode(Sphere* blast, float damage, Soldier* source) {
+    if (!world || !blast) return;
     World& w = *world;
     const Sphere whole = *blast;
 

@@ -74,6 +74,7 @@ float FlameRadius(const Projectile& p) {
 }  // namespace
 
 bool CollisionManager::UpdateProjectiles() {
+    if (!world) return CheckBudget();
     World& w = *world;
     // The burning flag: a soldier burns under one flame at a time, so
     // overlapping puffs do not multiply the damage per second.
