@@ -1,9 +1,13 @@
 // Limbs coming off and soldiers coming apart into loose body parts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <list>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
@@ -11,6 +15,7 @@
 #include "physics/body_part_hits.h"
 #include "physics/body_part_launch.h"
 #include "physics/collision_body.h"
+#include "core/sys/threads.h"
 
 namespace {
 
@@ -160,6 +165,59 @@ TEST_F(BodyPartHits, HitsOnALivingSoldierWithHealthyPartsChangeNothing) {
     HandleBodyPartHit(s, "Chest", kBodyPartHitBullet, &direction, &point);  // no limb health: never comes off
     EXPECT_TRUE(world->looseParts.empty());
     EXPECT_EQ(CountBones(s), 11);
+}
+
+}  // namespace
+
+namespace {
+
+// Every collision part hangs on a node of the model, and every named bone
+// of the model has its part: a tree seen half-changed breaks one of them.
+bool BodyMatchesModel(Soldier* s) {
+    std::list<ModelNode*> nodes;
+    s->model.GetRootNode()->CollectDescendants(nodes);
+    for (ModelNode* node : nodes) {
+        CollisionPart* part = s->collision.FindPartByNodeName(node->name);
+        if (!part || part->node != node) return false;
+    }
+    int parts = 0;
+    std::function<void(CollisionPart*)> count = [&](CollisionPart* p) {
+        ++parts;
+        for (CollisionPart* child : p->children) count(child);
+    };
+    count(s->collision.root);
+    return parts == static_cast<int>(nodes.size()) + 1;
+}
+
+// The visibility thread syncs soldiers' bodies under the world lock; a
+// soldier coming apart on the main thread must never show it a tree in
+// between.
+TEST_F(BodyPartHits, ComingApartIsNeverSeenHalfDoneUnderTheWorldLock) {
+    Soldier* s = AddTestSoldier(0, Vector3{0, 0, 0});
+    ASSERT_NE(s, nullptr);
+    std::atomic<bool> done{false};
+    std::atomic<int> looks{0}, broken{0};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            ScopedLock hold(world->lock);
+            s->collision.SyncWithNodes();
+            if (!BodyMatchesModel(s)) broken.fetch_add(1);
+            looks.fetch_add(1);
+        }
+    });
+    while (looks.load() < 3) std::this_thread::yield();
+    for (const char* name : {"LLowerArm", "Head", "RUpperArm"}) {
+        DetachBodyPart(name, Vector3{0, 0, 0}, s);
+        std::this_thread::yield();
+    }
+    DetachAllBodyParts(s);
+    const int before = looks.load();
+    while (looks.load() < before + 3) std::this_thread::yield();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(CountBones(s), 0);
+    EXPECT_EQ(world->looseParts.size(), 11u);
 }
 
 }  // namespace
