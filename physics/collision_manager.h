@@ -42,6 +42,8 @@ struct VehicleBody;
 // The world lists a ray or segment query tests, as mask bits; the lists
 // are tested in the order kStaticObjects, kGenericObjects, kSoldiers,
 // kVehicles, kGrenades, kWeapons, kTerrain, kTrees, kLooseParts.
+// Dropped items and loose parts are those lying in the world
+// (groundGrenades, groundWeapons, groundParts), not those carried.
 namespace QueryMask {
 constexpr int kTerrain = 0x01;
 constexpr int kVehicles = 0x02;
@@ -134,7 +136,8 @@ public:
     bool SegmentQuery(const LineSegment& segment, int mask, HitRecord* hit, const void* ignore, int mode,
                       int extra);
     // Appends every dropped grenade, dropped weapon and loose part (once its
-    // pickup delay is over) whose sphere touches the given one.
+    // pickup delay is over) whose sphere touches the given one; the index
+    // is into World::groundGrenades, groundWeapons or groundParts.
     void FindItemsTouching(const Sphere& sphere, std::vector<ItemRef>* out);
     bool IsUnderWater(Vector3 point, float* depth = nullptr);
 

@@ -53,7 +53,7 @@ bool RunQuery(World& world, const Vector3& start, int mask, HitRecord* out, cons
         consider(&world.terrain, kHitTerrain, [&](HitRecord* hit) { return probe.Terrain(world.terrain, hit); });
     bodies(world.trees, QueryMask::kTrees, kHitTree);
     if (mask & QueryMask::kLooseParts)
-        for (LooseBodyPart* part : world.looseParts)
+        for (LooseBodyPart* part : world.groundParts)
             consider(part, kHitLooseBodyPart,
                      [&](HitRecord* hit) { return part->collision && probe.Instance(part->collision, hit); });
     if (candidates.empty()) return false;
@@ -124,8 +124,8 @@ void CollisionManager::FindItemsTouching(const Sphere& sphere, std::vector<ItemR
         if (body && SpheresTouch(sphere, body->sphereCentre, body->sphereRadius))
             out->push_back(ItemRef{static_cast<int32_t>(i), kItemRefWeapon});
     }
-    for (size_t i = 0; i < world->looseParts.size(); ++i) {
-        const LooseBodyPart* part = world->looseParts[i];
+    for (size_t i = 0; i < world->groundParts.size(); ++i) {
+        const LooseBodyPart* part = world->groundParts[i];
         if (part->burnTime > 0.0f || !part->collision) continue;
         if (SpheresTouch(sphere, part->collision->sphereCentre, part->collision->sphereRadius))
             out->push_back(ItemRef{static_cast<int32_t>(i), kItemRefLoosePart});
