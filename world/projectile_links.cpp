@@ -4,13 +4,18 @@
 // damage, no threat or alert lists.
 #include "world/projectile_manager.h"
 
+#include "world/world.h"
+
 namespace {
 
 class WorldProjectileEvents : public ProjectileEvents {
 public:
     explicit WorldProjectileEvents(World* world) : world(world) {}
     bool GetOwnerPosition(Soldier*, Vector3*) override { return false; }
-    void Explode(const Vector3&, float, float, Soldier*) override {}
+    void Explode(const Vector3& at, float radius, float damage, Soldier* source) override {
+        Sphere blast{at, radius};
+        world->collision.Explode(&blast, damage, source);
+    }
     void AddThreat(Projectile*) override {}
     void RemoveThreat(Projectile*) override {}
     void AddAlert(const Vector3&, float) override {}
