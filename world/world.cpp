@@ -53,6 +53,8 @@ void FreeNodeTree(ModelNode* node);
 }  // namespace
 
 World::World(WorldRenderer* renderer) : terrain(this), renderer(renderer) {
+    collision.world = this;
+    collision.budgetMs = 1.0 / 240.0;
     particles.world = this;
     descriptor.profileIndex = 0;  // a world starts with every number 0
     sides.emplace_back();

@@ -20,6 +20,7 @@
 
 #include "audio/music_channel.h"
 #include "core/sys/threads.h"
+#include "physics/collision_manager.h"
 #include "scene/particles/particle_manager.h"
 #include "scene/scatter/scenery_scatter.h"
 #include "scene/scene_world.h"
@@ -204,6 +205,7 @@ public:
     std::vector<LooseBodyPart*> groundParts;
     std::vector<LooseBodyPart*> debrisA, debrisB;  // nothing fills them
     DialogueQueue dialogue;
+    CollisionManager collision;
     ParticleManager particles;
     Terrain terrain;
     bool soldiersChanged = false, grenadesChanged = false, weaponsChanged = false, objectsChanged = false,

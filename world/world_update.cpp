@@ -21,6 +21,7 @@ namespace {
 constexpr float kSmokeInterval = 0.05f;
 constexpr float kPhaseRate = 0.02f;
 constexpr float kUnderWaterWaver = 0.5f;
+constexpr double kCollisionBudgetMs = 100.0;
 
 // Smoke of a burning part: the tint of its soldier's type.
 Vector3 PartSmokeColour(int soldierType) {
@@ -70,6 +71,10 @@ void World::Update(float dt) {
     DebugPane::SetHookInt(soldierCount, "soldiercount");
     const int vehicleCount = static_cast<int>(vehicles.size());
     DebugPane::SetHookInt(vehicleCount, "vehiclecount");
+    // 7. Collision passes with the raw frame time; a stopped world gives
+    // them no budget, which skips them.
+    collision.dt = dt;
+    collision.Run(true, g > 0.0f ? kCollisionBudgetMs : 0.0);
     // 9. Torn-off parts.
     UpdateLooseBodyParts(g);
     // 11-12. Trees and generic objects move their nodes and bounding
