@@ -8,7 +8,7 @@
 class World;
 
 struct BotVehicleView {
-    const void* vehicle;  // the Vehicle, as a soldier's cover points at it
+    void* vehicle;  // the Vehicle, as a soldier's cover points at it
     Vector3 position;
     float radius;
 };
