@@ -3,6 +3,7 @@
 // here is "nothing": no owner position (so no distance limit), no blast
 // damage, no threat or alert lists.
 #include "world/projectile_manager.h"
+
 #include "world/world.h"
 
 namespace {
@@ -11,7 +12,10 @@ class WorldProjectileEvents : public ProjectileEvents {
 public:
     explicit WorldProjectileEvents(World* world) : world(world) {}
     bool GetOwnerPosition(Soldier*, Vector3*) override { return false; }
-    void Explode(const Vector3&, float, float, Soldier*) override {}
+    void Explode(const Vector3& at, float radius, float damage, Soldier* source) override {
+        Sphere blast{at, radius};
+        world->collision.Explode(&blast, damage, source);
+    }
     void AddThreat(Projectile* projectile) override { world->bots.AddThreatProjectile(projectile); }
     void RemoveThreat(Projectile* projectile) override { world->bots.RemoveThreatProjectile(projectile); }
     void AddAlert(const Vector3& at, float radius) override { world->bots.AddAlert(at.x, at.y, at.z, radius, nullptr); }
