@@ -16,9 +16,9 @@ public:
         Sphere blast{at, radius};
         world->collision.Explode(&blast, damage, source);
     }
-    void AddThreat(Projectile*) override {}
-    void RemoveThreat(Projectile*) override {}
-    void AddAlert(const Vector3&, float) override {}
+    void AddThreat(Projectile* projectile) override { world->bots.AddThreatProjectile(projectile); }
+    void RemoveThreat(Projectile* projectile) override { world->bots.RemoveThreatProjectile(projectile); }
+    void AddAlert(const Vector3& at, float radius) override { world->bots.AddAlert(at.x, at.y, at.z, radius, nullptr); }
 
 private:
     World* world;
