@@ -356,3 +356,22 @@ TEST_F(Crowd, NearbySoldiersGiveTheSameResultAsAllSoldiers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoldierPass, WorldRunsThePassesOnlyWhileItsTimeRuns) {
+    MakeTerrain(FlatGround);
+    Soldier* s = AddSoldier(Vector3{1.0f, 1.0f, 2.0f});
+    world->SetTimeRunning(false);
+    world->Update(kStep);
+    EXPECT_EQ(s->motion.position.z, 2.0f);
+    EXPECT_EQ(Manager().passIndex, 0u);
+    EXPECT_EQ(Manager().budgetMs, 0.0);
+    world->SetTimeRunning(true);
+    world->Update(kStep);
+    EXPECT_LT(s->motion.position.z, 2.0f);
+    EXPECT_EQ(Manager().budgetMs, 100.0);
+    EXPECT_EQ(Manager().dt, kStep);
+}
+
+}  // namespace
