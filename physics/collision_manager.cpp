@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "physics/soldier_neighbours.h"
 #include "platform/time.h"
 
 namespace {
@@ -15,6 +16,8 @@ constexpr double kMinimumBudgetMs = 0.00001;
 bool CompareContactDepth(const WallContact& a, const WallContact& b) { return a.planeDistance > b.planeDistance; }
 
 CollisionManager::CollisionManager() : clock(PlatformTimeGetTime) {}
+
+CollisionManager::~CollisionManager() = default;
 
 void CollisionManager::SetClock(Clock newClock) {
     clock = newClock ? std::move(newClock) : Clock(PlatformTimeGetTime);

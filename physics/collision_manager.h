@@ -21,6 +21,7 @@
 //   6 CheckBudget           collision_manager.cpp
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <list>
 #include <vector>
 
@@ -31,6 +32,7 @@ class GenericObject;
 class Grenade;
 class Projectile;
 class Soldier;
+class SoldierNeighbours;
 class Tree;
 class Vehicle;
 class Weapon;
@@ -80,6 +82,7 @@ public:
     using Clock = std::function<uint32_t()>;
 
     CollisionManager();
+    ~CollisionManager();
     CollisionManager(const CollisionManager&) = delete;
     CollisionManager& operator=(const CollisionManager&) = delete;
 
@@ -190,4 +193,8 @@ public:
 
 private:
     Clock clock;
+    // Built by UpdateSoldiers for its walk; null outside it, where every
+    // soldier is a candidate.
+    std::unique_ptr<SoldierNeighbours> neighbours;
+    float neighbourShift = 0.0f;  // largest sideways move of a soldier this pass
 };

@@ -2,23 +2,25 @@
 // against other soldiers, objects, trees, vehicles and the terrain; falls
 // out of the world kill, melee swings hurt.
 //
-// Candidates: each soldier is tested against every other soldier, object
-// and tree (their counts are small and the sphere tests reject at once),
-// and against the terrain triangles of the collision grid cells its sphere
-// reaches.
+// Candidates: within the pass a soldier meets the soldiers of the grid
+// cells around it (SoldierNeighbours, built once a pass), every object and
+// tree (few, and the sphere tests reject at once), and the terrain
+// triangles of the collision grid cells its sphere reaches.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/math/matrix.h"
 #include "core/math/overlap.h"
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
+#include "physics/body_part_hits.h"
 #include "physics/collision_body.h"
 #include "physics/collision_manager.h"
 #include "physics/collision_tests.h"
 #include "physics/rigid_body_dynamics.h"
-#include "physics/soldier_pass_links.h"
+#include "physics/soldier_neighbours.h"
 #include "physics/world_query_lists.h"
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
@@ -64,6 +66,12 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 Vector3 Displacement(const SoldierMotion& m) { return Sub(m.position, m.previousPosition); }
 
+float SidewaysMove(const SoldierMotion& m) {
+    const Vector3 d = Displacement(m);
+    const float move = std::sqrt(d.x * d.x + d.y * d.y);
+    return std::isfinite(move) ? move : 0.0f;
+}
+
 bool HasMoved(const SoldierMotion& m) {
     const Vector3 d = Displacement(m);
     return std::fabs(d.x) > kMoveEpsilon || std::fabs(d.y) > kMoveEpsilon || std::fabs(d.z) > kMoveEpsilon;
@@ -93,7 +101,7 @@ void KillFallenSoldier(Soldier* soldier) {
     fall.source = nullptr;
     fall.bodyPart = "All";
     soldier->TakeDamage(fall);
-    if (soldier->health <= 0.0f) DetachAllBodyPartsLink(soldier);
+    if (soldier->health <= 0.0f) DetachAllBodyParts(soldier);
 }
 
 // The soldier's sphere at its displaced centre against a body's first box:
@@ -145,11 +153,17 @@ float PlaneDistance(const TerrainTriangle& t, const Vector3& point) { return Vec
 bool CollisionManager::UpdateSoldiers() {
     if (world) {
         std::vector<Soldier*>& soldiers = world->soldiers;
+        if (!neighbours) neighbours = std::make_unique<SoldierNeighbours>();
+        neighbours->Build(soldiers);
+        neighbourShift = 0.0f;
+        for (const Soldier* s : soldiers)
+            if (!s->motion.pendingIntegration) neighbourShift = std::max(neighbourShift, SidewaysMove(s->motion));
         for (size_t i = 0; i < soldiers.size(); ++i) {
             Soldier* s = soldiers[i];
             if (s->health <= 0.0f || s->motion.frozen) continue;
             if (s->vehicleMode == kOnFoot && s->action != kActionLeaveVehicle) {
                 CollideSoldier(dt, s);
+                neighbourShift = std::max(neighbourShift, SidewaysMove(s->motion));
             } else if (s->vehicleMode == kDriving && s->motion.position.z < kFallOutHeight) {
                 float ground = 0.0f;
                 if (!world->terrain.GetHeightAt(s->motion.position.x, s->motion.position.y, &ground, nullptr, nullptr))
@@ -173,6 +187,7 @@ bool CollisionManager::UpdateSoldiers() {
                 if (MeleeHit(s, &hit)) s->meleeActive = false;
             }
         }
+        neighbours.reset();
     }
     return CheckBudget();
 }
@@ -191,9 +206,27 @@ void CollisionManager::CollideSoldier(float step, Soldier* s) {
     }
     IntegrateSoldierMotion(integrationStep, &m);
 
-    // 2-4. Other soldiers, objects and trees.
-    for (Soldier* other : world->soldiers)
-        if (other != s && other->health > 0.0f) SeparateSoldiers(s, other);
+    // 2-4. Other soldiers, objects and trees. Within the pass only the
+    // soldiers near enough to touch are visited, in list order.
+    if (neighbours) {
+        const float reach = 2.0f * neighbours->LargestRadius() * kStandApartShare;
+        // A push moves the soldier by at most one reach.
+        const float radius = 2.0f * reach + SidewaysMove(m) + neighbourShift;
+        std::vector<int> near;
+        neighbours->Gather(s->collision.sphereCentre.x, s->collision.sphereCentre.y, radius, &near);
+        bool metSupport = false;
+        for (int index : near) {
+            Soldier* other = world->soldiers[static_cast<size_t>(index)];
+            metSupport = metSupport || other == s->supportSoldier;
+            if (other != s && other->health > 0.0f) SeparateSoldiers(s, other);
+        }
+        // Far from the one it stood on: it stands on it no longer.
+        Soldier* support = s->supportSoldier;
+        if (!metSupport && support && support != s && support->health > 0.0f) SeparateSoldiers(s, support);
+    } else {
+        for (Soldier* other : world->soldiers)
+            if (other != s && other->health > 0.0f) SeparateSoldiers(s, other);
+    }
     for (GenericObject* object : world->genericObjects) {
         if (!localPlayer) {
             CollideSoldierWithObject(s, object);
@@ -455,7 +488,7 @@ bool CollisionManager::MeleeHit(Soldier* attacker, HitRecord* hit) {
         blow.amount = kMeleeDamage;
         blow.source = nullptr;  // melee kills credit nobody
         other->TakeDamage(blow);
-        HandleBodyPartHitLink(other, blow.bodyPart.c_str(), 2);
+        HandleBodyPartHit(other, blow.bodyPart.c_str(), kBodyPartHitMelee, nullptr, nullptr);
         struck = true;
     }
     return struck;

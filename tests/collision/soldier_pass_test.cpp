@@ -301,3 +301,77 @@ TEST_F(SoldierPass, PassSkipsTheDeadAndTheFrozenAndCapsTheWalkSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A crowd of soldiers walking through each other: the pass, which visits
+// only nearby soldiers, leaves everyone where visiting all of them would.
+class Crowd : public SoldierPass {
+protected:
+    void Populate(unsigned seed) {
+        MakeTerrain(FlatGround);
+        unsigned state = seed;
+        const auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
+        };
+        for (int i = 0; i < 40; ++i) {
+            Soldier* s = AddSoldier(Vector3{next() * 12.0f - 6.0f, next() * 12.0f - 6.0f, next() * 0.3f});
+            s->motion.onGround = next() < 0.7f ? 1 : 0;
+            s->motion.heading = Vector3{1.0f, 0.0f, 0.0f};
+            const float angle = next() * 6.2831853f;
+            Walk(s, Vector3{std::cos(angle), std::sin(angle), 0.0f}, 1.0f + 4.0f * next());
+        }
+    }
+};
+
+TEST_F(Crowd, NearbySoldiersGiveTheSameResultAsAllSoldiers) {
+    Populate(7);
+    std::vector<Vector3> start;
+    for (auto& s : soldiers) start.push_back(s->motion.position);
+    Manager().dt = kStep;
+    Manager().timed = false;
+    // Every soldier against every other: CollideSoldier outside the pass.
+    for (int frame = 0; frame < 30; ++frame) {
+        for (auto& s : soldiers) Follow(s.get());
+        for (auto& s : soldiers) Manager().CollideSoldier(kStep, s.get());
+    }
+    std::vector<Vector3> everyone;
+    for (auto& s : soldiers) everyone.push_back(s->motion.position);
+
+    world->soldiers.clear();
+    soldiers.clear();
+    Populate(7);
+    for (size_t i = 0; i < soldiers.size(); ++i) ASSERT_TRUE(Near(start[i], soldiers[i]->motion.position, 0.0f));
+    for (int frame = 0; frame < 30; ++frame) {
+        for (auto& s : soldiers) Follow(s.get());
+        Manager().RunPass(2);
+    }
+    int moved = 0;
+    for (size_t i = 0; i < soldiers.size(); ++i) {
+        EXPECT_TRUE(Near(everyone[i], soldiers[i]->motion.position, 1e-5f)) << "soldier " << i;
+        if (!Near(start[i], everyone[i], 0.5f)) ++moved;
+    }
+    EXPECT_GT(moved, 20);  // they really walked
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoldierPass, WorldRunsThePassesOnlyWhileItsTimeRuns) {
+    MakeTerrain(FlatGround);
+    Soldier* s = AddSoldier(Vector3{1.0f, 1.0f, 2.0f});
+    world->SetTimeRunning(false);
+    world->Update(kStep);
+    EXPECT_EQ(s->motion.position.z, 2.0f);
+    EXPECT_EQ(Manager().passIndex, 0u);
+    EXPECT_EQ(Manager().budgetMs, 0.0);
+    world->SetTimeRunning(true);
+    world->Update(kStep);
+    EXPECT_LT(s->motion.position.z, 2.0f);
+    EXPECT_EQ(Manager().budgetMs, 100.0);
+    EXPECT_EQ(Manager().dt, kStep);
+}
+
+}  // namespace
