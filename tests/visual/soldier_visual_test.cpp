@@ -1,0 +1,178 @@
+// Soldiers of the world in action, drawn where their own update puts their
+// bodies and weapons: a gunner running, a rocketeer firing at a point to
+// its left, a flamer jumping, a grenadier reloading, a swordsman winding up
+// a grenade throw, and a gunner of the second side in its own uniform.
+// Two frames a third of a second apart are saved for people to look at;
+// the checks are what anyone would see: six figures, the second side's
+// uniform redder than the first's, and the runner's legs moving.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/math/matrix.h"
+#include "core/math/vector.h"
+#include "gfx/camera/camera.h"
+#include "gfx/models/model.h"
+#include "gfx/models/model_node.h"
+#include "gfx/models/model_startup.h"
+#include "gfx/renderer.h"
+#include "physics/collision_pools.h"
+#include "visual/visual_env.h"
+#include "world/animation_registry.h"
+#include "world/soldier.h"
+#include "world/unit_type_tables.h"
+#include "world/weapon.h"
+#include "world/world.h"
+
+namespace {
+
+const char* const kLitProgram = "tests\\visual\\shaders\\visual_lit";
+constexpr int kFigures = 6;
+
+class SoldierVisualTest : public VisualTest {
+protected:
+    void SetUp() override {
+        VisualTest::SetUp();
+        CreateCollisionPools();
+        ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
+        ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
+        ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
+        ASSERT_TRUE(ProjectileTypeTable::Load("data\\stats\\projectiles.txt"));
+        ASSERT_TRUE(AnimationRegistry::LoadList()) << "data\\animations\\list.txt (generated at build time)";
+        AnimationRegistry::Load("throw_g");
+        world = std::make_unique<World>(nullptr);
+    }
+    void TearDown() override {
+        world.reset();
+        AnimationRegistry::UnloadAll();
+        AnimationRegistry::ClearList();
+        SoldierTypeTable::Clear();
+        WeaponTypeTable::Clear();
+        GrenadeTypeTable::Clear();
+        ProjectileTypeTable::Clear();
+        ClearModelCache();
+        DestroyCollisionPools();
+        VisualTest::TearDown();
+    }
+
+    void Step(float dt) {
+        for (Soldier* s : world->soldiers) {
+            s->Think(dt);
+            s->Update(dt);
+        }
+    }
+
+    // Every soldier's body and the weapon in its hand.
+    void Draw(ShaderProgram& lit) {
+        ClearScreen();
+        SetPerspective(0, 0, kScreenWidth, kScreenHeight, 0.1f, 80.0f);
+        Matrix4 view;
+        Matrix4LookAt(&view, Vector3{9.0f, -2.5f, 2.4f}, Vector3{0.0f, 0.0f, 0.9f}, Vector3{0, 0, 1}, false, false);
+        GfxSetViewMatrix(&view);
+        GfxSetEnabled(kRenderCapDepthTest, true);
+        GfxSetEnabled(kRenderCapDepthWrite, true);
+        const float light[3] = {-0.4f, 0.6f, -0.7f}, colour[3] = {1.0f, 1.0f, 0.95f}, ambient[3] = {0.45f, 0.45f, 0.45f};
+        for (Soldier* s : world->soldiers) {
+            lit.Use();
+            lit.SetUniform3fv("lightDir", light);
+            lit.SetUniform3fv("lightColour", colour);
+            lit.SetUniform3fv("ambient", ambient);
+            lit.SetSampler("txtClr", 0);
+            s->model.Draw(false);
+            GfxUnbindShaderProgram();
+            GfxUnbindTexture(0);
+            GfxUnbindTexture(1);
+            if (Weapon* w = s->GetCurrentWeapon()) w->model.Draw(false);
+        }
+    }
+
+    std::unique_ptr<World> world;
+};
+
+// Columns of figures from the left of the frame.
+Rect Column(const Rect& all, int i) { return Rect{all.x + all.w * i / kFigures, 0, all.w / kFigures, kScreenHeight}; }
+
+// The mean colour of a figure's uniform (pixels that are not background).
+Rgb Uniform(const Frame& f, const Rect& area) {
+    long r = 0, g = 0, b = 0, n = 0;
+    const auto drawn = Differs(kBackground, 10);
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const Rgb p = f.At(x, y);
+            if (!drawn(p)) continue;
+            r += p.r;
+            g += p.g;
+            b += p.b;
+            ++n;
+        }
+    if (n == 0) return kBackground;
+    return Rgb{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n)};
+}
+
+TEST_F(SoldierVisualTest, SoldiersRunAimJumpReloadAndThrow) {
+    ShaderProgram lit;
+    ASSERT_TRUE(lit.Load(kLitProgram, "")) << "the vertex-lit program does not compile";
+    // Side by side along y, facing the camera's side (+x).
+    const struct {
+        int type;
+        int side;
+    } roster[kFigures] = {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {3, 0}, {0, 1}};
+    for (int i = 0; i < kFigures; ++i) {
+        const Vector3 at{0.0f, 4.0f - 1.6f * static_cast<float>(i), 0.0f};
+        Soldier* s = world->AddSoldier(roster[i].type, roster[i].side, &at, 0.0f);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->model.GetRootNode(), nullptr) << "the soldier model of type " << roster[i].type;
+        s->motion.onGround = 1;
+    }
+    std::vector<Soldier*>& s = world->soldiers;
+    Step(0.0f);
+    const Vector3 forward{1, 0, 0};
+    s[0]->SetMoveVelocity(&forward);
+    const Vector3 leftAndUp{0.3f, 1.0f, 0.4f};
+    Vector3 aim = leftAndUp;
+    Vector3Normalize(&aim);
+    s[1]->SetTargetPoint(&aim, 30.0f, true);
+    s[2]->Jump(false);
+    s[3]->GetCurrentWeapon()->clip = 0;
+    s[3]->RequestReload();
+    EXPECT_TRUE(s[4]->StartCarriedGrenadeThrow());
+    for (int i = 0; i < 6; ++i) {
+        s[1]->Fire();
+        Step(1.0f / 30.0f);
+    }
+    EXPECT_EQ(s[3]->action, kActionReload);
+    EXPECT_TRUE(s[1]->animation.IsPlaying("fire"));
+    EXPECT_TRUE(s[0]->animation.IsPlaying("run_f"));
+
+    Draw(lit);
+    const Frame first = Grab("a");
+    for (int i = 0; i < 10; ++i) {
+        s[1]->Fire();
+        Step(1.0f / 30.0f);
+    }
+    Draw(lit);
+    const Frame second = Grab("b");
+
+    const auto drawn = Differs(kBackground, 10);
+    const Rect all = Bounds(first, Rect{0, 0, first.width, first.height}, drawn);
+    ASSERT_FALSE(all.Empty()) << "nothing drawn";
+    EXPECT_GT(all.w, kScreenWidth / 2) << "a row of soldiers";
+    for (int i = 0; i < kFigures; ++i) {
+        const Rect figure = Bounds(first, Column(all, i), drawn);
+        ASSERT_FALSE(figure.Empty()) << "figure " << i;
+        EXPECT_GT(figure.h, 50) << "figure " << i;
+    }
+    // The second side wears its own, redder uniform.
+    const Rgb own = Uniform(first, Column(all, 0));
+    const Rgb other = Uniform(first, Column(all, kFigures - 1));
+    EXPECT_GT(other.r - other.g, own.r - own.g + 20) << "side 1 wears the second skin set";
+    // The runner's legs move between the frames; the reloading grenadier
+    // only breathes.
+    int moved = 0;
+    const Rect runner = Column(all, 0);
+    for (int y = runner.y; y < runner.y + runner.h; ++y)
+        for (int x = runner.x; x < runner.x + runner.w; ++x) moved += Near(first.At(x, y), second.At(x, y), 10) ? 0 : 1;
+    EXPECT_GT(moved, 100) << "the run animation advances";
+}
+
+}  // namespace
