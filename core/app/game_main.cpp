@@ -17,6 +17,8 @@
 
 namespace {
 
+FirstScreenFactory g_firstScreenFactory = nullptr;
+
 // The start-up once the window exists. Leaves g_AppRunning false when a
 // step fails that the game cannot run without.
 void StartUp(PlatformWindow* window) {
@@ -63,7 +65,7 @@ void StartUp(PlatformWindow* window) {
     LoadStartupData();
     // The intro and title are not started yet: under Wine they do not see
     // the console key (being looked into).
-    PushScreen(new CStartScreen());
+    PushScreen(g_firstScreenFactory ? g_firstScreenFactory() : new CStartScreen());
     PlatformShowCursor(false);
 }
 
@@ -80,6 +82,8 @@ void ShutDown() {
 }
 
 }  // namespace
+
+void SetFirstScreenFactory(FirstScreenFactory factory) { g_firstScreenFactory = factory; }
 
 int GameMain(void* instance) {
     // Seeds the random generator from the millisecond clock, once, before

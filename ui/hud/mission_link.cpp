@@ -1,0 +1,6 @@
+#include "ui/hud/mission_link.h"
+
+void MissionAttach(MissionScript*, World*, CGameUI*, CameraPair*) {}
+void MissionReset(MissionScript*) {}
+void MissionUpdate(MissionScript*, float) {}
+void MissionDrawSoldierCounter(MissionScript*, float) {}
