@@ -45,8 +45,14 @@ id=$(e2e_wait_window Tarvels 60) || {
     e2e_fail "no window \"Tarvels\""
 }
 xdotool windowfocus "$id" 2>/dev/null
-# The level loads on the first frame; let the scene settle.
-sleep 6
+# The level loads on the first frame, slowly on a loaded machine: wait for
+# the HUD, then let the scene settle.
+for i in $(seq 1 60); do
+    check radar "$(shot loading)" 2>/dev/null && break
+    kill -0 "$E2E_PID" 2>/dev/null || break
+    sleep 1
+done
+sleep 2
 kill -0 "$E2E_PID" 2>/dev/null || {
     cat "$E2E_SCRATCH/game.log" >&2
     e2e_fail "ended by itself"
