@@ -5,6 +5,8 @@
 
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
+#include "world/grenade.h"
+#include "world/weapon.h"
 #include "world/world.h"
 
 bool IsPointInWater(const std::vector<WaterQuad*>& quads, const Vector3& p, float* depth) {
@@ -40,9 +42,19 @@ void World::GatherTrees(std::vector<CullTree>& out) {
 }
 
 void World::GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {
-    // Soldiers, vehicles, grenades and weapons join as their classes do.
-    if (list != CullModelList::Objects) return;
-    for (GenericObject* object : genericObjects) out.push_back(CullModelEntry{&object->collision, &object->model});
+    // Soldiers and vehicles join as their classes do.
+    switch (list) {
+    case CullModelList::Objects:
+        for (GenericObject* object : genericObjects) out.push_back(CullModelEntry{&object->collision, &object->model});
+        break;
+    case CullModelList::Grenades:
+        for (Grenade* grenade : grenades) out.push_back(CullModelEntry{&grenade->collision, &grenade->model});
+        break;
+    case CullModelList::Weapons:
+        for (Weapon* weapon : weapons) out.push_back(CullModelEntry{&weapon->collision, &weapon->model});
+        break;
+    default: break;
+    }
 }
 
 void World::GatherScraps(CullScrapList list, std::vector<CullScrap>& out) {
@@ -61,8 +73,8 @@ void AppendPartNodes(const std::vector<LooseBodyPart*>& parts, std::vector<Model
 
 }  // namespace
 
-// Soldiers, vehicles, weapons and grenades join as their classes do; until
-// then their pools hold only the scraps.
+// Soldiers and vehicles join as their classes do; until then their pools
+// hold only the scraps, and the weapon pool only the weapons lying about.
 void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
     switch (source) {
     case PoolSource::Soldiers: AppendPartNodes(looseParts, out); break;
@@ -77,8 +89,19 @@ void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
             if (ModelNode* root = tree->model.GetRootNode()) out.push_back(root);
         break;
     case PoolSource::Weapons:
-    case PoolSource::Grenades: break;
+        for (Weapon* weapon : groundWeapons)
+            if (ModelNode* root = weapon->model.GetRootNode()) out.push_back(root);
+        break;
+    case PoolSource::Grenades:
+        for (Grenade* grenade : grenades)
+            if (ModelNode* root = grenade->model.GetRootNode()) out.push_back(root);
+        break;
     }
+}
+
+void World::GatherProjectiles(std::vector<SceneProjectile>& out) {
+    for (Projectile& projectile : projectiles.GetProjectiles())
+        if (Model* model = projectile.GetModel()) out.push_back(SceneProjectile{model, *projectile.GetPosition()});
 }
 
 void World::GatherWaterQuads(std::vector<SceneWaterQuad>& out) {
@@ -96,6 +119,13 @@ void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>
             ShadowCaster caster;
             caster.position = part->body.position;
             caster.root = part->node;
+            out.push_back(caster);
+        }
+    } else if (list == ShadowCasterList::Weapons) {
+        for (Weapon* weapon : groundWeapons) {
+            ShadowCaster caster;
+            caster.position = weapon->body.position;
+            caster.root = weapon->model.GetRootNode();
             out.push_back(caster);
         }
     } else if (list == ShadowCasterList::Objects) {
