@@ -4,20 +4,38 @@
 
 #include "core/math/primitives.h"
 #include "core/math/vector.h"
+#include "physics/collision_manager.h"
+#include "physics/hit_record.h"
 #include "world/player_body.h"
 #include "world/world.h"
 
-bool CastAimRay(World* world, const Vector3& from, const Vector3& far, const Soldier*, Vector3* hit,
+namespace {
+// Every list a query can test.
+constexpr int kAllLists = 0x1ff;
+constexpr int kQueryMode = 3;
+}  // namespace
+
+bool CastAimRay(World* world, const Vector3& from, const Vector3& far, const Soldier* ignore, Vector3* hit,
                 Soldier** soldierHit) {
     *soldierHit = nullptr;
-    return CastTerrainSegment(world, from, far, hit);
+    if (!world) return false;
+    Vector3 direction{far.x - from.x, far.y - from.y, far.z - from.z};
+    if (Vector3Length(direction) <= 0.0f) return false;
+    Vector3Normalize(&direction);
+    HitRecord record;
+    if (!world->collision.RayQuery(Ray{from, direction}, kAllLists, &record, ignore, kQueryMode, 1)) return false;
+    *hit = record.point;
+    if (record.kind == kHitSoldier) *soldierHit = static_cast<Soldier*>(record.object);
+    return true;
 }
 
 bool CastTerrainSegment(World* world, const Vector3& from, const Vector3& to, Vector3* hit) {
     if (!world) return false;
-    const LineSegment segment{from, to};
-    Vector3 normal;
-    return world->terrain.IntersectSegment(segment, hit, &normal, true, 1);
+    HitRecord record;
+    if (!world->collision.SegmentQuery(LineSegment{from, to}, QueryMask::kTerrain, &record, nullptr, kQueryMode, 1))
+        return false;
+    *hit = record.point;
+    return true;
 }
 
 Soldier* FindTakeoverSoldier(World* world, const Vector3& near) {

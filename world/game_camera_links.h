@@ -1,7 +1,7 @@
 #pragma once
-// What the game camera asks of the collision queries, the bot director and
-// the squads. Until the collision manager, the director and the squads
-// join the world these answer from the terrain and the side lists.
+// What the game camera asks of the world queries, the bot director and
+// the squads. Until the director and the squads join the world the
+// take-over search answers from the side lists.
 #include "core/math/types.h"
 
 class Soldier;

@@ -7,6 +7,8 @@ window at the top-left of the screen. Checks by region and colour:
   game_check.py scene SHOT              the scene is drawn (not one flat colour)
   game_check.py radar SHOT              the radar disc and its rim are drawn
   game_check.py clock SHOT              the clock's text is drawn under the radar
+  game_check.py slots SHOT              the three status-slot rings are drawn
+                                        (only while there is a local player)
   game_check.py status SHOT             the health and ammunition texts are drawn
   game_check.py ammo-changed A B        the ammunition text differs between A and B
   game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
@@ -91,6 +93,20 @@ def check_clock(img):
         fail(f"no clock text under the radar: {n} white pixels")
 
 
+def ring_pixel(p):
+    return p[1] > 150 and p[1] > p[0] + 30 and p[2] > p[0]
+
+
+def check_slots(img):
+    x, y = SLOTS
+    for slot in range(3):
+        cx = x + slot * SLOT_STEP
+        n = sum(1 for dx in range(-32, 33) for dy in range(-32, 33)
+                if 24 <= (dx * dx + dy * dy) ** 0.5 <= 30 and ring_pixel(img.at(cx + dx, y + dy)))
+        if n < 20:
+            fail(f"no ring of status slot {slot} at ({cx}, {y}): {n} rim pixels")
+
+
 def check_status(img):
     x, y = SLOTS
     for slot, name in ((0, "health"), (2, "ammunition")):
@@ -139,7 +155,7 @@ def main(argv):
         return 2
     kind = argv[1]
     shots = [Image(p) for p in argv[2:]]
-    checks = {"scene": check_scene, "radar": check_radar, "clock": check_clock, "status": check_status,
+    checks = {"scene": check_scene, "radar": check_radar, "clock": check_clock, "slots": check_slots, "status": check_status,
               "ammo-changed": check_ammo_changed, "paused": check_paused, "playing": check_playing}
     if kind not in checks:
         print(f"unknown check {kind}", file=sys.stderr)
