@@ -59,7 +59,7 @@ def fail(message):
 
 # Anchors of CGameUI_Regular.txt at 1024 x 768.
 RADAR = (int(0.90 * W), int(0.15 * H))
-SLOTS = (int(0.06 * W), int(0.85 * H) + 48)  # slot centres: + i * 78
+SLOTS = (int(0.06 * W), int(0.80 * H) + 48)  # slot centres: + i * 78
 SLOT_STEP = 78
 # The pause page's Resume and Restart buttons.
 BUTTONS = (int(0.36 * W), int(0.34 * H), int(0.36 * W) + 280, int(0.42 * H) + 36)
@@ -78,9 +78,9 @@ def check_scene(img):
 
 def check_radar(img):
     cx, cy = RADAR
-    rim = sum(1 for dx in range(-80, 81) for dy in (-76, 76)
+    rim = sum(1 for dx in range(-80, 81) for dy in (-70, 70)
               if (lambda p: p[1] > p[0] + 20 and p[1] > 120)(img.at(cx + dx, cy + dy)))
-    rim += sum(1 for dy in range(-80, 81) for dx in (-76, 76)
+    rim += sum(1 for dy in range(-80, 81) for dx in (-70, 70)
                if (lambda p: p[1] > p[0] + 20 and p[1] > 120)(img.at(cx + dx, cy + dy)))
     if rim < 6:
         fail(f"no radar rim around {RADAR}: {rim} rim pixels")

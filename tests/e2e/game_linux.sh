@@ -18,6 +18,7 @@ SHOTS="$E2E_LINUX_BUILD/e2e_shots/game_linux"
 rm -rf "$SHOTS" && mkdir -p "$SHOTS"
 CHECK="$KORRIN_ROOT/tests/e2e/game_check.py"
 FAILURES=()
+SKIPPED_FIRING=""
 failed() {
     echo "  FAILED: $*" >&2
     FAILURES+=("$*")
@@ -77,6 +78,7 @@ if check slots "$playing" 2>/dev/null; then
     check ammo-changed "$playing" "$fired" || failed "firing did not lower the ammunition shown"
 else
     echo "SKIPPED: no local player on the level, so no status slots and no firing (shot: $playing)"
+    SKIPPED_FIRING=1
 fi
 
 # Esc opens the pause page; a slow frame can miss a short press.
@@ -107,4 +109,8 @@ if [ "${#FAILURES[@]}" -gt 0 ]; then
     cat "$E2E_SCRATCH/game.log" >&2
     e2e_fail "${#FAILURES[@]} check(s) failed: $(printf '%s; ' "${FAILURES[@]}") (shots in $SHOTS)"
 fi
-echo "ok: scene and HUD drawn, firing lowers the ammunition, Esc pauses and resumes, Alt+F4 exits with 0"
+if [ -n "${SKIPPED_FIRING:-}" ]; then
+    echo "ok: scene, radar and clock drawn, Esc pauses and resumes, Alt+F4 exits with 0 (no local player: status and firing not checked)"
+else
+    echo "ok: scene and HUD drawn, firing lowers the ammunition, Esc pauses and resumes, Alt+F4 exits with 0"
+fi

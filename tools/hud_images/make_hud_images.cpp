@@ -2,7 +2,7 @@
 //   make_hud_images <data folder>
 //
 // ui/circle_small.png  64 x 64: the ring behind each status slot
-// ui/circle_big.png   256 x 256: the radar disc (radius 76 around the centre)
+// ui/circle_big.png   256 x 256: the radar disc (rim 70 from the centre, the radar range)
 // ui/shield_pic.png, grenade_pic.png, riflegun_ammo.png  32 x 32: slot icons
 // ui/x_cross.png       32 x 32: drawn over a slot whose limb is lost
 // ui/dialog_box.png   512 x 128: the dialogue box (its width places the arrow)
@@ -63,11 +63,11 @@ Canvas CircleSmall() {
 
 Canvas CircleBig() {
     Canvas c(256, 256);
-    Disc(c, 128, 128, 76, {16, 34, 24, 140});
-    Ring(c, 128, 128, 38, 1.0, {90, 160, 110, 120});
-    Ring(c, 128, 128, 76, 2.5, {150, 210, 170, 230});
-    Stroke(c, 128, 54, 128, 202, 1.0, {90, 160, 110, 110});
-    Stroke(c, 54, 128, 202, 128, 1.0, {90, 160, 110, 110});
+    Disc(c, 128, 128, 70, {16, 34, 24, 140});
+    Ring(c, 128, 128, 35, 1.0, {90, 160, 110, 120});
+    Ring(c, 128, 128, 70, 2.5, {150, 210, 170, 230});
+    Stroke(c, 128, 58, 128, 198, 1.0, {90, 160, 110, 110});
+    Stroke(c, 58, 128, 198, 128, 1.0, {90, 160, 110, 110});
     return c;
 }
 
