@@ -65,6 +65,11 @@ std::list<Obstacle>* ObstacleGrid::ObstaclesAt(int column, int row) {
     return i < 0 ? nullptr : &obstacleBuckets[static_cast<size_t>(i)];
 }
 
+std::list<BotSquad*>* ObstacleGrid::SquadsAt(int column, int row) {
+    const int i = BucketIndex(column, row);
+    return i < 0 ? nullptr : &squadBuckets[static_cast<size_t>(i)];
+}
+
 const std::list<BotSquad*>* ObstacleGrid::SquadsAt(int column, int row) const {
     const int i = BucketIndex(column, row);
     return i < 0 ? nullptr : &squadBuckets[static_cast<size_t>(i)];

@@ -51,6 +51,7 @@ public:
     const std::list<Obstacle>* ObstaclesAt(int column, int row) const;
     std::list<Obstacle>* ObstaclesAt(int column, int row);
     const std::list<BotSquad*>* SquadsAt(int column, int row) const;
+    std::list<BotSquad*>* SquadsAt(int column, int row);
 
     std::vector<std::list<BotSquad*>> squadBuckets;
     std::vector<std::list<Obstacle>> obstacleBuckets;

@@ -3,12 +3,14 @@
 
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
+#include "world/grenade.h"
+#include "world/soldier.h"
+#include "world/weapon.h"
 
 CollisionBody* QueryBodyOf(GenericObject* object) { return object ? &object->collision : nullptr; }
 CollisionBody* QueryBodyOf(Tree* tree) { return tree ? &tree->collision : nullptr; }
-// Soldiers, dropped weapons and grenades join with their classes; vehicles
-// have no body in this build.
-CollisionBody* QueryBodyOf(Soldier*) { return nullptr; }
+CollisionBody* QueryBodyOf(Soldier* soldier) { return soldier ? &soldier->collision : nullptr; }
+CollisionBody* QueryBodyOf(Grenade* grenade) { return grenade ? &grenade->collision : nullptr; }
+CollisionBody* QueryBodyOf(Weapon* weapon) { return weapon ? &weapon->collision : nullptr; }
+// Vehicles have no body yet: nothing to hit or stand on.
 CollisionBody* QueryBodyOf(Vehicle*) { return nullptr; }
-CollisionBody* QueryBodyOf(Grenade*) { return nullptr; }
-CollisionBody* QueryBodyOf(Weapon*) { return nullptr; }

@@ -4,16 +4,21 @@
 // damage, no threat or alert lists.
 #include "world/projectile_manager.h"
 
+#include "world/world.h"
+
 namespace {
 
 class WorldProjectileEvents : public ProjectileEvents {
 public:
     explicit WorldProjectileEvents(World* world) : world(world) {}
     bool GetOwnerPosition(Soldier*, Vector3*) override { return false; }
-    void Explode(const Vector3&, float, float, Soldier*) override {}
-    void AddThreat(Projectile*) override {}
-    void RemoveThreat(Projectile*) override {}
-    void AddAlert(const Vector3&, float) override {}
+    void Explode(const Vector3& at, float radius, float damage, Soldier* source) override {
+        Sphere blast{at, radius};
+        world->collision.Explode(&blast, damage, source);
+    }
+    void AddThreat(Projectile* projectile) override { world->bots.AddThreatProjectile(projectile); }
+    void RemoveThreat(Projectile* projectile) override { world->bots.RemoveThreatProjectile(projectile); }
+    void AddAlert(const Vector3& at, float radius) override { world->bots.AddAlert(at.x, at.y, at.z, radius, nullptr); }
 
 private:
     World* world;

@@ -197,6 +197,24 @@ public:
     void ReactToAttack(PositionedObject* source);
     void NotifyAiOfDeath(const Projectile* source);
 
+    // --- Bot behaviour (ai/soldier_bot_*.cpp) --------------------------------------
+    void GetLookDirection(Vector3* out) const;
+    bool CanSee(const Vector3* point) const;
+    bool HasLineOfSight(Soldier* other);
+    void ChooseTarget();
+    void LookAround();
+    void AimAndFire(float dt);
+    void BotThink(float dt);
+    void CombatMovement(Vector3* move);
+    void Regroup();
+    bool CheckMoveBlocked(Vector3* move);
+    void Steer(const Vector3* ahead, const Vector3* side, Vector3* move);
+    void EvadeProjectiles(Vector3* move);
+    void MoveWithAttachedBomb(Vector3* move);
+    bool SeekBodyPart(Vector3* move);
+    bool HasClearShot(const Vector3* toTarget, int weaponKind, float dirX, float dirY, float dirZ, float distance);
+    void ApproachFromBehind(Vector3* out);
+
     // --- Bot state -------------------------------------------------------------------
     BotSquad* squad = nullptr;
     Soldier* target = nullptr;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/bot_director.h"
 #include "audio/music_channel.h"
 #include "core/sys/threads.h"
 #include "physics/collision_manager.h"
@@ -143,6 +144,14 @@ public:
     void SetDialogueEnabled(bool on);
     void SkipDialogueLine() { dialogue.SetTimeLeft(0.0f); }
 
+    // --- Bot goals (world_bots.cpp) ------------------------------------------------
+    // The objective list of a side's commander; null for a side without one.
+    std::vector<SideObjective>* GetSideCommander(int side);
+    // A hold-area objective of that side; null for a bad side.
+    SideObjective* AddGoal(int side, const Vector3* position, int minimum, float radius);
+    void RemoveObjective(SideObjective* objective);
+    int CountObjectives();
+
     // --- Scores (a bad side reads 0, white or "") ---------------------------------
     void CountKill(int side, Soldier* killer);
     void CountDeath(int side);
@@ -225,6 +234,8 @@ public:
     CollisionManager collision;
     ParticleManager particles;
     Terrain terrain;
+    // Before the projectiles, which tell it of their end as they go.
+    BotDirector bots;
     ProjectileManager projectiles;
     bool soldiersChanged = false, grenadesChanged = false, weaponsChanged = false, objectsChanged = false,
          vehiclesChanged = false;

@@ -71,6 +71,16 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
         scatter.Scatter(this, kDefaultTreeDensity, kDefaultBoulderDensity, kDefaultGrassValue, nullptr);
         treeDensity = rockDensity = grassValue = 0.0f;
     }
+    // The bots after every section. The goals follow the set-up, which
+    // builds the commanders that hold them (read before it, they would be
+    // dropped with the old commanders); then idle squads take them.
+    bots.SetUpLevel(this);
+    for (const LevelGoal& goal : level.goals)
+        if (goal.side >= 0 && goal.side < GetSideCount()) AddGoal(goal.side, &goal.position, goal.minimum, goal.radius);
+    for (SideCommander& commander : bots.GetSideCommanders()) {
+        commander.AssignIdleSquads();
+        commander.SweepRemovedSquads();
+    }
     if (renderer) {
         RendererUpdate(renderer, 0.0f);
         RendererRebuildPoolsNow(renderer, kAllRenderPools);

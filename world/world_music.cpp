@@ -29,4 +29,5 @@ void World::ApplyOptions() {
     case 2: botDifficulty = 0.8f; break;
     default: botDifficulty = 1.0f; break;
     }
+    bots.SetDifficulty(botDifficulty, true);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/debug/debug_pane.h"
+#include "core/debug/debug_states.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
 #include "core/profiles/profiles.h"
@@ -80,6 +81,12 @@ void World::Update(float dt) {
     collision.Run(true, g > 0.0f ? kCollisionBudgetMs : 0.0);
     // 9. Torn-off parts.
     UpdateLooseBodyParts(g);
+    // 10. The bots, under the lock, while the "ai" state is on and the
+    // units are active.
+    if (DebugStateOn(DebugState::Ai) && unitsActive) {
+        ScopedLock hold(lock);
+        bots.Update(g);
+    }
     // 11-12. Trees and generic objects move their nodes and bounding
     // spheres, which the visibility thread reads under the lock.
     {

@@ -16,6 +16,7 @@
 #include "tools/models/model_file.h"
 #include "tools/models/model_generator.h"
 #include "tools/models/object_models.h"
+#include "tools/models/palette_texture.h"
 #include "tools/models/unit_models.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,19 @@ bool WritePng(const fs::path& path, int w, int h, int channels, const std::vecto
 }
 
 bool WriteModel(const fs::path& path, mbm_gen::Model model) { return mbm_gen::WriteModelFile(path, model); }
+
+// A model the object shaders draw: its vertex colours go into a palette,
+// "<name>_pal.png" beside it. (The debug shapes stay vertex-coloured.)
+bool WriteLitModel(const fs::path& path, mbm_gen::Model model) {
+    if (palette_texture::HasVertexColours(model)) {
+        const std::string name = path.stem().string() + "_pal.png";
+        std::vector<uint8_t> pixels;
+        if (!palette_texture::ApplyPalette(&model, name, &pixels)) return false;
+        if (!WritePng(path.parent_path() / name, palette_texture::kWidth, palette_texture::kHeight, 4, pixels))
+            return false;
+    }
+    return mbm_gen::WriteModelFile(path, model);
+}
 
 // Cloth-like colour: woven stripes over a base tint.
 std::vector<uint8_t> SkinPixels(int size, int r, int g, int b) {
@@ -95,15 +109,15 @@ int main(int argc, char** argv) {
     ok &= WriteModel(props / "crate.mbm", mbm_gen::OneNode("Crate", crate));
     const float amber[4] = {1.0f, 0.6f, 0.1f, 1.0f};
     mbm_gen::Chunk beacon = mbm_gen::Cylinder(0.15f, 1.2f, 16, 4, "", "", amber);
-    ok &= WriteModel(props / "beacon.mbm", mbm_gen::OneNode("Beacon", beacon));
+    ok &= WriteLitModel(props / "beacon.mbm", mbm_gen::OneNode("Beacon", beacon));
 
     // Weapons, projectiles, the jeep and the HUD icons the unit tables name.
-    for (const unit_models::NamedModel& m : unit_models::Weapons()) ok &= WriteModel(data / m.path, m.model);
-    for (const unit_models::NamedModel& m : unit_models::Projectiles()) ok &= WriteModel(data / m.path, m.model);
-    ok &= WriteModel(data / "models/vehicles/jeep.mbm", unit_models::Jeep());
+    for (const unit_models::NamedModel& m : unit_models::Weapons()) ok &= WriteLitModel(data / m.path, m.model);
+    for (const unit_models::NamedModel& m : unit_models::Projectiles()) ok &= WriteLitModel(data / m.path, m.model);
+    ok &= WriteLitModel(data / "models/vehicles/jeep.mbm", unit_models::Jeep());
     for (const unit_models::Icon& i : unit_models::Icons()) ok &= WritePng(data / i.path, i.width, i.height, 4, i.rgba);
 
-    for (const object_models::NamedModel& m : object_models::Objects()) ok &= WriteModel(data / m.path, m.model);
+    for (const object_models::NamedModel& m : object_models::Objects()) ok &= WriteLitModel(data / m.path, m.model);
 
     ok &= WriteCollisionModels(data, WriteModel);
 

@@ -1,0 +1,99 @@
+#pragma once
+// The top of the bot AI, one per World: a commander per side, the alert
+// queue, the flag table, the obstacle and navigation grids, the explosive
+// projectiles in flight, the difficulty and the weapon threat table. Once
+// a frame it drives the commanders' think phases, the squads' combat and
+// upkeep steps and the single bots' think, and pulls the bots' triggers.
+// Threads: main thread only; Update runs under the world lock.
+#include <list>
+#include <vector>
+
+#include "ai/bot_grid_level.h"
+#include "ai/bot_records.h"
+#include "ai/bot_tables.h"
+#include "ai/nav_grid.h"
+#include "ai/obstacle_grid.h"
+#include "ai/side_commander.h"
+#include "ai/world_grid_level.h"
+
+class Projectile;
+class Soldier;
+class World;
+
+class BotDirector {
+public:
+    BotDirector();
+    ~BotDirector();
+    BotDirector(const BotDirector&) = delete;
+    BotDirector& operator=(const BotDirector&) = delete;
+
+    // Grids, obstacles and one commander per side for a loaded level;
+    // returns the number of sides.
+    int SetUpLevel(World* world);
+    // The same with the grids built from `level` instead of the world's
+    // terrain and objects; `level` must outlive the grids.
+    int SetUpLevel(World* world, const BotGridLevel& level);
+    void SetDifficulty(float level, bool fixed);
+    void Update(float dt);
+
+    void AddSoldier(Soldier* soldier);
+    void RemoveFromSideList(Soldier* soldier);
+    void AddAlert(float x, float y, float z, float radius, SideCommander* source);
+    // target: the flag record's index for a flag objective, else -1.
+    void AddObjective(int side, int kind, int wanted, float radius, Vector3 position, bool active, int target,
+                      Vector3 direction);
+    void SetObjectiveActive(int side, int index, bool active);
+    std::list<SideCommander>& GetSideCommanders() { return commanders; }
+    // The commander of a side, or null.
+    SideCommander* CommanderOf(int side);
+    int FindTakeoverSoldier(float x, float y, float z);
+    // The death of a soldier (Soldier::NotifyAiOfDeath forwards here).
+    void OnSoldierDeath(Soldier* soldier, const Projectile* source);
+
+    // --- The flag play of the bots --------------------------------------------
+    int AddFlag(int side, Vector3 home, bool createObject);
+    void TouchFlag(int index, BotSquad* squad);
+    void RetargetFlagObjectives(int index, int side);
+
+    void ReplanAll();
+    void RemoveSoldierFromSquad(Soldier* soldier);
+
+    // The projectile manager's list of explosive projectiles in flight.
+    void AddThreatProjectile(Projectile* projectile);
+    // Also clears every soldier's threatProjectile that points at it.
+    void RemoveThreatProjectile(Projectile* projectile);
+    // Forgets every cover and threat pointer to a vehicle that goes.
+    void ForgetVehicle(const void* vehicle);
+
+    // A fresh id for a squad path entry (ids stay unique across squads).
+    BotPathNode NewPathId() { return ++lastPathId == kPathEnd ? ++lastPathId : lastPathId; }
+
+    float originX = 0.0f;
+    float originY = 0.0f;
+    std::list<Projectile*> threatProjectiles;
+    float aimSettleFactor = 0.99f;
+    float machineGunDelay = 0.2f;
+    float grenadeLauncherDelay = 3.0f;
+    float rocketLauncherDelay = 5.0f;
+    float viewRangeSq = 4225.0f;
+    float level = 0.0f;
+    bool fixed = true;
+    std::list<SideCommander> commanders;
+    std::vector<BotAlert> alerts;
+    std::vector<FlagRecord> flags;
+    ObstacleGrid obstacleGrid;
+    NavGrid navGrid;
+    WeaponThreatTable threats;
+    World* world = nullptr;
+
+private:
+    void ProcessAlerts();
+    void UpdateSquad(SideCommander& commander, BotSquad& squad, float dt);
+    void UpdateSquadFlags(BotSquad& squad);
+
+    // The grids read the origin through this; it mirrors originX/originY.
+    BotGridOrigin gridOrigin;
+    // The world as the grids see it; the navigation grid samples through it.
+    WorldGridLevel gridLevel;
+    BotPathNode lastPathId = kPathEnd;
+};

@@ -1,0 +1,265 @@
+// The squad's once-a-second combat step and the cover its weaker members
+// choose against their targets.
+#include <algorithm>
+
+#include "ai/bot_director.h"
+#include "ai/bot_soldier.h"
+#include "ai/bot_squad.h"
+#include "ai/bot_vehicles.h"
+#include "ai/side_commander.h"
+#include "core/math/random.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float kLoseTargetDistanceSq = 400.0f;
+constexpr float kArrivedDistanceSq = 9.0f;
+constexpr float kRetargetDistanceSq = 4.0f;
+constexpr uint8_t kArrivalPauseSteps = 3;
+constexpr float kCollectorLevel = 0.25f;
+constexpr float kPlayerCoverDistanceSq = 225.0f;
+constexpr float kCoverLevel = 0.3f;
+constexpr float kLookAsideAim = 100.0f;
+constexpr int kSoldierTypeCollector = 1;
+// Cover is sought within 50 units; a vehicle counts while the target is
+// within 100 units of it, an obstacle while within 50.
+constexpr float kCoverSearchSq = 2500.0f;
+constexpr float kVehicleCoverTargetSq = 10000.0f;
+constexpr float kObstacleCoverTargetSq = 2500.0f;
+constexpr int kCoverCountdownBase = 15;
+constexpr int kCoverCountdownSpread = 25;
+
+}  // namespace
+
+using namespace bot;
+
+void BotSquad::LookAside(Soldier* member, bool aim) {
+    Vector3 d;
+    member->GetLookDirection(&d);
+    Vector3 side{d.y, -d.x, 0.0f};
+    if (RandomInt() & 1) side = Scale(side, -1.0f);
+    member->lookPoint = Add(Pos(member), side);
+    if (aim) member->AimAt(Add(Pos(member), Scale(side, kLookAsideAim)), false);
+    if (Dot(side, Heading(member)) < 0.0f) member->SetFacing(&d, false);
+}
+
+void BotSquad::Combat() {
+    if (!commander || members.empty()) return;
+    World* world = commander->world;
+    ObstacleGrid& grid = director->obstacleGrid;
+    const uint32_t seenBit = commander->SeenBit();
+    const uint32_t listedBit = commander->ListedBit();
+
+    // 1. Is an enemy near (seen by the side in the buckets around), or known?
+    enemyNear = 0;
+    bool enemyKnown = false;
+    for (int c = std::max(bucketColumn - 1, 0); c <= bucketColumn + 1 && c < grid.columns && !enemyNear; ++c)
+        for (int r = std::max(bucketRow - 1, 0); r <= bucketRow + 1 && r < grid.rows && !enemyNear; ++r) {
+            const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
+            if (!listed) continue;
+            for (const BotSquad* other : *listed) {
+                if (other->commander == commander || other->members.empty()) continue;
+                for (const Soldier* m : other->members) {
+                    if (m->seenMask & seenBit) {
+                        enemyNear = 1;
+                        break;
+                    }
+                    if (m->seenMask & listedBit) enemyKnown = true;
+                }
+                if (enemyNear) break;
+            }
+        }
+
+    // 2. Targets out of sight and away are dropped.
+    for (Soldier* m : members) {
+        if (IsLocalPlayer(m) || !m->target) continue;
+        if (!(m->target->seenMask & seenBit) && DistSq(Pos(m->target), Pos(m)) > kLoseTargetDistanceSq)
+            m->target = nullptr;
+    }
+
+    // 3. An idle squad goes to where it last saw an enemy it no longer sees.
+    if (!enemyNear && leader && !IsLocalPlayer(leader) && enemyKnown && arrivalPause == 0 && objectiveIndex < 0) {
+        float limit = director->viewRangeSq;
+        const SpottedRecord* candidate = nullptr;
+        for (auto it = commander->spotted.begin(); it != commander->spotted.end(); ++it) {
+            if (it->soldier->seenMask & seenBit) continue;
+            // Records lie at z = 0: measured in the ground plane, or a
+            // squad on high ground would never arrive.
+            const float d = DistSq2(Pos(leader), it->position);
+            if (d >= limit) continue;
+            if (d < kArrivedDistanceSq) {
+                arrivalPause = kArrivalPauseSteps;
+                it->soldier->seenMask &= ~listedBit;
+                commander->spotted.erase(it);
+                candidate = nullptr;
+                break;
+            }
+            limit = d;
+            candidate = &*it;
+        }
+        if (candidate && arrivalPause == 0) {
+            if (DistSq2(candidate->position, target) > kRetargetDistanceSq) {
+                target = candidate->position;
+                PlanPath();
+            }
+            if (DistSq2(target, Pos(leader)) > kRetargetDistanceSq) leader->moveFlags |= kBotMoving;
+        }
+    }
+
+    // 4. One member collects loose body parts.
+    if ((director->level >= kCollectorLevel || commander->side == 0) && world && !world->groundParts.empty()) {
+        Soldier* candidate = nullptr;
+        Soldier* armless = nullptr;
+        for (Soldier* m : members) {
+            m->stateFlags &= static_cast<uint8_t>(~kBotCollector);
+            if (IsLocalPlayer(m) || (m->stateFlags & kBotClosing) || (m == leader && enemyNear)) continue;
+            if (!candidate || m->type == kSoldierTypeCollector) candidate = m;
+            if (!HasNode(m, "RLowerArm")) {
+                armless = m;
+                if (armless == candidate) break;
+            }
+        }
+        if (armless)
+            armless->stateFlags |= kBotCollector;
+        else if (candidate && !enemyNear)
+            candidate->stateFlags |= kBotCollector;
+    }
+
+    // 5. The local player's squad shows him the nearest cover.
+    if (leader && IsLocalPlayer(leader)) {
+        leader->cover = nullptr;
+        leader->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
+        Obstacle* best = nullptr;
+        float bestD = kPlayerCoverDistanceSq;
+        for (int c = std::max(bucketColumn - 1, 0); c <= bucketColumn + 1 && c < grid.columns; ++c)
+            for (int r = std::max(bucketRow - 1, 0); r <= bucketRow + 1 && r < grid.rows; ++r) {
+                std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r);
+                if (!obstacles) continue;
+                for (Obstacle& o : *obstacles) {
+                    const float d = DistSq(Vector3{o.x, o.y, o.z}, Pos(leader));
+                    if (d < bestD) {
+                        bestD = d;
+                        best = &o;
+                    }
+                }
+            }
+        if (best) {
+            leader->cover = best;
+            leader->moveFlags |= kBotToHideSpot;
+        }
+    }
+
+    // 6. In contact: targets, glances and cover.
+    if (enemyNear) {
+        underFire = 0;
+        if (order == SquadOrder::Investigate && objectiveIndex >= 0) {
+            order = IdleOrderOfSide(commander->side);
+            if (SideObjective* o = Objective()) o->active = 0;
+        }
+        if (order == SquadOrder::None && leader && !IsLocalPlayer(leader)) {
+            target = Flat(Pos(leader));
+            PlanPath();
+        }
+        for (Soldier* m : members) {
+            if (IsLocalPlayer(m)) continue;
+            m->ChooseTarget();
+            if (!m->target) LookAside(m, false);
+        }
+        if (director->level > kCoverLevel) ChooseCover();
+        return;
+    }
+
+    // 7. Just arrived: look around for a while.
+    if (arrivalPause > 0) {
+        if (!(leader && IsLocalPlayer(leader)))
+            for (Soldier* m : members) LookAside(m, true);
+        --arrivalPause;
+        return;
+    }
+
+    // 8. By order.
+    switch (order) {
+    case SquadOrder::None:
+    case SquadOrder::FollowPlayer:
+        for (Soldier* m : members) {
+            if (IsLocalPlayer(m) || (m->moveFlags & (kBotMoving | kBotEvading))) continue;
+            if (RandomInt() % 4 == 0) LookAside(m, true);
+        }
+        break;
+    case SquadOrder::JoinSquad: {
+        if (joinTarget || !leader) break;
+        order = IdleOrderOfSide(commander->side);
+        BotSquad* nearest = nullptr;
+        float best = 0.0f;
+        for (BotSquad& other : commander->squads) {
+            if (&other == this || other.removed || other.members.empty() || !other.leader) continue;
+            const float d = DistSq(Pos(other.leader), Pos(leader));
+            if (!nearest || d < best) {
+                nearest = &other;
+                best = d;
+            }
+        }
+        if (nearest) {
+            joinTarget = nearest;
+            order = SquadOrder::JoinSquad;
+            target = nearest->centre;
+            PlanPath();
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void BotSquad::ChooseCover() {
+    ObstacleGrid& grid = director->obstacleGrid;
+    std::vector<BotVehicleView> vehicles;
+    GatherBotVehicles(commander ? commander->world : nullptr, &vehicles);
+    for (Soldier* m : members) {
+        Soldier* t = m->target;
+        if (!t || IsLocalPlayer(m) || m->health > t->health) continue;
+        const void* old = m->cover;
+        m->cover = nullptr;
+        float best = kCoverSearchSq;
+        bool vehicleCover = false;
+        for (const BotVehicleView& v : vehicles) {
+            const float dm = DistSq(Pos(m), v.position);
+            const float dt = DistSq(Pos(t), v.position);
+            if (dm < best && dm < dt && dt < kVehicleCoverTargetSq) {
+                m->cover = v.vehicle;
+                best = dm;
+                vehicleCover = true;
+            }
+        }
+        int32_t ownColumn = 0, ownRow = 0;
+        grid.BucketOf(Pos(m).x, Pos(m).y, &ownColumn, &ownRow);
+        for (int c = std::max(ownColumn - 1, 0); c <= bucketColumn + 1 && c < grid.columns - 1; ++c)
+            for (int r = std::max(ownRow - 1, 0); r <= bucketRow + 1 && r < grid.rows - 1; ++r) {
+                std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r);
+                if (!obstacles) continue;
+                for (Obstacle& o : *obstacles) {
+                    const Vector3 at{o.x, o.y, o.z};
+                    if (!director->navGrid.IsWalkable(&Pos(m), &at, true)) continue;
+                    const float dm = DistSq(Pos(m), at);
+                    const float dt = DistSq(Pos(t), at);
+                    if (dm < best && dm < dt && dt < kObstacleCoverTargetSq) {
+                        m->cover = &o;
+                        best = dm;
+                        vehicleCover = false;
+                    }
+                }
+            }
+        if (m->cover) {
+            if (vehicleCover)
+                m->moveFlags |= kBotVehicleCover;
+            else
+                m->moveFlags &= static_cast<uint8_t>(~kBotVehicleCover);
+            if (m->cover != old) {
+                m->countdown = static_cast<uint8_t>(kCoverCountdownBase + RandomInt() % kCoverCountdownSpread);
+                m->moveFlags |= kBotToHideSpot;
+            }
+        } else {
+            m->moveFlags &= static_cast<uint8_t>(~kBotVehicleCover);
+        }
+    }
+}

@@ -1,0 +1,167 @@
+// What a bot sees and whom it fights: the view cone, line of sight, its
+// own look around, target choice and the reaction to being hit.
+#include "ai/bot_director.h"
+#include "ai/bot_soldier.h"
+#include "core/math/random.h"
+#include "world/projectile.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float kConeSlope = 1.73205f;
+constexpr float kHurtHealth = 25.0f;
+constexpr float kCurrentTargetBonus = 1.15f;
+constexpr float kAlertedConeDot = 0.75f;
+constexpr int kUnarmedOwnThreat = 5;
+constexpr int kUnarmedEnemyThreat = 10;
+
+}  // namespace
+
+using namespace bot;
+
+void Soldier::GetLookDirection(Vector3* out) const {
+    const Vector3 d = Sub(lookPoint, motion.position);
+    if (LengthSq(d) < 0.5f) {
+        *out = motion.heading;
+        return;
+    }
+    *out = Normalized(d, motion.heading);
+}
+
+bool Soldier::CanSee(const Vector3* point) const {
+    const BotDirector* director = DirectorOf(this);
+    if (!director) return false;
+    Vector3 look;
+    GetLookDirection(&look);
+    const Vector3 d = Sub(*point, motion.position);
+    return ViewConeContains(d.x, d.y, d.z, look.x, look.y, look.z, director->viewRangeSq);
+}
+
+bool Soldier::HasLineOfSight(Soldier* other) {
+    Vector3 eye, d;
+    EyeRay(this, other, &eye, &d);
+    if (LengthSq(d) < 0.1f) d = Vector3{1.0f, 0.0f, 0.0f};
+    Vector3 look;
+    GetLookDirection(&look);
+    const float along = Dot(d, look);
+    const float lateral = std::fabs(d.x * look.y - d.y * look.x);
+    if (!(along * kConeSlope > lateral)) return false;
+    return RayHitsSoldier(this, other, eye, Normalized(d));
+}
+
+void Soldier::ChooseTarget() {
+    BotDirector* director = DirectorOf(this);
+    if (!squad || !squad->commander || !director || RawWeaponKind(this) == BotWeaponKind::kFlag) return;
+    const SideCommander* commander = squad->commander;
+    if (target && DistSq(Pos(target), motion.position) > director->viewRangeSq) target = nullptr;
+
+    const ObstacleGrid& grid = director->obstacleGrid;
+    int32_t column = 0, row = 0;
+    grid.BucketOf(motion.position.x, motion.position.y, &column, &row);
+    const int ownKind = RawWeaponKind(this);
+    float best = 0.0f;
+    for (int c = std::max(column - 1, 0); c <= column + 1 && c < grid.columns; ++c)
+        for (int r = std::max(row - 1, 0); r <= row + 1 && r < grid.rows; ++r) {
+            const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
+            if (!listed) continue;
+            for (const BotSquad* other : *listed) {
+                if (other->commander == commander) continue;
+                for (Soldier* b : other->members) {
+                    if (!(b->seenMask & commander->SeenBit())) continue;
+                    const Vector3 toB = Sub(Pos(b), motion.position);
+                    const float d = LengthSq(toB);
+                    if (d > director->viewRangeSq) continue;
+                    const int band = ThreatDistanceBand(d);
+                    int threat = ownKind < 0 ? kUnarmedOwnThreat : director->threats.Value(ownKind, band);
+                    const int theirKind = RawWeaponKind(b);
+                    threat += theirKind < 0 ? kUnarmedEnemyThreat : director->threats.Value(theirKind, band);
+                    float score = 10.0f - b->health * 0.1f + static_cast<float>(threat);
+                    if (b == target) score *= kCurrentTargetBonus;
+                    if (b->target == this) score *= 2.0f;
+                    if ((moveFlags & kBotAlerted) && Dot(motion.heading, Normalized(toB)) > kAlertedConeDot)
+                        score *= 2.0f;
+                    if (b->stateFlags & kBotBombAttached) score *= 0.25f;
+                    if (score > best) {
+                        best = score;
+                        target = b;
+                    }
+                }
+                if ((moveFlags & kBotAlerted) && target && target->target == this)
+                    moveFlags &= static_cast<uint8_t>(~kBotAlerted);
+            }
+        }
+
+    if (target) return;
+    if (squad->leader == this && cover) {
+        waypoint = Flat(motion.position);
+        squad->PlanPath();
+    }
+    cover = nullptr;
+    moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
+}
+
+void Soldier::LookAround() {
+    BotDirector* director = DirectorOf(this);
+    if (!squad || !squad->commander || !director) return;
+    SideCommander* commander = squad->commander;
+    const ObstacleGrid& grid = director->obstacleGrid;
+    int32_t column = 0, row = 0;
+    grid.BucketOf(motion.position.x, motion.position.y, &column, &row);
+    for (int c = std::max(column - 1, 0); c <= column + 1 && c < grid.columns - 1; ++c)
+        for (int r = std::max(row - 1, 0); r <= row + 1 && r < grid.rows - 1; ++r) {
+            const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
+            if (!listed) continue;
+            for (const BotSquad* other : *listed) {
+                if (other->commander == commander) continue;
+                for (Soldier* e : other->members) {
+                    if ((e->seenMask & commander->SeenBit()) || !(e->health > 0.0f)) continue;
+                    if (!CanSee(&Pos(e)) || !HasLineOfSight(e)) continue;
+                    if (!(e->seenMask & commander->ListedBit())) {
+                        commander->spotted.push_back(SpottedRecord{e, Flat(Pos(e))});
+                        e->seenMask |= commander->ListedBit();
+                    }
+                    e->seenMask |= commander->SeenBit();
+                }
+            }
+        }
+
+    ChooseTarget();
+    if (!target && squad && !squad->enemyNear && squad->underFire) {
+        const float chance = director->level * 100.0f + 10.0f;
+        if (static_cast<float>(RandomInt() % 100) < chance) {
+            squad->commander->ReportThreat(motion.position.x, motion.position.y, motion.position.z, -alertDir.x,
+                                           -alertDir.y, -alertDir.z);
+            squad->underFire = 0;
+        }
+    }
+    moveFlags &= static_cast<uint8_t>(~kBotAlerted);
+}
+
+void Soldier::ReactToAttack(PositionedObject* source) {
+    if (!squad) return;
+    if (health < kHurtHealth) stateFlags |= kBotHurt;
+    const Projectile* shot = dynamic_cast<const Projectile*>(source);
+    Soldier* shooter = shot ? shot->owner : nullptr;
+    if (shooter && IsLocalPlayer(shooter) && shooter->health > 0.0f && shooter->side != side) shooter->target = this;
+    if ((moveFlags & kBotAlerted) || (target && target->target == this)) return;
+    if (!shot) return;
+    // Where the projectile came from: back along its last step.
+    Vector3 d = Flat(Sub(shot->motion.previousPosition, shot->motion.position));
+    if (d.x == 0.0f && d.y == 0.0f) return;
+    d = Normalized(d);
+    if (squad->enemyNear) {
+        moveFlags |= kBotAlerted;
+        alertDir = d;
+        return;
+    }
+    if (!shooter || shooter->side == side) return;
+    squad->underFire = 1;
+    for (Soldier* m : squad->members) {
+        m->moveFlags |= kBotAlerted;
+        m->alertDir = d;
+    }
+}
+
+void Soldier::NotifyAiOfDeath(const Projectile* source) {
+    if (BotDirector* director = DirectorOf(this)) director->OnSoldierDeath(this, source);
+}

@@ -1,0 +1,119 @@
+// The projectile manager's frame step, both sides measured in one run:
+//   - 1,000 projectiles in flight against 100: the cost per projectile may
+//     grow by at most 1.5 x;
+//   - the 1,000 as a share of a 16.7 ms frame (target: under 2 %).
+// The mix is that of a busy battle: bullets, rockets and tumbling hand
+// grenades, built without their particle effects (those belong to the
+// particle benchmarks) and without shooters, so none leaves by distance.
+#include <benchmark/benchmark.h>
+
+#include "bench/side_by_side.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "core/helpers/data_text.h"
+#include "gfx/models/model.h"
+#include "gfx/models/model_startup.h"
+#include "gfx_null/null_backend.h"
+#include "physics/collision_pools.h"
+#include "tests/support/source_tree.h"
+#include "world/unit_type_tables.h"
+#include "world/world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using side_by_side::Measure;
+
+constexpr double kFrameSeconds = 0.0167;
+constexpr float kDt = 1.0f / 60.0f;
+double g_few = 0, g_many = 0;
+constexpr int kFew = 100, kMany = 1000;
+
+struct Bench {
+    fs::path old = fs::current_path();
+    fs::path dir;
+    bool ready = false;
+    Bench() {
+        const std::string root = SourceTreeRoot();
+        if (root.empty() || SourceTreeFile("data/models/projectiles/rocket.mbm").empty()) return;
+        dir = fs::temp_directory_path() /
+              ("korrin-bench-projectiles-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        for (const char* folder : {"stats", "models/projectiles"}) {
+            fs::create_directories(dir / "data" / folder);
+            fs::copy(fs::path(root) / "data" / folder, dir / "data" / folder, fs::copy_options::recursive);
+        }
+        fs::current_path(dir);
+        SetDataProblemEcho(false);
+        NullStartDevice(640, 480);
+        CreateModelNodePool();
+        CreateCollisionPools();
+        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
+        ready = ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
+    }
+    ~Bench() {
+        ClearModelCache();
+        DestroyCollisionPools();
+        fs::current_path(old);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+Bench& Shared() {
+    static Bench bench;
+    return bench;
+}
+
+void Fill(World& world, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int type = i % 10 < 5 ? kProjectileBullet : i % 10 < 7 ? kProjectileRocket : kProjectileHandGrenade;
+        const Vector3 at{float(i % 40), float(i / 40), 20.0f};
+        const Vector3 velocity{type == kProjectileBullet ? 250.0f : 20.0f, float(i % 7), 5.0f};
+        world.projectiles.Spawn(type, &at, &velocity, 10.0f, nullptr, nullptr);
+    }
+}
+
+void MeasureFlight(benchmark::State& state, int count, double* seconds) {
+    if (!Shared().ready) {
+        state.SkipWithError("generated projectile models missing");
+        return;
+    }
+    World world(nullptr);
+    Fill(world, count);
+    // As many projectile steps on each side per iteration.
+    const int frames = kMany / count;
+    Measure(state, seconds, [&] {
+        for (int f = 0; f < frames; ++f) world.projectiles.Update(kDt);
+    });
+    *seconds /= frames;
+    benchmark::DoNotOptimize(world.projectiles.Count());
+}
+
+void BM_HundredProjectiles(benchmark::State& state) { MeasureFlight(state, kFew, &g_few); }
+BENCHMARK(BM_HundredProjectiles)->Unit(benchmark::kMicrosecond);
+void BM_ThousandProjectiles(benchmark::State& state) { MeasureFlight(state, kMany, &g_many); }
+BENCHMARK(BM_ThousandProjectiles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nProjectile manager, both sides measured in this run (processor time):\n");
+    if (g_few > 0 && g_many > 0) {
+        const double growth = (g_many / kMany) / (g_few / kFew);
+        std::printf("  %-50s %7.2f x per projectile  (target at most 1.5 x: %s)\n", "1,000 in flight against 100",
+                    growth, growth <= 1.5 ? "met" : "NOT MET");
+        const double share = g_many / kFrameSeconds;
+        std::printf("  %-50s %7.3f %% of a 16.7 ms frame  (target under 2 %%: %s)\n", "1,000 in flight, one step",
+                    share * 100.0, share < 0.02 ? "met" : "NOT MET");
+    }
+    return 0;
+}

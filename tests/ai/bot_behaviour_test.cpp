@@ -1,0 +1,355 @@
+// A single bot: what it sees, whom it targets, when its line of fire is
+// clear, which cover it takes, and where it stands against its target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bot_test_support.h"
+#include "world/local_player.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+using BotPerception = BotWorldTest;
+
+TEST_F(BotPerception, SeesWithinSixtyDegreesAndTheDifficultysRange) {
+    const struct {
+        float level, distance, degrees;
+        bool seen;
+    } cases[] = {
+        {0.0f, 70.0f, 0.0f, false}, {1.0f, 70.0f, 0.0f, true},  {0.0f, 60.0f, 0.0f, true},
+        {0.0f, 20.0f, 59.0f, true}, {0.0f, 20.0f, 61.0f, false}, {1.0f, 20.0f, -61.0f, false},
+        {1.0f, 20.0f, 180.0f, false},
+    };
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    SetUpBots();
+    for (const auto& c : cases) {
+        Bots().SetDifficulty(c.level, true);
+        const float a = c.degrees * kPi / 180.0f;
+        const Vector3 point{100.0f + c.distance * std::cos(a), 100.0f + c.distance * std::sin(a), 1.0f};
+        EXPECT_EQ(bot->CanSee(&point), c.seen) << c.level << " " << c.distance << " at " << c.degrees;
+    }
+    // The look point, not the heading, sets the cone; too near the body
+    // to tell a direction, the heading does.
+    bot->lookPoint = Vector3{100.0f, 110.0f, 1.0f};
+    const Vector3 north{100.0f, 130.0f, 1.0f}, east{130.0f, 100.0f, 1.0f};
+    EXPECT_TRUE(bot->CanSee(&north));
+    EXPECT_FALSE(bot->CanSee(&east));
+    bot->lookPoint = Vector3{100.2f, 100.2f, 1.0f};
+    EXPECT_TRUE(bot->CanSee(&east));
+}
+
+TEST_F(BotPerception, NoLineOfSightToSomeoneBehind) {
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* behind = AddSoldier(0, 90.0f, 100.0f);
+    SetUpBots();
+    EXPECT_FALSE(bot->HasLineOfSight(behind));
+}
+
+// An enemy of side 0 seen by side 1, within reach of the bot's buckets.
+Soldier* SeenEnemy(BotWorldTest* t, Soldier* enemy, SideCommander& by) {
+    enemy->seenMask |= by.SeenBit();
+    (void)t;
+    return enemy;
+}
+
+TEST_F(BotPerception, TargetsTheMostDangerousSeenEnemy) {
+    struct Enemy {
+        float x, health;
+        bool seen, targetsBot, bomb;
+    };
+    const struct {
+        Enemy a, b;
+        int chosen;  // 0 a, 1 b, -1 none
+    } cases[] = {
+        {{110, 100, true, false, false}, {112, 40, true, false, false}, 1},   // weaker
+        {{110, 100, true, false, false}, {112, 40, false, false, false}, 0},  // b unseen
+        {{110, 100, true, true, false}, {112, 40, true, false, false}, 0},    // a aims at the bot
+        {{110, 40, true, false, true}, {112, 100, true, false, false}, 1},    // a carries a bomb
+        {{110, 100, true, false, false}, {170, 0, true, false, false}, 0},    // b beyond 65 units
+        {{110, 100, false, false, false}, {112, 40, false, false, false}, -1},
+    };
+    for (const auto& c : cases) {
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        Soldier* a = AddSoldier(0, c.a.x, 100.0f);
+        Soldier* b = AddSoldier(0, c.b.x, 100.0f);
+        SetUpBots();
+        Bots().SetDifficulty(0.0f, true);
+        ASSERT_NE(a->squad, b->squad);
+        const Enemy* e[2] = {&c.a, &c.b};
+        Soldier* s[2] = {a, b};
+        for (int i = 0; i < 2; ++i) {
+            s[i]->health = e[i]->health > 0 ? e[i]->health : 100.0f;
+            if (e[i]->seen) SeenEnemy(this, s[i], Commander(1));
+            if (e[i]->targetsBot) s[i]->target = bot;
+            if (e[i]->bomb) s[i]->stateFlags |= kBotBombAttached;
+        }
+        bot->ChooseTarget();
+        Soldier* expected = c.chosen < 0 ? nullptr : s[c.chosen];
+        EXPECT_EQ(bot->target, expected) << "row with a at " << c.a.x << ", b at " << c.b.x;
+        Restart();
+    }
+}
+
+TEST_F(BotPerception, KeepingTheCurrentTargetOutweighsASmallHealthEdge) {
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* a = AddSoldier(0, 110.0f, 100.0f);
+    Soldier* b = AddSoldier(0, 112.0f, 100.0f);
+    SetUpBots();
+    a->seenMask |= Commander(1).SeenBit();
+    b->seenMask |= Commander(1).SeenBit();
+    a->health = 100.0f;
+    b->health = 90.0f;  // unarmed both: 10 - 10 + 15 = 15 against 16
+    bot->target = a;    // 15 x 1.15 = 17.25
+    bot->ChooseTarget();
+    EXPECT_EQ(bot->target, a);
+    b->health = 60.0f;  // 19 beats 17.25
+    bot->ChooseTarget();
+    EXPECT_EQ(bot->target, b);
+}
+
+TEST_F(BotPerception, AHitTurnsTheWholeSquadTowardTheShooterUnlessInContact) {
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* mate = AddSoldier(1, 100.5f, 100.0f);
+    SetUpBots();
+    ASSERT_EQ(bot->squad, mate->squad);
+    bot->health = 20.0f;
+    bot->ReactToAttack(nullptr);
+    EXPECT_NE(bot->stateFlags & kBotHurt, 0) << "below 25 health it is hurt";
+    EXPECT_EQ(mate->moveFlags & kBotAlerted, 0) << "without a projectile nothing says where from";
+}
+
+// --- Line of fire -----------------------------------------------------------
+
+using BotLineOfFire = BotWorldTest;
+
+float HillAtX150(float x, float) { return x > 145.0f && x < 155.0f ? 4.0f : 1.0f; }
+
+TEST_F(BotLineOfFire, SquadMatesRocketsAndHillsBlockTheShot) {
+    const struct {
+        int kind;
+        float mateX, mateY;  // a squad mate (0, 0: none)
+        float targetX;
+        bool hill;
+        bool clear;
+    } cases[] = {
+        {1, 0, 0, 130, false, true},
+        {1, 115, 101.5f, 130, false, false},  // 1.5 units off the line
+        {1, 115, 102.5f, 130, false, true},   // 2.5 units off
+        {2, 127, 102.5f, 130, false, false},  // a rocket lands within 4 units of the mate
+        {2, 115, 102.5f, 130, false, true},
+        {1, 115, 101.0f, 112, false, true},   // the mate stands beyond the target
+        {1, 85, 100.0f, 130, false, true},    // and behind the shooter
+        {2, 0, 0, 104, false, false},         // a rocket needs 5 units
+        {1, 0, 0, 200, true, false},          // the hill rises over the line
+        {1, 0, 0, 140, true, true},           // the target stands before it
+    };
+    for (const auto& c : cases) {
+        level.shape = c.hill ? HillAtX150 : nullptr;
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        Soldier* mate = c.mateX != 0 ? AddSoldier(1, c.mateX, c.mateY) : nullptr;
+        SetUpBots();
+        if (mate && mate->squad != bot->squad) {
+            mate->squad->RemoveMember(mate);
+            bot->squad->AddMember(mate);
+        }
+        bot->aimDirection = Vector3{1.0f, 0.0f, 0.0f};
+        const Vector3 to{c.targetX - 100.0f, 0.0f, 0.0f};
+        const float d = to.x;
+        EXPECT_EQ(bot->HasClearShot(&to, c.kind, 1.0f, 0.0f, 0.0f, d), c.clear)
+            << "kind " << c.kind << ", mate at (" << c.mateX << ", " << c.mateY << "), target at " << c.targetX;
+        Restart();
+    }
+}
+
+TEST_F(BotLineOfFire, ABotWithoutASquadAlwaysHasAClearShot) {
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    const Vector3 to{2.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(bot->HasClearShot(&to, 2, 1.0f, 0.0f, 0.0f, 2.0f));
+}
+
+TEST_F(BotLineOfFire, AimErrorSettlesWhileTheAimHoldsAndResetsOtherwise) {
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* enemy = AddSoldier(0, 101.0f, 100.0f);
+    SetUpBots();
+    Bots().SetDifficulty(0.0f, true);
+    bot->target = enemy;
+    bot->stateFlags |= kBotWantsFire;
+    bot->aimError = 0.001f;
+    bot->AimAndFire(0.1f);
+    EXPECT_NEAR(bot->aimError, 0.001f * 0.99f, 1e-8f);
+    bot->motion.heading = Vector3{0.0f, 1.0f, 0.0f};
+    bot->stateFlags |= kBotWantsFire;
+    bot->AimAndFire(0.1f);
+    EXPECT_FLOAT_EQ(bot->aimError, 0.0005f) << "the target left the aim";
+    bot->aimError = 0.002f;
+    bot->AimAndFire(0.1f);
+    EXPECT_FLOAT_EQ(bot->aimError, 0.0005f) << "a step without firing";
+    enemy->health = 0.0f;
+    bot->AimAndFire(0.1f);
+    EXPECT_EQ(bot->target, nullptr) << "the dead are dropped";
+}
+
+// --- Cover --------------------------------------------------------------------
+
+using BotCover = BotWorldTest;
+
+TEST_F(BotCover, WeakerMembersTakeTheNearestReachableObstacleBetween) {
+    const struct {
+        float obstacleX, obstacleY;
+        float botHealth;
+        bool taken;
+    } cases[] = {
+        {105, 102, 50, true},
+        {105, 102, 100, true},   // as strong as its target
+        {105, 102, 120, false},  // stronger: no cover
+        {95, 100, 50, true},     // behind it, still nearer to it than to the target
+        {160, 100, 50, false},   // nearer to the target than to the bot
+        {100, 160, 50, false},   // 60 units off: beyond 50
+    };
+    for (const auto& c : cases) {
+        level.trees = {Vector3{c.obstacleX, c.obstacleY, 1.0f}};
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        Soldier* enemy = AddSoldier(0, 130.0f, 100.0f);
+        SetUpBots();
+        bot->health = c.botHealth;
+        bot->target = enemy;
+        bot->squad->ChooseCover();
+        EXPECT_EQ(bot->cover != nullptr, c.taken) << "obstacle at (" << c.obstacleX << ", " << c.obstacleY << ")";
+        if (c.taken) {
+            EXPECT_NE(bot->moveFlags & kBotToHideSpot, 0);
+            EXPECT_EQ(bot->moveFlags & kBotVehicleCover, 0);
+            EXPECT_GE(bot->countdown, 15);
+            EXPECT_LT(bot->countdown, 40);
+        }
+        Restart();
+    }
+}
+
+TEST_F(BotCover, HidesBehindATreeThenPeeksToOneSide) {
+    level.trees = {Vector3{110.0f, 100.0f, 1.0f}};
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    // Unarmed bots fight within 1.5 units: the enemy stands by the tree.
+    Soldier* enemy = AddSoldier(0, 111.5f, 100.0f);
+    SetUpBots();
+    bot->target = enemy;
+    enemy->target = bot;
+    std::list<Obstacle>* trees = Bots().obstacleGrid.ObstaclesAt(1, 1);
+    ASSERT_TRUE(trees && trees->size() == 1u);
+    bot->cover = &trees->front();
+    bot->moveFlags |= kBotToHideSpot;
+    Vector3 move{0, 0, 0};
+    bot->CombatMovement(&move);
+    // Radius 1: the hiding spot is 3 units behind the tree, away from the enemy.
+    EXPECT_NEAR(move.x, 7.0f, 1e-4f);
+    EXPECT_NEAR(move.y, 0.0f, 1e-4f);
+    bot->motion.position = Vector3{107.0f, 100.0f, 1.0f};
+    bot->countdown = 1;
+    bot->CombatMovement(&move);
+    EXPECT_EQ(bot->moveFlags & kBotToHideSpot, 0) << "the countdown ran out: peek";
+    EXPECT_GE(bot->countdown, 15);
+    bot->CombatMovement(&move);
+    EXPECT_NEAR(std::fabs(bot->waypoint.y - 100.0f), 6.0f, 1e-4f) << "6 units to the side";
+    EXPECT_NEAR(bot->waypoint.x, 107.0f, 1e-4f);
+    EXPECT_NE(bot->moveFlags & kBotMoving, 0);
+}
+
+// --- Stand against the target ---------------------------------------------------
+
+using BotCombatMovement = BotWorldTest;
+
+TEST_F(BotCombatMovement, AnUnarmedBotClosesToItsBand) {
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* enemy = AddSoldier(0, 110.0f, 100.0f);
+    SetUpBots();
+    bot->target = enemy;
+    Vector3 move{0, 0, 0};
+    bot->CombatMovement(&move);
+    EXPECT_NE(bot->stateFlags & kBotClosing, 0);
+    EXPECT_NEAR(move.x, 10.0f - 0.75f, 1e-4f) << "a sword closes to 0.75 units";
+    bot->motion.position.x = 109.0f;  // in band (1 unit), 0.25 from the goal
+    bot->CombatMovement(&move);
+    EXPECT_EQ(bot->stateFlags & kBotClosing, 0);
+    EXPECT_EQ(bot->moveFlags & kBotMoving, 0);
+}
+
+TEST_F(BotCombatMovement, AHurtBotInTheOpenRunsFromANearEnemyAndHidesFromAFarOne) {
+    const struct {
+        float distance;
+        bool runs;
+    } cases[] = {{50.0f, true}, {99.0f, true}, {120.0f, false}};
+    for (const auto& c : cases) {
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        Soldier* enemy = AddSoldier(0, 100.0f + c.distance, 100.0f);
+        SetUpBots();
+        bot->target = enemy;
+        bot->health = 20.0f;
+        bot->stateFlags |= kBotHurt;
+        Vector3 move{0, 0, 0};
+        bot->CombatMovement(&move);
+        EXPECT_EQ((bot->moveFlags & kBotMoving) != 0, c.runs) << c.distance;
+        if (c.runs) EXPECT_NEAR(move.x, -1.0f, 1e-5f);
+        EXPECT_NE(bot->stateFlags & kBotHurt, 0);
+        Restart();
+    }
+}
+
+// --- The squad's combat step ---------------------------------------------------------
+
+using SquadCombat = BotWorldTest;
+
+TEST_F(SquadCombat, AnEnemySeenInANeighbouringBucketIsNear) {
+    const struct {
+        float enemyX, enemyY;
+        bool near;
+    } cases[] = {{150, 150, true}, {250, 250, true}, {350, 150, false}, {150, 350, false}};
+    for (const auto& c : cases) {
+        Soldier* bot = AddSoldier(1, 150.0f, 150.0f);
+        Soldier* enemy = AddSoldier(0, c.enemyX, c.enemyY);
+        SetUpBots();
+        enemy->seenMask |= Commander(1).SeenBit();
+        bot->squad->Combat();
+        EXPECT_EQ(bot->squad->enemyNear != 0, c.near) << c.enemyX << ", " << c.enemyY;
+        Restart();
+    }
+}
+
+TEST_F(SquadCombat, ATargetOutOfSightIsKeptWithinTwentyUnits) {
+    const struct {
+        float distance;
+        bool kept;
+    } cases[] = {{15.0f, true}, {25.0f, false}};
+    for (const auto& c : cases) {
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        AddSoldier(1, 100.5f, 100.0f);
+        Soldier* enemy = AddSoldier(0, 100.0f + c.distance, 100.0f);
+        SetUpBots();
+        bot->squad->members.back()->target = enemy;
+        bot->squad->Combat();
+        EXPECT_EQ(bot->squad->members.back()->target == enemy, c.kept) << c.distance;
+        Restart();
+    }
+}
+
+TEST_F(SquadCombat, AnIdleSquadWalksToARememberedEnemyAndPausesThere) {
+    Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* enemy = AddSoldier(0, 140.0f, 100.0f);
+    SetUpBots();
+    Commander(1).RecordSighting(enemy, enemy->motion.position);
+    BotSquad* squad = bot->squad;
+    squad->Combat();
+    EXPECT_FLOAT_EQ(squad->target.x, 140.0f);
+    EXPECT_NE(bot->moveFlags & kBotMoving, 0);
+    bot->motion.position.x = 138.0f;
+    squad->Combat();
+    // Arrived: the record goes, and the pause of 3 steps begins with this one.
+    EXPECT_EQ(squad->arrivalPause, 2);
+    EXPECT_TRUE(Commander(1).spotted.empty());
+    EXPECT_EQ(enemy->seenMask & Commander(1).ListedBit(), 0u);
+    squad->Combat();
+    squad->Combat();
+    EXPECT_EQ(squad->arrivalPause, 0);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// Weapons in a real world through the real back end: the generated
+// weapons lying in the valley beside the jeep, each in its own colours
+// (not black), then a machine gun firing a burst (a bright muzzle flash at
+// the muzzle, tracers on their way) and a rocket crossing the view, seen
+// in two frames 0.2 s apart (it moves, its trail behind it).
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/debug/debug_pane.h"
+#include "core/math/matrix.h"
+#include "core/math/projection.h"
+#include "core/math/random.h"
+#include "core/settings/settings.h"
+#include "gfx/camera/spring_camera.h"
+#include "gfx/models/model.h"
+#include "gfx/renderer.h"
+#include "physics/collision_pools.h"
+#include "scene/lighting_manager.h"
+#include "scene/render/world_renderer.h"
+#include "scene/visibility_updater.h"
+#include "visual/visual_env.h"
+#include "world/generic_object.h"
+#include "world/unit_type_tables.h"
+#include "world/weapon.h"
+#include "world/world.h"
+
+namespace {
+
+const char* const kTerrain = "data\\models\\land\\greenvale.mbm";
+const char* const kJeep = "data\\models\\vehicles\\jeep.mbm";
+constexpr float kFar = 2500.0f;
+constexpr float kFrameTime = 1.0f / 30.0f;
+
+bool Dark(const Rgb& p) { return Luma(p) < 30; }
+bool Bright(const Rgb& p) { return Luma(p) > 200; }
+// The jeep's olive paint, lit or in shade.
+bool Olive(const Rgb& p) { return p.g > p.b + 15 && p.r > p.b + 5 && Luma(p) > 40; }
+
+int Changed(const Frame& a, const Frame& b, const Rect& area, int tolerance) {
+    int n = 0;
+    for (int y = area.y; y < area.Bottom(); ++y)
+        for (int x = area.x; x < area.Right(); ++x) n += Near(a.At(x, y), b.At(x, y), tolerance) ? 0 : 1;
+    return n;
+}
+
+Rect Around(const Vector3& screen, int half) {
+    Rect r{int(screen.x) - half, int(screen.y) - half, 2 * half, 2 * half};
+    r.x = std::max(0, std::min(r.x, kScreenWidth - r.w));
+    r.y = std::max(0, std::min(r.y, kScreenHeight - r.h));
+    return r;
+}
+
+class WeaponVisualTest : public VisualTest {
+protected:
+    void SetUp() override {
+        VisualTest::SetUp();
+        m_settings = g_Settings;
+        g_Settings.shaderQuality = 2;
+        g_Settings.terrainOption = 1;
+        g_Settings.skyOption = 1;
+        g_Settings.shadowMode = 0;
+        g_Settings.reflectionMode = 0;
+        g_Settings.postEffectOption = 0;
+        g_Settings.treeBillboards = 0;
+        // The console's default states, as in the game (no debug drawing).
+        CreateDebugPane((std::filesystem::temp_directory_path() / "korrin-weapon-visual-dpane.history").string());
+        CreateCollisionPools();
+        RandomSeed(11);
+        ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
+        ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
+        ASSERT_TRUE(ProjectileTypeTable::Load("data\\stats\\projectiles.txt"));
+        m_world = std::make_unique<World>(nullptr);
+        m_world->LoadTerrain(kTerrain);
+        ASSERT_TRUE(m_world->terrain.HasSegments()) << "the sample terrain did not load";
+        m_renderer = std::make_unique<WorldRenderer>(m_world.get());
+        m_renderer->StopThreads();
+        m_renderer->LoadShaders();
+        m_renderer->lighting->Update(0.0f);
+    }
+    void TearDown() override {
+        if (m_world) m_world->Clear();
+        m_renderer.reset();
+        m_world.reset();
+        WeaponTypeTable::Clear();
+        GrenadeTypeTable::Clear();
+        ProjectileTypeTable::Clear();
+        ClearModelCache();
+        DestroyCollisionPools();
+        DestroyDebugPane();
+        g_Settings = m_settings;
+        VisualTest::TearDown();
+    }
+
+    Vector3 Ground(float x, float y, float lift = 0.0f) {
+        return Vector3{x, y, m_world->terrain.SampleHeight(x, y) + lift};
+    }
+
+    Weapon* Lay(int kind, const Vector3& at, float yaw) {
+        Weapon* weapon = m_world->CreateWeapon(kind, 1);
+        weapon->SetPosition(&at);
+        weapon->SetYaw(yaw);
+        m_world->AddDroppedWeapon(weapon);
+        return weapon;
+    }
+
+    void Step(float dt) {
+        m_world->Update(dt);
+        m_renderer->lighting->Update(dt);
+        m_renderer->RebuildPoolsNow(kPoolAll);
+    }
+
+    void DrawFrame() {
+        SpringCamera camera(m_eye, m_target, Vector3{0, 0, 1});
+        SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, kFar);
+        camera.MakeCurrent(nullptr, false);
+        m_renderer->PreRender(0);
+        ClearScreen();
+        SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, kFar);
+        Matrix4 projection;
+        GfxGetProjectionMatrix(&projection);
+        VisibilityUpdater* culler = m_world->GetVisibilityUpdater();
+        culler->SetCurrentSlot(0);
+        culler->BuildFrustum(&projection, kFar, 2.0f, 0);
+        camera.MakeCurrent(nullptr, false);
+        m_renderer->RenderScene(0, false, false);
+        GfxUnbindShaderProgram();
+        for (int stage = 0; stage < 4; ++stage) GfxUnbindTexture(stage);
+        GfxSetEnabled(kRenderCapBlend, false);
+    }
+
+    Vector3 Project(const Vector3& p) {
+        SpringCamera camera(m_eye, m_target, Vector3{0, 0, 1});
+        SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, kFar);
+        camera.MakeCurrent(nullptr, false);
+        Vector3 s{-1000, -1000, 0};
+        WorldToScreen(&s, p);
+        return s;
+    }
+
+    Settings m_settings{};
+    std::unique_ptr<World> m_world;
+    std::unique_ptr<WorldRenderer> m_renderer;
+    Vector3 m_centre{-120.0f, -60.0f, 0.0f};
+    Vector3 m_eye, m_target;
+};
+
+TEST_F(WeaponVisualTest, WeaponsAndTheJeepKeepTheirColours) {
+    const Vector3 c = m_centre;
+    m_eye = Ground(c.x, c.y - 4.5f, 2.2f);
+    m_target = Ground(c.x, c.y + 1.0f, 0.2f);
+    Step(0.0f);
+    DrawFrame();
+    const Frame bare = Grab("bare");
+
+    const int kinds[] = {kWeaponMachineGun, kWeaponRocketLauncher, kWeaponFlameThrower, kWeaponSword,
+                         kWeaponGrenadeLauncher, kWeaponFlag};
+    std::vector<Weapon*> laid;
+    for (int i = 0; i < 6; ++i)
+        laid.push_back(Lay(kinds[i], Ground(c.x - 1.9f + 0.75f * float(i), c.y + 0.3f * float(i % 2), 0.12f), 1.5708f));
+    const Vector3 jeepAt = Ground(c.x + 1.0f, c.y + 7.0f, 1.0f);
+    GenericObject* jeep = m_world->CreateGenericObject(kJeep, &jeepAt, 0.5f);
+    ASSERT_NE(jeep, nullptr);
+    ASSERT_TRUE(jeep->HasModel());
+    Step(0.0f);
+    ASSERT_EQ(m_renderer->weaponPool.InstanceCount(), laid.size());
+    DrawFrame();
+    const Frame laidOut = Grab("laid");
+
+    for (size_t i = 0; i < laid.size(); ++i) {
+        ASSERT_TRUE(laid[i]->HasModel()) << "kind " << kinds[i];
+        const Rect area = Around(Project(*laid[i]->GetPosition()), 22);
+        const int drawn = Changed(bare, laidOut, area, 20);
+        EXPECT_GT(drawn, 20) << "weapon of kind " << kinds[i] << " is not drawn";
+        // Drawn pixels that are black: the untextured-model fault.
+        int dark = 0;
+        for (int y = area.y; y < area.Bottom(); ++y)
+            for (int x = area.x; x < area.Right(); ++x)
+                if (!Near(bare.At(x, y), laidOut.At(x, y), 20) && Dark(laidOut.At(x, y))) ++dark;
+        EXPECT_LT(dark, drawn / 2) << "weapon of kind " << kinds[i] << " is drawn black";
+    }
+    const Rect jeepArea = Around(Project(jeepAt), 40);
+    // Olive paint in light and shade; its tyres are the only black.
+    EXPECT_GT(Share(laidOut, jeepArea, Olive), 0.15) << "the jeep is not olive: " << ToString(Mean(laidOut, jeepArea));
+    EXPECT_LT(Share(laidOut, jeepArea, Dark), 0.35) << "the jeep is drawn black";
+}
+
+TEST_F(WeaponVisualTest, AGunFiresAndARocketFlies) {
+    const Vector3 c = m_centre;
+    m_eye = Ground(c.x - 6.0f, c.y - 6.0f, 2.5f);
+    m_target = Ground(c.x, c.y + 4.0f, 1.0f);
+    // A machine gun held up, pointing along +y: its muzzle 1 forward.
+    Weapon* gun = m_world->CreateWeapon(kWeaponMachineGun, 0);
+    gun->SetHidden(false);
+    const Vector3 hand = Ground(c.x - 2.0f, c.y, 1.3f);
+    const Vector3 forward{0.0f, 1.0f, 0.0f};
+    gun->SetPosition(&hand);
+    gun->SetPointing(&forward);
+    gun->Update(0.0f);
+    Vector3 muzzle;
+    Matrix4TransformPoint(&muzzle, *gun->GetTransform(), Vector3{1.0f, 0.0f, 0.25f});
+    EXPECT_NEAR(muzzle.y, hand.y + 1.0f, 1e-4f);
+    Step(0.0f);
+    DrawFrame();
+    const Frame bare = Grab("gun");
+
+    // A burst: everything the gun fires this frame goes off.
+    int shots = 0;
+    gun->timer = -0.25f;
+    while (gun->TryFire()) {
+        const Vector3 velocity{forward.x * 250.0f, forward.y * 250.0f, 0.0f};
+        m_world->projectiles.Spawn(kProjectileBullet, &muzzle, &velocity, 9.0f, nullptr, shots == 0 ? gun : nullptr);
+        ++shots;
+    }
+    EXPECT_GE(shots, 2);
+    // A rocket from the right across the view.
+    const Vector3 launch = Ground(c.x + 5.0f, c.y + 4.0f, 1.5f);
+    const Vector3 rocketVelocity{-20.0f, 0.0f, 0.0f};
+    const Weapon* launcher = m_world->CreateWeapon(kWeaponRocketLauncher, 0);
+    Projectile* rocket =
+        m_world->projectiles.Spawn(kProjectileRocket, &launch, &rocketVelocity, 90.0f, nullptr, launcher);
+    ASSERT_NE(rocket, nullptr);
+    Step(1.0f / 60.0f);
+    DrawFrame();
+    const Frame firing = Grab("firing");
+    const Rect flash = Around(Project(muzzle), 14);
+    EXPECT_GT(Count(firing, flash, Bright), 12) << "no bright muzzle flash at the muzzle: "
+                                                << ToString(Mean(firing, flash));
+    EXPECT_GT(Luma(Mean(firing, flash)), Luma(Mean(bare, flash)) + 25);
+
+    const Vector3 before = *rocket->GetPosition();
+    const Vector3 screenBefore = Project(before);
+    for (int i = 0; i < 6; ++i) Step(kFrameTime);
+    DrawFrame();
+    const Frame later = Grab("rocket_later");
+    const Vector3 after = *rocket->GetPosition();
+    ASSERT_TRUE(rocket->alive);
+    EXPECT_LT(after.x, before.x - 3.0f) << "the rocket does not fly";
+    const Vector3 screenAfter = Project(after);
+    EXPECT_GT(std::abs(screenAfter.x - screenBefore.x), 30.0f);
+    // It is drawn where it is now.
+    EXPECT_GT(Changed(bare, later, Around(screenAfter, 10), 25), 15) << "the rocket is not drawn where it flies";
+}
+
+}  // namespace
