@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "ai/bot_squad.h"
 #include "core/math/primitives.h"
 #include "core/math/vector.h"
 #include "physics/collision_manager.h"
 #include "physics/hit_record.h"
 #include "world/player_body.h"
+#include "world/soldier.h"
 #include "world/world.h"
 
 namespace {
@@ -40,23 +42,15 @@ bool CastTerrainSegment(World* world, const Vector3& from, const Vector3& to, Ve
 
 Soldier* FindTakeoverSoldier(World* world, const Vector3& near) {
     if (!world) return nullptr;
+    const int index = world->bots.FindTakeoverSoldier(near.x, near.y, near.z);
     std::vector<Soldier*>* side = world->GetSideSoldiers(0);
-    if (!side) return nullptr;
-    Soldier* best = nullptr;
-    float bestDistance = 0.0f;
-    for (Soldier* soldier : *side) {
-        const std::unique_ptr<PlayerBody> body = MakePlayerBody(soldier);
-        if (!body || body->GetHealth() <= 0.0f) continue;
-        const float d = Vector3DistanceSquared(body->GetPosition(), near);
-        if (!best || d < bestDistance) {
-            best = soldier;
-            bestDistance = d;
-        }
-    }
-    return best;
+    if (index < 0 || !side || index >= static_cast<int>(side->size())) return nullptr;
+    return (*side)[static_cast<size_t>(index)];
 }
 
-void ChooseSquadLeaderOf(Soldier*) {}
+void ChooseSquadLeaderOf(Soldier* soldier) {
+    if (soldier && soldier->squad) soldier->squad->ChooseLeader();
+}
 
 int SoldierSideOf(Soldier* soldier) {
     const std::unique_ptr<PlayerBody> body = MakePlayerBody(soldier);

@@ -1,7 +1,6 @@
 #pragma once
 // What the game camera asks of the world queries, the bot director and
-// the squads. Until the director and the squads join the world the
-// take-over search answers from the side lists.
+// the squads.
 #include "core/math/types.h"
 
 class Soldier;
