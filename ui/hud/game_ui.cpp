@@ -13,11 +13,11 @@
 #include "core/math/vector.h"
 #include "core/screens/screen_stack.h"
 #include "gfx/renderer.h"
-#include "ui/hud/mission_link.h"
 #include "ui/menu/menu.h"
 #include "ui/options/options_menu.h"
 #include "ui/screens/campaign.h"
 #include "world/game_camera.h"
+#include "world/mission_script.h"
 #include "world/player_body.h"
 #include "world/player_intents.h"
 #include "world/world.h"
@@ -313,8 +313,10 @@ void CGameUI::Restart() {
     g_GameCamera.SetHud(this);
     g_GameCamera.SetWorld(world);
     if (world) world->LoadLevel(world->levelFile, kRestartSections);
-    MissionReset(missions);
-    MissionUpdate(missions, 0.0f);
+    if (missions) {
+        missions->Reset();
+        missions->Update(0.0f);
+    }
 }
 
 void CGameUI::StartFade(uint32_t colour, float seconds, bool run, bool fromColour) {

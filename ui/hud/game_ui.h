@@ -12,6 +12,7 @@
 
 #include "core/math/types.h"
 #include "ui/hud/hud_messages.h"
+#include "world/mission_link.h"
 
 class Menu;
 class MissionScript;
@@ -48,7 +49,7 @@ void DrawColouredSprite(Texture& texture, const Vector3& centre, uint32_t colour
 // The packed colour of r, g, b, a (0..1, times 255, truncated).
 uint32_t ColorToArgb(const float rgba[4]);
 
-class CGameUI {
+class CGameUI : public MissionHud {
 public:
     enum Mode : int32_t { kModePlaying = 0, kModePause = 1, kModeGameOver = 2, kModeNothing = 3, kModeEnding = 4 };
     static constexpr int32_t kNoAction = 999999;
@@ -56,19 +57,19 @@ public:
     static constexpr int32_t kRadarRange = 70;
 
     CGameUI(World* world, MissionScript* missions);
-    ~CGameUI();
+    ~CGameUI() override;
     CGameUI(const CGameUI&) = delete;
     CGameUI& operator=(const CGameUI&) = delete;
 
     void Update(float dt);
     void Render();
     void RenderAllyMarkers();
-    void StartFade(uint32_t colour, float seconds, bool run, bool fromColour);
+    void StartFade(uint32_t colour, float seconds, bool run, bool fromColour) override;
     void ShowPartsPanel();
-    int ToggleScoreTable(float seconds);
-    void SetMissionComplete() { missionComplete = true; }
+    int ToggleScoreTable(float seconds) override;
+    void SetMissionComplete() override { missionComplete = true; }
     bool IsMissionComplete() const { return missionComplete; }
-    void SetMode(int mode);
+    void SetMode(int mode) override;
     void CloseMenu();
     void Restart();
     void DropAmmoIcon();
@@ -78,7 +79,7 @@ public:
     Vector3 GetStatusSlotPosition(int slot) const;
     void UpdateDialogueBox(float dt);
 
-    int GetMode() const { return mode; }
+    int GetMode() const override { return mode; }
     int GetPendingAction() const { return pendingAction; }
     Menu* GetRegularMenu() const { return regular.get(); }
     Menu* GetOverlayMenu() const { return overlay.get(); }

@@ -12,11 +12,11 @@
 #include "scene/particles/emitter_params.h"
 #include "scene/particles/view_basis.h"
 #include "ui/hud/game_ui.h"
-#include "ui/hud/mission_link.h"
 #include "ui/menu/menu.h"
 #include "ui/options/options_menu.h"
 #include "ui/widgets/widget.h"
 #include "world/game_camera.h"
+#include "world/mission_script.h"
 #include "world/player_body.h"
 #include "world/unit_type_tables.h"
 #include "world/world.h"
@@ -135,7 +135,7 @@ void CGameUI::RenderPlaying() {
         DrawMessages();
         if (world) world->particles.RenderOverlayEmitters();
     }
-    MissionDrawSoldierCounter(missions, 1.0f);
+    if (missions) missions->DrawSoldierCounter(1.0f);
     if (world && world->descriptor.gameType == kGameTypeSlayer) DrawClock();
     if (missionComplete) DrawMissionComplete();
     DrawFade();

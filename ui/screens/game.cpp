@@ -13,7 +13,6 @@
 #include "gfx/renderer.h"
 #include "gfx/viewport.h"
 #include "scene/visibility_updater.h"
-#include "ui/hud/mission_link.h"
 #include "ui/screens/game_start.h"
 #include "world/game_camera.h"
 #include "world/player_body.h"
@@ -32,7 +31,7 @@ void CentreCursor() {
 
 }  // namespace
 
-CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, nullptr), world(&renderer), renderer(&world) {
+CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, &missions), world(&renderer), renderer(&world) {
     InputSetCursorImage("data\\ui\\target.png", 0.0f);
     ClearModelCache();
     CentreCursor();
@@ -48,7 +47,7 @@ CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, nullptr), world(&re
     } else {
         world.LoadLevel(kDefaultLevel, LevelLoadMask::kAll);
     }
-    MissionAttach(nullptr, &world, &ui, &cameras);
+    missions.Attach(&world, &ui, &cameras, &missionLink);
     g_GameCamera.SetPlayerControl(true);
     // Camera 0 behind the player; a level without soldiers keeps the
     // camera where the reset put it.
@@ -62,7 +61,7 @@ CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, nullptr), world(&re
                           true);
     }
     CentreCursor();
-    MissionUpdate(nullptr, 0.0f);
+    missions.Update(0.0f);
 }
 
 CGame::~CGame() { g_GameCamera.SetCameras(nullptr); }
@@ -73,7 +72,7 @@ void CGame::Update(float dt) {
     cameras.Update(dt, false, true);
     g_GameCamera.Update(pausedDt);
     world.Update(dt);
-    MissionUpdate(nullptr, pausedDt);
+    missions.Update(pausedDt);
     cameras.MakeCurrent(nullptr);
     renderer.Update(dt);
     ui.Update(dt);

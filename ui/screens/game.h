@@ -1,6 +1,6 @@
 #pragma once
 // The screen a level is played on: it owns the running world with its HUD,
-// its renderer and its camera pair, runs the game camera's player control,
+// its renderer, its mission script and its camera pair, runs the game camera's player control,
 // the world, the HUD and the 3D sound listener every frame, and draws the
 // scene with the HUD over it.
 #include <string>
@@ -9,7 +9,9 @@
 #include "gfx/camera/camera_pair.h"
 #include "scene/render/world_renderer.h"
 #include "ui/hud/game_ui.h"
+#include "ui/screens/game_mission_link.h"
 #include "world/level_descriptor.h"
+#include "world/mission_script.h"
 #include "world/world.h"
 
 class CGame : public CScreen {
@@ -38,5 +40,7 @@ private:
     CGameUI ui;
     World world;
     WorldRenderer renderer;
+    MissionScript missions;
     CameraPair cameras;
+    GameMissionLink missionLink{&world};
 };
