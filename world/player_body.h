@@ -28,6 +28,8 @@ public:
     virtual Vector3 GetVehicleHeading() const = 0;
     virtual bool HasVehicleInReach() const = 0;
     virtual bool HasWeaponInReach() const = 0;
+    // The kind of the weapon in reach, -1 when none.
+    virtual int GetWeaponInReachKind() const = 0;
     virtual bool HasCurrentWeapon() const = 0;
     virtual int GetCurrentWeaponKind() const = 0;
     // Rounds in the clip and the clip size, both as displayed (not raw).

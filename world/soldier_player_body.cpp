@@ -29,6 +29,7 @@ public:
     Vector3 GetVehicleHeading() const override { return s.motion.heading; }
     bool HasVehicleInReach() const override { return s.vehicleMode == kOnFoot && s.nearbyVehicle != nullptr; }
     bool HasWeaponInReach() const override { return s.pendingWeapon != nullptr; }
+    int GetWeaponInReachKind() const override { return s.pendingWeapon ? s.pendingWeapon->GetKind() : -1; }
     bool HasCurrentWeapon() const override { return s.GetCurrentWeapon() != nullptr; }
     int GetCurrentWeaponKind() const override {
         const Weapon* w = s.GetCurrentWeapon();

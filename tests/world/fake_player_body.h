@@ -40,6 +40,7 @@ public:
     Vector3 GetVehicleHeading() const override { return vehicleHeading; }
     bool HasVehicleInReach() const override { return vehicleInReach; }
     bool HasWeaponInReach() const override { return weaponInReach; }
+    int GetWeaponInReachKind() const override { return weaponInReach ? weaponKind : -1; }
     bool HasCurrentWeapon() const override { return hasWeapon; }
     int GetCurrentWeaponKind() const override { return weaponKind; }
     int GetClipAmmo() const override { return hasWeapon ? clip : 0; }

@@ -111,7 +111,7 @@ void CGameUI::UpdateMessages(float dt) {
     if (body->HasVehicleInReach())
         messages.ShowVehicleMessage(0, 0);
     else if (body->HasWeaponInReach())
-        messages.ShowPickupMessage(body->GetCurrentWeaponKind());
+        messages.ShowPickupMessage(body->GetWeaponInReachKind());
     else if (!g_GameCamera.pointed)
         messages.ClearStanding();
     else if (!messages.HasStanding() && SoldierSideIs(g_GameCamera.pointed, 0))
