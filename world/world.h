@@ -150,6 +150,10 @@ public:
     void SetUnitsActive(bool on);
     void SetDialogueEnabled(bool on);
     void SkipDialogueLine() { dialogue.SetTimeLeft(0.0f); }
+    // The mission dialogue (world/dialogue_script.h): a script file, or one
+    // prompt line. Both hold the lock.
+    bool LoadDialogue(const std::string& path);
+    void QueueDialogueLine(float duration, const char* format, const char* arguments);
 
     // --- Bot goals (world_bots.cpp) ------------------------------------------------
     // The objective list of a side's commander; null for a side without one.

@@ -12,6 +12,7 @@
 #include "physics/collision_instance.h"
 #include "scene/trees/tree.h"
 #include "scene/visibility_updater.h"
+#include "world/game_camera.h"
 #include "world/generic_object.h"
 #include "world/unit_type_tables.h"
 #include "world/world.h"
@@ -103,6 +104,8 @@ void World::Update(float dt) {
     UpdateDroppedItems(g);
     // 15. Dialogue.
     if (dialogueEnabled) dialogue.Update(g);
+    // 16. The first-person weapon pass, with the unpaused frame time.
+    g_GameCamera.UpdateWeaponView(dt);
     // 17. Particles and terrain segment visibility.
     particles.Update(g);
     terrain.Update(g);

@@ -22,6 +22,12 @@ extern void* g_AppInstance;
 // the process exit code.
 int GameMain(void* instance);
 
+class CScreen;
+// The first screen the entry point pushes (the start screen when none is
+// set). Test harness programs set another before calling GameMain.
+using FirstScreenFactory = CScreen* (*)();
+void SetFirstScreenFactory(FirstScreenFactory factory);
+
 // Window procedure of the game window.
 std::intptr_t MainWindowProc(PlatformWindow* window, unsigned message, std::uintptr_t wParam,
                              std::intptr_t lParam);

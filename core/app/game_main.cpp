@@ -13,9 +13,11 @@
 #include "core/sys/system_info.h"
 #include "gfx/renderer.h"
 #include "platform/window.h"
-#include "ui/screens/start_screen.h"
+#include "ui/screens/title_intro.h"
 
 namespace {
+
+FirstScreenFactory g_firstScreenFactory = nullptr;
 
 // The start-up once the window exists. Leaves g_AppRunning false when a
 // step fails that the game cannot run without.
@@ -61,9 +63,7 @@ void StartUp(PlatformWindow* window) {
     InputInitMouse(window, setup.fullScreen);
 
     LoadStartupData();
-    // The intro and title are not started yet: under Wine they do not see
-    // the console key (being looked into).
-    PushScreen(new CStartScreen());
+    PushScreen(g_firstScreenFactory ? g_firstScreenFactory() : new CTitleIntro());
     PlatformShowCursor(false);
 }
 
@@ -80,6 +80,8 @@ void ShutDown() {
 }
 
 }  // namespace
+
+void SetFirstScreenFactory(FirstScreenFactory factory) { g_firstScreenFactory = factory; }
 
 int GameMain(void* instance) {
     // Seeds the random generator from the millisecond clock, once, before

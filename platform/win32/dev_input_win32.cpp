@@ -70,6 +70,9 @@ DIPROPHEADER DeviceProperty(DWORD size) {
     return header;
 }
 
+// Key events kept between two reads of the keyboard.
+constexpr DWORD kKeyEventBuffer = 64;
+
 struct EnumContext {
     IDirectInput8A* input;
     IDirectInputDevice8A* device;
@@ -87,7 +90,17 @@ BOOL CALLBACK EnumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context
 PlatformInputDevice* PlatformOpenKeyboard(void* instance, PlatformWindow* window, bool exclusive) {
     const DWORD cooperation = exclusive ? (DISCL_EXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY)
                                         : (DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
-    return OpenSystemDevice(instance, window, GUID_SysKeyboard, &c_dfDIKeyboard, cooperation);
+    PlatformInputDevice* d = OpenSystemDevice(instance, window, GUID_SysKeyboard, &c_dfDIKeyboard, cooperation);
+    if (d != nullptr) {
+        // The key events between two reads are kept, so a press shorter
+        // than a frame is still seen; without the buffer the state alone
+        // is read.
+        DIPROPDWORD buffer = {};
+        buffer.diph = DeviceProperty(sizeof(DIPROPDWORD));
+        buffer.dwData = kKeyEventBuffer;
+        d->device->SetProperty(DIPROP_BUFFERSIZE, &buffer.diph);
+    }
+    return d;
 }
 
 PlatformInputDevice* PlatformOpenMouse(void* instance, PlatformWindow* window, bool exclusive) {
@@ -150,7 +163,19 @@ PlatformInputResult PlatformReadKeyboard(PlatformInputDevice* device, uint8_t ke
     if (device == nullptr || device->device == nullptr) return PlatformInputResult::Failed;
     BYTE state[256];
     const HRESULT hr = device->device->GetDeviceState(sizeof(state), state);
-    if (SUCCEEDED(hr)) memcpy(keys, state, sizeof(state));
+    if (FAILED(hr)) return ToResult(hr);
+    // A key that went down since the last read counts as down now, even
+    // when it was let go again before this read (a slow frame).
+    DIDEVICEOBJECTDATA events[kKeyEventBuffer];
+    for (;;) {
+        DWORD count = kKeyEventBuffer;
+        if (FAILED(device->device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), events, &count, 0)) || count == 0)
+            break;
+        for (DWORD i = 0; i < count; ++i)
+            if ((events[i].dwData & 0x80) != 0 && events[i].dwOfs < sizeof(state)) state[events[i].dwOfs] = 0x80;
+        if (count < kKeyEventBuffer) break;
+    }
+    memcpy(keys, state, sizeof(state));
     return ToResult(hr);
 }
 

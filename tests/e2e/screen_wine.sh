@@ -26,7 +26,7 @@ links_backend() {
 }
 
 programs=()
-for entry in Korrin-GL:opengl32.dll Korrin-D3D:d3d9.dll; do
+for entry in ${KORRIN_PROGRAMS:-Korrin-GL:opengl32.dll Korrin-D3D:d3d9.dll}; do
     program=${entry%%:*}
     dll=${entry#*:}
     if links_backend "$E2E_WINDOWS_BUILD/programs/$program.exe" "$dll"; then

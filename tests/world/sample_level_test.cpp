@@ -4,12 +4,14 @@
 // it and every spawn point and goal on the map.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "core/helpers/data_text.h"
 #include "support/source_tree.h"
 #include "world/generic_object.h"
 #include "world/level_file.h"
+#include "world/mission_script.h"
 #include "world/unit_type_tables.h"
 #include "world_fixture.h"
 
@@ -21,7 +23,8 @@ using SampleLevelTest = WorldTest;
 
 TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
     if (!CopyTreeData({"levels", "stats", "models/land", "models/objects"}) ||
-        !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/objects/crate.mbm"))
+        !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/land/frontier.mbm") ||
+        !fs::exists("data/models/objects/crate.mbm"))
         GTEST_SKIP() << "generated models missing (build the tools first)";
     // The game's own tables.
     SoldierTypeTable::Clear();
@@ -40,6 +43,14 @@ TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
         {"data\\levels\\land02.txt", 2, 9, 1, 5, 2, 2},
         {"data\\levels\\land01.txt", 2, 8, 1, 5, 2, 2},
         {"data\\levels\\title.txt", 1, 4, 0, 0, 0, 0},
+        {"data\\levels\\mission01.txt", 2, 9, 0, 5, 0, 2},
+        {"data\\levels\\mission02.txt", 2, 5, 0, 6, 1, 2},
+        {"data\\levels\\mission03.txt", 2, 11, 0, 4, 0, 2},
+        {"data\\levels\\mission04.txt", 2, 11, 1, 5, 1, 2},
+        {"data\\levels\\slayer01.txt", 2, 8, 0, 4, 2, 2},
+        {"data\\levels\\slayer02.txt", 2, 8, 0, 3, 2, 2},
+        {"data\\levels\\flag01.txt", 2, 8, 0, 4, 2, 2},
+        {"data\\levels\\flag02.txt", 2, 8, 0, 3, 2, 2},
     };
     for (const auto& l : levels) {
         ClearDataProblems();
@@ -84,6 +95,43 @@ TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
         for (const LevelSpawn& s : file.spawns)
             for (const Vector3& p : s.points) above(p, "spawn point");
     }
+}
+
+// The scripted missions' prompt point and goal area are on their land: a
+// soldier standing on the knoll of the first mission is close enough to
+// the prompt point, and the gorge of the third lies below the goal's depth.
+TEST_F(SampleLevelTest, TheMissionTriggersLieWhereASoldierCanStand) {
+    if (!CopyTreeData({"levels", "stats", "models/land", "models/objects"}) ||
+        !fs::exists("data/models/land/frontier.mbm"))
+        GTEST_SKIP() << "generated models missing (build the tools first)";
+    // A standing soldier's position lies this far above the ground.
+    const float standing[] = {1.0f, 2.0f};
+
+    ASSERT_TRUE(world->LoadLevel("data\\levels\\mission01.txt", LevelLoadMask::kAll)) << ProblemText();
+    float z = 0;
+    ASSERT_TRUE(world->terrain.GetHeightAt(kMission0PromptPoint.x, kMission0PromptPoint.y, &z, nullptr, nullptr));
+    for (float above : standing)
+        EXPECT_LT(std::fabs(z + above - kMission0PromptPoint.z), kMission0PromptRadius) << "ground " << z;
+
+    ASSERT_TRUE(world->LoadLevel("data\\levels\\mission03.txt", LevelLoadMask::kAll)) << ProblemText();
+    // A walk down the gorge from the team's start: the goal area is reached.
+    DataTextReader reader;
+    ASSERT_TRUE(reader.Open("data\\levels\\mission03.txt"));
+    LevelFile file;
+    ASSERT_TRUE(ReadLevelFile(reader, LevelLoadMask::kAll, true, &file));
+    const Vector3 start = file.soldiers[0].position;
+    EXPECT_FALSE(kMission2GoalArea.Contains(start));
+    bool reached = false;
+    float previous = 0;
+    ASSERT_TRUE(world->terrain.GetHeightAt(start.x, start.y, &previous, nullptr, nullptr));
+    for (float y = start.y; y > -130.0f && !reached; y -= 2.0f) {
+        ASSERT_TRUE(world->terrain.GetHeightAt(start.x, y, &z, nullptr, nullptr));
+        // No step of the way is a cliff.
+        EXPECT_LT(previous - z, 2.0f) << "at y " << y;
+        previous = z;
+        reached = kMission2GoalArea.Contains(Vector3{start.x, y, z + standing[1]});
+    }
+    EXPECT_TRUE(reached);
 }
 
 }  // namespace

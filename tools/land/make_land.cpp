@@ -7,6 +7,9 @@
 //                             ground material (0.125 sand, 0.375 grass,
 //                             0.625 dirt, 0.875 rock), the slice of the
 //                             ground texture sets it shows
+// models/land/frontier.mbm   the campaign's land: the same valley with a
+//                             fortified knoll east of the river and a
+//                             deep gorge cut where the track fords it
 // models/land/landtest_*.png       the near ground slices, 256 x 256
 // models/land/landtest-s0_*.png    the same, 128 x 128 (middle distance)
 // models/land/landtest-s1_*.png    the same, 64 x 64 (far)
@@ -113,13 +116,27 @@ float Material(float x, float y, float h, float nz) {
     return kGrass;
 }
 
-mbm_gen::Model Greenvale() {
+// The campaign's changes to the land: a knoll whose top stands about 10
+// units up at (144.4, -40), and a gorge about 50 units deep over
+// x -60..75, y -165..-89, entered by a long ramp from the north and
+// walled on the other sides.
+float FrontierHeight(float x, float y) {
+    float h = Height(x, y);
+    h += 10.5f * Gauss(x - 144.4f, y + 40.0f, 42.0f);
+    const float across = SmoothStep(-85.0f, -60.0f, x) * (1.0f - SmoothStep(75.0f, 100.0f, x));
+    const float along = SmoothStep(-190.0f, -165.0f, y) * (1.0f - SmoothStep(-89.0f, -10.0f, y));
+    const float gorge = across * along;
+    const float floorHeight = -50.0f + 1.5f * noise::Fbm(x / 30.0f, y / 30.0f, 2, 71);
+    return h + (std::min(h, floorHeight) - h) * gorge;
+}
+
+mbm_gen::Model Land(const char* rootName, float (*heightAt)(float, float)) {
     mbm_gen::Chunk land;
     const int row = kQuads + 1;
     std::vector<float> heights(static_cast<size_t>(row) * row);
     for (int j = 0; j < row; ++j)
         for (int i = 0; i < row; ++i)
-            heights[static_cast<size_t>(j) * row + i] = Height(-kHalfSize + kStep * i, -kHalfSize + kStep * j);
+            heights[static_cast<size_t>(j) * row + i] = heightAt(-kHalfSize + kStep * i, -kHalfSize + kStep * j);
     auto at = [&](int i, int j) {
         i = std::clamp(i, 0, kQuads);
         j = std::clamp(j, 0, kQuads);
@@ -148,7 +165,7 @@ mbm_gen::Model Greenvale() {
             const unsigned a = j * row + i, b = a + 1, c = a + row, d = c + 1;
             land.indices.insert(land.indices.end(), {a, b, c, b, d, c});
         }
-    return mbm_gen::RootOverNode("Greenvale", "Land", land, 0.6180339f);
+    return mbm_gen::RootOverNode(rootName, "Land", land, 0.6180339f);
 }
 
 // ---------------------------------------------------------------------------
@@ -317,7 +334,8 @@ int main(int argc, char** argv) {
     }
     const fs::path data = argv[1];
     const fs::path land = data / "models" / "land";
-    bool ok = asset_file::WriteIfChanged(land / "greenvale.mbm", mbm_gen::Write(Greenvale()));
+    bool ok = asset_file::WriteIfChanged(land / "greenvale.mbm", mbm_gen::Write(Land("Greenvale", Height)));
+    ok &= asset_file::WriteIfChanged(land / "frontier.mbm", mbm_gen::Write(Land("Frontier", FrontierHeight)));
     const char* const names[4] = {"sand", "grass", "dirt", "rock"};
     for (int k = 0; k < 4; ++k) {
         const GroundKind kind = static_cast<GroundKind>(k);

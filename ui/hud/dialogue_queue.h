@@ -42,6 +42,8 @@ public:
     void Update(float dt);
     // The first line while active and not empty, else null.
     const DialogueEntry* GetCurrentLine() const;
+    // The same, for drawing (laying out a line changes it).
+    DialogueEntry* GetCurrentLine() { return m_active && !m_lines.empty() ? &m_lines.front() : nullptr; }
     bool IsWaitingForKey() const;
 
     float GetTimeLeft() const { return m_timeLeft; }

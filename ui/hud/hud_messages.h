@@ -54,6 +54,9 @@ public:
 
     const std::list<HudMessage>& GetFeed() const { return m_feed; }
     const std::list<HudMessage>& GetStanding() const { return m_standing; }
+    // The same, for drawing (laying out a line changes it).
+    std::list<HudMessage>& GetFeed() { return m_feed; }
+    std::list<HudMessage>& GetStanding() { return m_standing; }
     float GetMessageTime() const { return m_messageTime; }
 
     const std::vector<UiText>& GetAmmoTexts() const { return m_ammoTexts; }

@@ -1,0 +1,168 @@
+#!/usr/bin/python3
+"""Pixel checks on screenshots of the game screen (tests/e2e/game_*.sh).
+
+Positions follow the HUD layouts (data/menu/CGameUI_*.txt) on a 1024 x 768
+window at the top-left of the screen. Checks by region and colour:
+
+  game_check.py scene SHOT              the scene is drawn (not one flat colour)
+  game_check.py radar SHOT              the radar disc and its rim are drawn
+  game_check.py clock SHOT              the clock's text is drawn under the radar
+  game_check.py slots SHOT              the three status-slot rings are drawn
+                                        (only while there is a local player)
+  game_check.py status SHOT             the health and ammunition texts are drawn
+  game_check.py ammo-changed A B        the ammunition text differs between A and B
+  game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
+  game_check.py playing PLAYING SHOT    no pause page: the button area as in PLAYING
+
+Exit status 0 when the check holds, 1 with a message on stderr when not.
+"""
+import subprocess
+import sys
+
+W, H = 1024, 768
+
+
+class Image:
+    def __init__(self, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[pos + 1:]
+
+    def at(self, x, y):
+        if x < 0 or y < 0 or x >= self.width or y >= self.height:
+            return (0, 0, 0)
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def region(self, x0, y0, x1, y1):
+        return [self.at(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+
+
+def white(p):
+    return min(p) > 200
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+# Anchors of CGameUI_Regular.txt at 1024 x 768.
+RADAR = (int(0.90 * W), int(0.15 * H))
+SLOTS = (int(0.06 * W), int(0.80 * H) + 48)  # slot centres: + i * 78
+SLOT_STEP = 78
+# The pause page's Resume and Restart buttons.
+BUTTONS = (int(0.36 * W), int(0.34 * H), int(0.36 * W) + 280, int(0.42 * H) + 36)
+
+
+def text_box(x, y):
+    """Where a slot's text is drawn: centred on x, from 30 below the centre."""
+    return (x - 40, y + 28, x + 40, y + 52)
+
+
+def check_scene(img):
+    pixels = img.region(0, 0, W, H // 2)[::7]
+    if len(set(pixels)) < 50:
+        fail(f"the scene looks flat: {len(set(pixels))} colours in the top half")
+
+
+def check_radar(img):
+    cx, cy = RADAR
+    rim = sum(1 for dx in range(-80, 81) for dy in (-70, 70)
+              if (lambda p: p[1] > p[0] + 20 and p[1] > 120)(img.at(cx + dx, cy + dy)))
+    rim += sum(1 for dy in range(-80, 81) for dx in (-70, 70)
+               if (lambda p: p[1] > p[0] + 20 and p[1] > 120)(img.at(cx + dx, cy + dy)))
+    if rim < 6:
+        fail(f"no radar rim around {RADAR}: {rim} rim pixels")
+
+
+def check_clock(img):
+    cx, cy = RADAR
+    n = sum(1 for p in img.region(cx - 20, cy + 68, cx + 40, cy + 90) if white(p))
+    if n < 15:
+        fail(f"no clock text under the radar: {n} white pixels")
+
+
+def ring_pixel(p):
+    return p[1] > 150 and p[1] > p[0] + 30 and p[2] > p[0]
+
+
+def check_slots(img):
+    x, y = SLOTS
+    for slot in range(3):
+        cx = x + slot * SLOT_STEP
+        n = sum(1 for dx in range(-32, 33) for dy in range(-32, 33)
+                if 24 <= (dx * dx + dy * dy) ** 0.5 <= 30 and ring_pixel(img.at(cx + dx, y + dy)))
+        if n < 20:
+            fail(f"no ring of status slot {slot} at ({cx}, {y}): {n} rim pixels")
+
+
+def check_status(img):
+    x, y = SLOTS
+    for slot, name in ((0, "health"), (2, "ammunition")):
+        n = sum(1 for p in img.region(*text_box(x + slot * SLOT_STEP, y)) if white(p))
+        if n < 10:
+            fail(f"no {name} text under its slot: {n} white pixels")
+
+
+def check_ammo_changed(a, b):
+    x, y = SLOTS
+    box = text_box(x + 2 * SLOT_STEP, y)
+    ra = [white(p) for p in a.region(*box)]
+    rb = [white(p) for p in b.region(*box)]
+    changed = sum(1 for p, q in zip(ra, rb) if p != q)
+    if changed < 5:
+        fail(f"the ammunition text did not change ({changed} pixels differ)")
+
+
+def brightness(img, box):
+    pixels = img.region(*box)
+    return sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+
+
+def check_paused(playing, img):
+    corner = (0, H // 2, W // 4, H // 2 + 100)  # away from every widget
+    if brightness(img, corner) >= brightness(playing, corner) - 2:
+        fail("the pause page does not dim the screen")
+    differ = sum(1 for p, q in zip(playing.region(*BUTTONS), img.region(*BUTTONS))
+                 if sum(abs(a - b) for a, b in zip(p, q)) > 60)
+    if differ < 2000:
+        fail(f"no pause buttons: {differ} pixels changed in the button area")
+
+
+def check_playing(playing, img):
+    corner = (0, H // 2, W // 4, H // 2 + 100)
+    if abs(brightness(img, corner) - brightness(playing, corner)) > 12:
+        fail("the screen is still dimmed")
+    white_now = sum(1 for p in img.region(*BUTTONS) if white(p))
+    if white_now > 400:
+        fail(f"the pause page is still up: {white_now} white pixels in the button area")
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    kind = argv[1]
+    shots = [Image(p) for p in argv[2:]]
+    checks = {"scene": check_scene, "radar": check_radar, "clock": check_clock, "slots": check_slots, "status": check_status,
+              "ammo-changed": check_ammo_changed, "paused": check_paused, "playing": check_playing}
+    if kind not in checks:
+        print(f"unknown check {kind}", file=sys.stderr)
+        return 2
+    checks[kind](*shots)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

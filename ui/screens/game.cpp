@@ -1,0 +1,131 @@
+// The game screen: construction, the frame and the draw.
+#include "ui/screens/game.h"
+
+#include <cmath>
+#include <memory>
+
+#include "audio/sound_manager.h"
+#include "core/debug/debug_states.h"
+#include "core/input/mouse.h"
+#include "core/math/vector.h"
+#include "gfx/camera/camera.h"
+#include "gfx/models/model_startup.h"
+#include "gfx/renderer.h"
+#include "gfx/viewport.h"
+#include "scene/visibility_updater.h"
+#include "ui/screens/game_start.h"
+#include "world/game_camera.h"
+#include "world/player_body.h"
+
+namespace {
+
+constexpr float kNear = 1.0f;
+constexpr float kFar = 12500.0f;
+constexpr float kPreDrawFar = 2500.0f;
+constexpr float kFrustumBack = 2.0f;
+constexpr float kPi = 3.14159265358979f;
+
+void CentreCursor() {
+    if (const Setup* setup = GfxGetSetup()) InputSetCursorPosition(setup->width / 2, setup->height / 2, false, false);
+}
+
+}  // namespace
+
+CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, &missions), world(&renderer), renderer(&world) {
+    InputSetCursorImage("data\\ui\\target.png", 0.0f);
+    ClearModelCache();
+    CentreCursor();
+    cameras.MakeCurrent(nullptr);
+    g_GameCamera.SetCameras(&cameras);
+    g_GameCamera.Reset();
+    g_GameCamera.SetHud(&ui);
+    g_GameCamera.SetWorld(&world);
+    // A level that cannot be opened leaves an empty world; play goes on.
+    if (descriptor) {
+        world.descriptor = *descriptor;
+        world.LoadLevel(descriptor->levelPath, LevelLoadMask::kAll);
+    } else {
+        world.LoadLevel(kDefaultLevel, LevelLoadMask::kAll);
+    }
+    missions.Attach(&world, &ui, &cameras, &missionLink);
+    g_GameCamera.SetPlayerControl(true);
+    // Camera 0 behind the player; a level without soldiers keeps the
+    // camera where the reset put it.
+    if (const std::unique_ptr<PlayerBody> body = MakePlayerBody(world.GetLocalPlayer())) {
+        Camera* camera = cameras.GetCamera(0);
+        Vector3 eye = body->GetPosition();
+        eye.z += 5.0f;
+        const Vector3 heading = body->GetHeading();
+        camera->SetPosition(eye, true);
+        camera->SetTarget(Vector3{eye.x + 1000.0f * heading.x, eye.y + 1000.0f * heading.y, eye.z + 1000.0f * heading.z},
+                          true);
+    }
+    CentreCursor();
+    missions.Update(0.0f);
+}
+
+CGame::~CGame() { g_GameCamera.SetCameras(nullptr); }
+
+void CGame::Update(float dt) {
+    const float pausedDt = ui.GetMode() == CGameUI::kModePause ? 0.0f : dt;
+    g_GameCamera.SetCameras(&cameras);
+    cameras.Update(dt, false, true);
+    g_GameCamera.Update(pausedDt);
+    world.Update(dt);
+    missions.Update(pausedDt);
+    cameras.MakeCurrent(nullptr);
+    renderer.Update(dt);
+    ui.Update(dt);
+    cameras.MakeCurrent(nullptr);
+    PlaceListener();
+}
+
+void CGame::PlaceListener() {
+    Camera* camera = GetCurrentCamera();
+    if (!camera) return;
+    const Vector3 eye = *camera->GetPosition();
+    Vector3 facing = *camera->GetTarget();
+    if (const std::unique_ptr<PlayerBody> body = MakePlayerBody(world.GetLocalPlayer())) facing = body->GetListenerPoint();
+    Vector3 front{facing.x - eye.x, facing.y - eye.y, facing.z - eye.z};
+    // A point on the camera itself gives no direction: keep the view's.
+    if (Vector3Length(front) <= 1e-6f) camera->GetLookDirection(&front);
+    Vector3Normalize(&front);
+    SoundManager::SetListener(eye, front);
+    SoundManager::CommitListener();
+}
+
+void CGame::PreRender() {
+    const Setup* setup = GfxGetSetup();
+    if (!setup) return;
+    SetPerspective(0, 0, setup->width, setup->height, kNear, kPreDrawFar);
+    cameras.MakeCurrent(nullptr);
+    renderer.PreRender();
+}
+
+void CGame::Render() {
+    const Setup* setup = GfxGetSetup();
+    if (!setup || setup->width <= 0 || setup->height <= 0) return;
+    const float aspect = static_cast<float>(setup->height) / static_cast<float>(setup->width);
+    Matrix4 projection;
+    BuildPerspectiveMatrix(&projection, kPi / 4.0f, aspect, kNear, kFar);
+    SetFullScreenViewport();
+    GfxSetProjectionMatrix(&projection);
+    if (VisibilityUpdater* culler = world.GetVisibilityUpdater()) {
+        culler->SetCurrentSlot(0);
+        cameras.MakeCurrent(nullptr);
+        culler->BuildFrustum(&projection, kFar, kFrustumBack, 0);
+    }
+    cameras.MakeCurrent(nullptr);
+    renderer.RenderScene(0, false, false);
+    ui.RenderAllyMarkers();
+    SetFullScreenOrtho2D();
+    if (DebugStateOn(DebugState::DrawUi)) ui.Render();
+}
+
+void CGame::OnDisplayChanged() {
+    renderer.LoadShaders();
+    renderer.RebuildPoolsNow(63);
+    world.ApplyOptions();
+}
+
+CScreen* CreateGameScreen(const LevelDescriptor& descriptor) { return new CGame(&descriptor); }
