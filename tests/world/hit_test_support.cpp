@@ -44,6 +44,18 @@ Soldier* HitWorldTest::AddTestSoldier(int side, const Vector3& position) {
     return m_soldiers.back().get();
 }
 
+GenericObject* HitWorldTest::AddObject(const Vector3& at, int kind) {
+    GenericObject* object = world->CreateGenericObject("data\\models\\objects\\barrel.mbm", &at, 0.0f);
+    if (!object) return nullptr;
+    object->kind = kind;
+    object->health = 1000.0f;
+    object->UpdateTransform();
+    object->collision.SyncWithNodes();
+    object->collision.TransformRootBoxes();
+    object->collision.TransformAllGeometry();
+    return object;
+}
+
 void HitWorldTest::SyncBody(Soldier* soldier) {
     soldier->collision.SyncWithNodes();
     soldier->collision.UpdateBoundingSphere();
