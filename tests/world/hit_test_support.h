@@ -25,4 +25,5 @@ protected:
     static int CountBones(Soldier* soldier);
 
     std::vector<std::unique_ptr<Soldier>> m_soldiers;
+    ScoreRecord m_scores;  // four sides of kills, deaths and team kills
 };
