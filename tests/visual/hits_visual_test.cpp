@@ -1,6 +1,8 @@
 // Hits and blasts on the sample level: a grenade going off by the pieces of
 // fallen soldiers and a barrel throws the pieces in reach and hurts the
-// barrel. The world runs its own collision passes; the test draws the
+// barrel; one going off among standing soldiers throws those in reach apart
+// and leaves the one beyond standing; a soldier shot in the right forearm
+// loses it. The world runs its own collision passes; the test draws the
 // soldiers, their torn-off parts and the objects with the visual tests'
 // lit programs.
 #include <cmath>
@@ -58,6 +60,7 @@ struct HitScene {
     std::unique_ptr<Sky> sky;
     std::vector<std::unique_ptr<Soldier>> soldiers;
     ShaderProgram lit, colour;
+    ScoreRecord scores;
     bool loaded = false;
 };
 
@@ -130,6 +133,10 @@ protected:
         HitScene& s = *g_hits;
         s.world = std::make_unique<World>(nullptr);
         s.loaded = s.world->LoadLevel(kLevel, LevelLoadMask::kTerrain);
+        s.scores.kills.assign(2, 0);
+        s.scores.deaths.assign(2, 0);
+        s.scores.teamKills.assign(2, 0);
+        s.world->scores = &s.scores;
         s.lender = std::make_unique<NoonLender>(s.world.get());
         s.lighting = std::make_unique<LightingManager>(s.lender.get());
         s.lender->lighting = s.lighting.get();
@@ -143,6 +150,7 @@ protected:
         if (g_hits) {
             World& w = *g_hits->world;
             w.terrain.world = g_hits->world.get();
+            w.scores = nullptr;
             w.soldiers.clear();
             for (auto& side : w.sides) side.clear();
             while (!w.looseParts.empty()) w.DeleteLooseBodyPart(w.looseParts.back());
@@ -192,6 +200,12 @@ protected:
 };
 
 // Pixels that differ between two frames of the same view.
+int Bones(Soldier* s) {
+    std::list<ModelNode*> nodes;
+    if (s->model.GetRootNode()) s->model.GetRootNode()->CollectDescendants(nodes);
+    return static_cast<int>(nodes.size());
+}
+
 int Changed(const Frame& a, const Frame& b, const Rect& area) {
     int n = 0;
     for (int y = area.y; y < area.y + area.h; ++y)
@@ -252,6 +266,109 @@ TEST_F(HitsVisualTest, ABlastThrowsThePiecesInReach) {
     for (LooseBodyPart* part : w.groundParts)
         EXPECT_LT(part->body.position.z, GroundAt(part->body.position.x, part->body.position.y) + 1.0f)
             << "pieces come down";
+}
+
+TEST_F(HitsVisualTest, AGrenadeThrowsTheSoldiersInReachApart) {
+    World& w = *g_hits->world;
+    const Vector3 c{kSpot.x, kSpot.y, GroundAt(kSpot.x, kSpot.y)};
+    std::vector<Soldier*> ring;
+    for (int i = 0; i < 4; ++i) {
+        const float a = 0.6f + i * 1.5708f;
+        ring.push_back(Stand(c.x + 2.0f * std::cos(a), c.y + 2.0f * std::sin(a), i % 2, a + 3.1416f));
+    }
+    Soldier* beyond = Stand(c.x + 4.0f, c.y + 14.0f, 0, -1.5708f);
+    ASSERT_NE(beyond, nullptr);
+    for (Soldier* s : ring) ASSERT_NE(s, nullptr);
+    const Vector3 barrelAt{c.x - 3.0f, c.y + 1.5f, c.z};
+    GenericObject* barrel = w.CreateGenericObject(kBarrel, &barrelAt, 0.0f);
+    ASSERT_NE(barrel, nullptr);
+    barrel->kind = 1;
+    barrel->health = 1000.0f;
+    barrel->UpdateTransform();
+    barrel->collision.SyncWithNodes();
+    barrel->collision.TransformRootBoxes();
+
+    const Vector3 eye{c.x - 6.0f, c.y - 10.0f, c.z + 9.0f};
+    const Vector3 target{c.x, c.y + 3.0f, c.z};
+    Draw(eye, target);
+    const Frame before = Grab("blast_before");
+
+    Sphere blast{Vector3{c.x, c.y, c.z + 0.3f}, 4.0f};
+    const size_t lying = w.groundParts.size();
+    w.collision.Explode(&blast, 300.0f, beyond);
+    for (Soldier* s : ring) EXPECT_LE(s->health, 0.0f) << "a soldier 2 from the blast survived";
+    EXPECT_GT(beyond->health, 0.0f);
+    EXPECT_EQ(w.groundParts.size() - lying, 44u) << "every soldier in reach comes apart";
+    EXPECT_LT(barrel->health, 1000.0f);
+    // Same-side kills are charged to the thrower's side, the others credited.
+    EXPECT_EQ(w.GetTeamKills(0), 2);
+    EXPECT_EQ(w.GetKills(0), 2);
+
+    Step(0.3f);
+    float highest = -1e9f;
+    for (size_t i = lying; i < w.groundParts.size(); ++i) {
+        LooseBodyPart* part = w.groundParts[i];
+        highest = std::fmax(highest, part->body.position.z);
+    }
+    EXPECT_GT(highest, c.z + 1.0f) << "the blast threw the pieces up";
+    Draw(eye, target);
+    const Frame after = Grab("blast_after");
+    EXPECT_GT(Changed(before, after, Rect{0, 0, kScreenWidth, kScreenHeight}), 2000);
+    EXPECT_EQ(Bones(beyond), 11) << "beyond the blast nothing comes off";
+
+    Step(2.5f);
+    Draw(eye, target);
+    Grab("blast_settled");
+    for (LooseBodyPart* part : w.groundParts)
+        EXPECT_LT(part->body.position.z, GroundAt(part->body.position.x, part->body.position.y) + 1.5f)
+            << "pieces come down";
+}
+
+TEST_F(HitsVisualTest, AShotForearmComesOff) {
+    World& w = *g_hits->world;
+    const Vector3 c{kSpot.x + 30.0f, kSpot.y, GroundAt(kSpot.x + 30.0f, kSpot.y)};
+    Soldier* s = Stand(c.x, c.y, 1, 0.0f);
+    ASSERT_NE(s, nullptr);
+    const Vector3 eye{c.x + 3.5f, c.y - 4.5f, c.z + 2.2f};
+    const Vector3 target{c.x, c.y, c.z + 1.0f};
+    Draw(eye, target);
+    Grab("limb_before");
+
+    // Shots from the soldier's right side at its forearm until it comes off.
+    int shots = 0;
+    while (s->model.FindNode("RLowerArm") && shots < 10) {
+        SyncBody(s);
+        CollisionPart* forearm = s->collision.FindPartByNodeName("RLowerArm");
+        ASSERT_NE(forearm, nullptr);
+        // From outside the arm, on the line from the chest through it.
+        const Vector3 aim = forearm->sphereCentre;
+        const Vector3 chest = s->collision.FindPartByNodeName("Chest")->sphereCentre;
+        float ox = aim.x - chest.x, oy = aim.y - chest.y;
+        const float ol = std::sqrt(ox * ox + oy * oy);
+        ox /= ol;
+        oy /= ol;
+        const Vector3 from{aim.x + 3.0f * ox, aim.y + 3.0f * oy, aim.z};
+        auto& flying = w.projectiles.GetProjectiles();
+        flying.emplace_back();
+        Projectile& p = flying.back();
+        p.type = kProjectileBullet;
+        p.damage = 10.0f;
+        p.motion.previousPosition = from;
+        p.motion.position = Vector3{aim.x - 0.01f * ox, aim.y - 0.01f * oy, aim.z};
+        p.motion.direction = Vector3{-ox, -oy, 0};
+        p.motion.speed = 300.0f;
+        w.collision.UpdateProjectiles();
+        EXPECT_FALSE(p.alive) << "shot " << shots << " missed";
+        flying.pop_back();
+        ++shots;
+    }
+    EXPECT_EQ(s->model.FindNode("RLowerArm"), nullptr) << "the forearm is still on after " << shots << " shots";
+    EXPECT_GE(shots, 2) << "25 health takes more than one 10-point shot";
+    EXPECT_GT(s->health, 0.0f);
+    EXPECT_NE(s->model.FindNode("RUpperArm"), nullptr);
+    Step(1.0f);
+    Draw(eye, target);
+    Grab("limb_off");
 }
 
 }  // namespace
