@@ -1,5 +1,6 @@
 #include "hit_test_support.h"
 
+#include "core/sys/threads.h"
 #include "gfx/models/model.h"
 #include "physics/body_part_launch.h"
 #include "world/unit_type_tables.h"
@@ -17,6 +18,7 @@ void HitWorldTest::TearDown() {
     if (world) {
         world->scores = nullptr;
         while (!world->looseParts.empty()) world->DeleteLooseBodyPart(world->looseParts.back());
+        ScopedLock hold(world->lock);
         world->soldiers.clear();
         for (auto& side : world->sides) side.clear();
     }
@@ -43,8 +45,12 @@ Soldier* HitWorldTest::AddTestSoldier(int side, const Vector3& position) {
     soldier->model.GetRootNode()->SetPosition(position, false);
     SyncBody(soldier.get());
     while (world->GetSideCount() <= side) world->AddSide();
-    world->soldiers.push_back(soldier.get());
-    world->sides[side].push_back(soldier.get());
+    {
+        // The visibility thread walks the lists under the lock.
+        ScopedLock hold(world->lock);
+        world->soldiers.push_back(soldier.get());
+        world->sides[side].push_back(soldier.get());
+    }
     m_soldiers.push_back(std::move(soldier));
     return m_soldiers.back().get();
 }
