@@ -51,17 +51,6 @@ protected:
         world->AddDroppedGrenade(grenade);
         return grenade;
     }
-
-    GenericObject* AddObject(const Vector3& at, int kind) {
-        GenericObject* object = world->CreateGenericObject("data\\models\\objects\\barrel.mbm", &at, 0.0f);
-        object->kind = kind;
-        object->health = 1000.0f;
-        object->UpdateTransform();
-        object->collision.SyncWithNodes();
-        object->collision.TransformRootBoxes();
-        object->collision.TransformAllGeometry();
-        return object;
-    }
 };
 
 TEST_F(Explosions, CallerGetsTheCoreRadiusBack) {

@@ -171,15 +171,8 @@ TEST_F(ProjectilePass, RocketsLeaveLoosePartsTimersAlone) {
 
 TEST_F(ProjectilePass, RocketBlastDamagesTheObjectItHits) {
     ASSERT_TRUE(CopyObjectModels());
-    const Vector3 at{4, 0, 0};
-    GenericObject* barrel = world->CreateGenericObject("data\\models\\objects\\barrel.mbm", &at, 0.0f);
+    GenericObject* barrel = AddObject(Vector3{4, 0, 0}, 1);
     ASSERT_NE(barrel, nullptr);
-    barrel->kind = 1;
-    barrel->health = 1000.0f;
-    barrel->UpdateTransform();
-    barrel->collision.SyncWithNodes();
-    barrel->collision.TransformRootBoxes();
-    barrel->collision.TransformAllGeometry();
     const float z = barrel->collision.sphereCentre.z;
 
     Projectile& rocket = Fire(kProjectileRocket, Vector3{0, 0, z}, Vector3{8, 0, z});
