@@ -14,6 +14,7 @@
 //   - the grid build, per cell, against one typical path search.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
 #include <chrono>
@@ -34,6 +35,7 @@
 #include "physics/collision_pools.h"
 #include "scene/terrain.h"
 #include "tests/support/source_tree.h"
+#include "tests/support/terrain_bot_grid_level.h"
 
 namespace fs = std::filesystem;
 
@@ -53,21 +55,6 @@ Comparison g_Results[4] = {{"path: A* vs breadth-first search", 0, 0, 0, ""},
                            {"grid build per cell vs one path search", 0, 0, 0, ""}};
 double g_NoPathSeconds = 0;
 double g_BuildSeconds = 0;
-
-class TerrainLevel : public BotGridLevel {
-public:
-    explicit TerrainLevel(const Terrain& t) : terrain(t) {}
-    void GetTerrainBounds(float* x0, float* x1, float* y0, float* y1) const override {
-        *x0 = terrain.minX;
-        *x1 = terrain.maxX;
-        *y0 = terrain.minY;
-        *y1 = terrain.maxY;
-    }
-    float SampleHeight(float x, float y) const override { return terrain.SampleHeight(x, y); }
-    void GatherObjectBoxes(std::vector<ObjectBox>*) const override {}
-    void GatherTreePositions(std::vector<Vector3>*) const override {}
-    const Terrain& terrain;
-};
 
 // The breadth-first search the path search is held against: the same
 // moves (climb at most 2, diagonals only past open straight cells), no
@@ -117,11 +104,10 @@ public:
 // The sample terrain loaded in a scratch working folder, its grids built,
 // and the pairs every search uses.
 struct Bench {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    ScratchDataRun run{"nav", {"data/models/land/greenvale.mbm"}};
     bool ready = false;
     std::unique_ptr<Terrain> terrain;
-    std::unique_ptr<TerrainLevel> level;
+    std::unique_ptr<TerrainBotGridLevel> level;
     BotGridOrigin origin;
     ObstacleGrid obstacles;
     NavGrid nav;
@@ -130,31 +116,14 @@ struct Bench {
     int meanCorners = 0;
 
     Bench() {
-        const std::string model = SourceTreeFile("data/models/land/greenvale.mbm");
-        if (model.empty()) return;
-        dir = fs::temp_directory_path() /
-              ("korrin-bench-nav-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir / "data" / "models" / "land");
-        fs::copy_file(model, dir / "data" / "models" / "land" / "greenvale.mbm");
-        fs::current_path(dir);
-        NullStartDevice(640, 480);
-        CreateModelNodePool();
-        CreateCollisionPools();
+        if (!run.ready()) return;
         terrain = std::make_unique<Terrain>(nullptr);
         if (!terrain->Load(kModel)) return;
-        level = std::make_unique<TerrainLevel>(*terrain);
+        level = std::make_unique<TerrainBotGridLevel>(*terrain);
         SetUpBotGrids(*level, &origin, &obstacles, &nav);
         if (nav.CellCount() == 0) return;
         MakePairs();
         ready = !pairs.empty() && !noPathPairs.empty();
-    }
-    ~Bench() {
-        terrain.reset();
-        ClearModelCache();
-        DestroyCollisionPools();
-        fs::current_path(old);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // Random starts on the ground, goals up to 25 cells (Manhattan) away:

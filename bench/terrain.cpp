@@ -11,6 +11,7 @@
 //     camera that looks over a quarter of the level.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
 #include <chrono>
@@ -50,35 +51,17 @@ double g_ScatterSeconds = 0;
 // A scratch working folder holding a copy of the sample terrain, with the
 // pools and the recording renderer, for the whole run.
 struct Bench {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    ScratchDataRun run{"terrain", {"data/models/land/greenvale.mbm"}};
     bool ready = false;
     std::unique_ptr<Terrain> terrain;
     Bench() {
-        const std::string model = SourceTreeFile("data/models/land/greenvale.mbm");
-        if (model.empty()) return;
-        dir = fs::temp_directory_path() /
-              ("korrin-bench-terrain-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir / "data" / "models" / "land");
-        fs::copy_file(model, dir / "data" / "models" / "land" / "greenvale.mbm");
-        fs::current_path(dir);
-        NullStartDevice(640, 480);
-        CreateModelNodePool();
-        CreateCollisionPools();
+        if (!run.ready()) return;
         // Built once and loaded once from the caches, so that every cache
         // on disk is what a later game run finds.
         Terrain first(nullptr);
         first.Load(kModel);
         terrain = std::make_unique<Terrain>(nullptr);
         ready = terrain->Load(kModel) && terrain->HasSegments();
-    }
-    ~Bench() {
-        terrain.reset();
-        ClearModelCache();
-        DestroyCollisionPools();
-        fs::current_path(old);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 

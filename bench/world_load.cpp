@@ -8,6 +8,7 @@
 //     may grow no faster than the count (at most 4 x for 4 x the objects).
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
 #include <chrono>
@@ -41,25 +42,12 @@ Comparison g_Results[2] = {{"level load: warm caches vs no gen folder", 0, 0, 5,
 // A scratch working folder holding a copy of the level and everything it
 // names, with the pools and the recording renderer, for the whole run.
 struct Bench {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    ScratchDataRun run{"world", {"data/levels", "data/stats", "data/models/land", "data/models/objects"}};
     bool ready = false;
     Bench() {
-        const std::string root = SourceTreeRoot();
-        if (root.empty() || SourceTreeFile("data/models/land/greenvale.mbm").empty() ||
-            SourceTreeFile("data/models/objects/crate.mbm").empty())
+        if (!run.ready() || !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/objects/crate.mbm"))
             return;
-        dir = fs::temp_directory_path() /
-              ("korrin-bench-world-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        for (const char* folder : {"levels", "stats", "models/land", "models/objects"}) {
-            fs::create_directories(dir / "data" / folder);
-            fs::copy(fs::path(root) / "data" / folder, dir / "data" / folder, fs::copy_options::recursive);
-        }
-        fs::current_path(dir);
         SetDataProblemEcho(false);
-        NullStartDevice(640, 480);
-        CreateModelNodePool();
-        CreateCollisionPools();
         SoldierTypeTable::Load("data\\stats\\soldiers.txt");
         WeaponTypeTable::Load("data\\stats\\weapons.txt");
         GrenadeTypeTable::Load("data\\stats\\grenades.txt");
@@ -67,13 +55,6 @@ struct Bench {
         // One load writes every cache a later run finds.
         World first(nullptr);
         ready = first.LoadLevel(kLevel, 255);
-    }
-    ~Bench() {
-        ClearModelCache();
-        DestroyCollisionPools();
-        fs::current_path(old);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "ai/obstacle_grid.h"
 #include "scene/terrain.h"
 #include "support/null_renderer_fixture.h"
+#include "support/terrain_bot_grid_level.h"
 
 namespace {
 
@@ -123,23 +124,6 @@ TEST(BotGridSetup, SetUpAgainReplacesEverything) {
     EXPECT_EQ(nav.columns, 60);
 }
 
-// The level of a real Terrain: the grids sample it through its own
-// SampleHeight.
-class TerrainLevel : public BotGridLevel {
-public:
-    explicit TerrainLevel(const Terrain& t) : terrain(t) {}
-    void GetTerrainBounds(float* x0, float* x1, float* y0, float* y1) const override {
-        *x0 = terrain.minX;
-        *x1 = terrain.maxX;
-        *y0 = terrain.minY;
-        *y1 = terrain.maxY;
-    }
-    float SampleHeight(float x, float y) const override { return terrain.SampleHeight(x, y); }
-    void GatherObjectBoxes(std::vector<ObjectBox>*) const override {}
-    void GatherTreePositions(std::vector<Vector3>*) const override {}
-    const Terrain& terrain;
-};
-
 TEST(BotGridSetup, ARealTerrainsRidgeIsClimbedOnlyWhereItIsGentle) {
     NullRendererScope device;
     ASSERT_TRUE(StartNullRenderer());
@@ -161,7 +145,7 @@ TEST(BotGridSetup, ARealTerrainsRidgeIsClimbedOnlyWhereItIsGentle) {
             const float across = std::max(0.0f, 1.0f - std::fabs(x) / 20.0f);
             terrain.heightGrid[static_cast<size_t>(i + j * GridSize)] = 1.0f + across * (y < 0 ? 12.0f : 6.0f);
         }
-    TerrainLevel level(terrain);
+    TerrainBotGridLevel level(terrain);
     BotGridOrigin origin;
     ObstacleGrid obstacles;
     NavGrid nav;

@@ -15,23 +15,9 @@
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/source_tree.h"
+#include "support/terrain_bot_grid_level.h"
 
 namespace {
-
-class TerrainLevel : public BotGridLevel {
-public:
-    explicit TerrainLevel(const Terrain& t) : terrain(t) {}
-    void GetTerrainBounds(float* x0, float* x1, float* y0, float* y1) const override {
-        *x0 = terrain.minX;
-        *x1 = terrain.maxX;
-        *y0 = terrain.minY;
-        *y1 = terrain.maxY;
-    }
-    float SampleHeight(float x, float y) const override { return terrain.SampleHeight(x, y); }
-    void GatherObjectBoxes(std::vector<ObjectBox>*) const override {}
-    void GatherTreePositions(std::vector<Vector3>*) const override {}
-    const Terrain& terrain;
-};
 
 TEST(SampleBattlefield, TheRidgesCliffIsClimbedByNoneAndDescendedByAll) {
     const std::string model = SourceTreeFile("data/models/land/greenvale.mbm");
@@ -47,7 +33,7 @@ TEST(SampleBattlefield, TheRidgesCliffIsClimbedByNoneAndDescendedByAll) {
     {
         Terrain terrain(nullptr);
         ASSERT_TRUE(terrain.Load("data\\models\\land\\greenvale.mbm"));
-        TerrainLevel level(terrain);
+        TerrainBotGridLevel level(terrain);
         BotGridOrigin origin;
         ObstacleGrid obstacles;
         NavGrid nav;
