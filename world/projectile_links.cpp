@@ -1,8 +1,8 @@
 // The projectile manager's seams to the soldier, collision and bot code.
-// Those classes join the world separately; until each does, its answer
-// here is "nothing": no owner position (so no distance limit), no blast
-// damage, no threat or alert lists.
+// The owner's position is its soldier's; blasts go to the collision
+// manager, threats and alerts to the bots.
 #include "world/projectile_manager.h"
+#include "world/soldier.h"
 
 #include "world/world.h"
 
@@ -11,7 +11,11 @@ namespace {
 class WorldProjectileEvents : public ProjectileEvents {
 public:
     explicit WorldProjectileEvents(World* world) : world(world) {}
-    bool GetOwnerPosition(Soldier*, Vector3*) override { return false; }
+    bool GetOwnerPosition(Soldier* owner, Vector3* out) override {
+        if (!owner) return false;
+        *out = *owner->GetPosition();
+        return true;
+    }
     void Explode(const Vector3& at, float radius, float damage, Soldier* source) override {
         Sphere blast{at, radius};
         world->collision.Explode(&blast, damage, source);

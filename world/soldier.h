@@ -51,11 +51,20 @@ const char* BoneNameFromIndex(int index);
 // The bone a loose part of that bone is reattached under; "" for the hip,
 // which hangs under the model's root.
 const char* BoneParentName(int index);
+constexpr int kLimbCountForSoldier = 5;
 // Limb index of the five bones with limb health (Head, RUpperArm,
 // RLowerArm, LUpperArm, LLowerArm), else -1.
 int GetLimbIndex(const std::string& name);
 // The colour of a type's lightning.
 void GetSoldierTypeColour(Vector3* out, int type);
+
+// The run or strafe animation for a walk command v against the heading;
+// scales v to the speed that animation walks at.
+const char* PickMoveAnimation(const Vector3& heading, Vector3* velocity);
+
+// The type most of the parts came from; the lowest wins ties, and types
+// outside the table's typeCount rows count for nothing.
+int MostCommonSoldierType(const std::vector<int>& partTypes, int typeCount);
 
 // One piece of harm. bodyPart is a bone name, or "All" for the whole body
 // (falls, vehicle hits, explosions). source is the projectile for bullet
@@ -252,7 +261,7 @@ public:
     int side = 0;
     int currentWeapon = 0;
     float health = 0.0f;
-    float limbHealth[5] = {};
+    float limbHealth[kLimbCountForSoldier] = {};
     float fireAnimationTimer = 0.0f;
     int vehicleMode = kNotSetUp;
     int playerControlled = 0;
@@ -291,11 +300,14 @@ public:
 
 private:
     void EndAction();
+    void ReloadCurrentWeapon();
+    // Hides the current weapon and shows the one step places on.
+    void ShowNextWeapon(int step);
     void ThrowCarriedGrenade();
     void ThrowHeldPart();
     void ResetBotState();
     void ApplySideSkins();
-    void ChooseMoveAnimation();
+    void GiveTypeWeapons();
     void SpawnRequestedShots();
     void AimRightArm();
     void TwistUpperBody();

@@ -12,6 +12,7 @@
 #include "scene/visibility_updater.h"
 #include "world/generic_object.h"
 #include "world/local_player.h"
+#include "world/soldier.h"
 #include "world/world_renderer_link.h"
 
 const char* const kFlagBaseModel = "data\\models\\objects\\flag_base.mbm";
@@ -101,6 +102,7 @@ void World::Clear() {
 
 void World::ClearLists() {
     ScopedLock hold(lock);
+    DeleteSoldiers();
     while (!genericObjects.empty()) RemoveGenericObject(genericObjects.back());
     while (!spawns.empty()) RemoveSpawn(spawns.back());
     while (!waterQuads.empty()) RemoveWaterQuad(waterQuads.back());
@@ -302,7 +304,13 @@ void World::GetProceduralParams(float* tree, float* rock, float* grass) const {
     if (grass) *grass = grassValue;
 }
 
-void World::SetUnitsActive(bool on) { unitsActive = on; }
+void World::SetUnitsActive(bool on) {
+    unitsActive = on;
+    for (Soldier* soldier : soldiers) {
+        soldier->SetControllable(on);
+        soldier->motion.frozen = on ? 0 : 1;
+    }
+}
 
 void World::SetDialogueEnabled(bool on) {
     dialogueEnabled = on;

@@ -104,6 +104,13 @@ public:
     void RemoveWaterQuad(WaterQuad* quad);
     void RemoveGrassArea(GrassArea* area);
     void RemoveTreeArea(TreeArea* area);
+    // A new soldier set up for type and side, placed and turned; the side
+    // lists grow to hold the side. Null for a side beyond kMaxSides.
+    Soldier* AddSoldier(int type, int side, const Vector3* position, float yaw);
+    // Reuses the first dead soldier that is not the player (true), else
+    // adds a new one (false).
+    bool RespawnSoldier(const Vector3* position, int side, int type);
+    Soldier* FindDeadSoldier();
     SpawnRecord* AddSpawn(const Vector3* firstPoint, int side, float interval, int count);
     void RemoveSpawn(SpawnRecord* spawn);
     // Takes ownership; appended to trees.
@@ -176,6 +183,9 @@ public:
     // --- The frame ---------------------------------------------------------------------
     void Update(float dt);
     void UpdateLooseBodyParts(float g);
+    // The think and the animation-and-firing steps of every living soldier.
+    void ThinkSoldiers(float unitStep, float playerStep);
+    void UpdateSoldiers(float unitStep, float playerStep);
     void UpdateSpawns(float dt);
     void MarkChanged(int kind);
     void FlushChanges();
@@ -252,5 +262,11 @@ private:
     void ClearLists();
     // Every grenade and weapon destroyed (world_items.cpp).
     void DestroyItems();
+    void DeleteSoldiers();
+    float SoldierStep(const Soldier* soldier, float unitStep, float playerStep) const;
+    void GatherSoldierModels(std::vector<CullModelEntry>& out);
+    void GatherSoldierNodes(std::vector<ModelNode*>& out);
+    void GatherSoldierCasters(std::vector<ShadowCaster>& out);
+    void GatherCarriedWeaponNodes(std::vector<ModelNode*>& out);
     void ResetScores();
 };

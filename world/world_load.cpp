@@ -37,9 +37,8 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
 
     for (const LevelArea& water : level.waters) AddWaterQuad(water.corners);
     if (level.hasTerrain) LoadTerrain(level.terrain.c_str());
-    // Sides grow with the soldiers; the soldiers themselves join the world
-    // with their class.
     while (GetSideCount() < level.sideCount) AddSide();
+    for (const LevelSoldier& s : level.soldiers) AddSoldier(s.type, s.side, &s.position, s.yaw);
     for (const LevelGeneric& g : level.generic) {
         GenericObject* object = new GenericObject(this);
         object->LoadModel(g.model, kGenericObjectHealth);

@@ -42,8 +42,9 @@ void World::GatherTrees(std::vector<CullTree>& out) {
 }
 
 void World::GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {
-    // Soldiers and vehicles join as their classes do.
+    // Vehicles join as their class does.
     switch (list) {
+    case CullModelList::Soldiers: GatherSoldierModels(out); break;
     case CullModelList::Objects:
         for (GenericObject* object : genericObjects) out.push_back(CullModelEntry{&object->collision, &object->model});
         break;
@@ -77,7 +78,10 @@ void AppendPartNodes(const std::vector<LooseBodyPart*>& parts, std::vector<Model
 // hold only the scraps, and the weapon pool only the weapons lying about.
 void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
     switch (source) {
-    case PoolSource::Soldiers: AppendPartNodes(looseParts, out); break;
+    case PoolSource::Soldiers:
+        GatherSoldierNodes(out);
+        AppendPartNodes(looseParts, out);
+        break;
     case PoolSource::Vehicles: AppendPartNodes(debrisA, out); break;
     case PoolSource::Objects:
         for (GenericObject* object : genericObjects)
@@ -89,6 +93,7 @@ void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
             if (ModelNode* root = tree->model.GetRootNode()) out.push_back(root);
         break;
     case PoolSource::Weapons:
+        GatherCarriedWeaponNodes(out);
         for (Weapon* weapon : groundWeapons)
             if (ModelNode* root = weapon->model.GetRootNode()) out.push_back(root);
         break;
@@ -113,7 +118,9 @@ void World::GatherWaterQuads(std::vector<SceneWaterQuad>& out) {
 }
 
 void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>& out) {
-    if (list == ShadowCasterList::SoldierScraps) {
+    if (list == ShadowCasterList::Soldiers) {
+        GatherSoldierCasters(out);
+    } else if (list == ShadowCasterList::SoldierScraps) {
         for (const LooseBodyPart* part : looseParts) {
             if (!part->node) continue;
             ShadowCaster caster;

@@ -66,8 +66,10 @@ void World::Update(float dt) {
     // 3. The game clock of the Slayer and Flag modes.
     if (descriptor.gameType == kGameTypeSlayer || descriptor.gameType == kGameTypeFlag) gameClock += 30.0f * g;
     // 4-8. Soldiers think, vehicles drive, projectiles fly, the collision
-    // manager runs and soldiers animate: soldiers, vehicles and the
-    // collision manager join as their classes do.
+    // manager runs and soldiers animate: vehicles and the collision manager
+    // join as their classes do.
+    const float unitStep = DebugStateOn("ai") && unitsActive ? g : 0.0f;
+    ThinkSoldiers(unitStep, g);
     const int soldierCount = static_cast<int>(soldiers.size());
     DebugPane::SetHookInt(soldierCount, "soldiercount");
     const int vehicleCount = static_cast<int>(vehicles.size());
@@ -78,6 +80,8 @@ void World::Update(float dt) {
     // them no budget, which skips them.
     collision.dt = dt;
     collision.Run(true, g > 0.0f ? kCollisionBudgetMs : 0.0);
+    // 8. Soldiers animate, hold their weapons and fire.
+    UpdateSoldiers(unitStep, g);
     // 9. Torn-off parts.
     UpdateLooseBodyParts(g);
     // 10. The bots, under the lock, while the "ai" state is on and the

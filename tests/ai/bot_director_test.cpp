@@ -72,10 +72,12 @@ TEST_F(BotDirectorTest, ASoldierLeavingTheWorldIsForgottenAndAClearedWorldHasNoS
     EXPECT_TRUE(Commander(0).spotted.empty());
     EXPECT_EQ(shooter->target, nullptr);
 
+    // Clearing deletes the world's soldiers: the fixture lets go of them.
+    for (auto& soldier : owned) soldier.release();
+    owned.clear();
     world->Clear();
     EXPECT_TRUE(Bots().GetSideCommanders().empty());
-    EXPECT_EQ(mate->squad, nullptr);
-    EXPECT_EQ(shooter->squad, nullptr);
+    EXPECT_TRUE(Bots().threatProjectiles.empty());
     Bots().Update(0.1f);  // nothing left to think about, nothing dangling
 }
 

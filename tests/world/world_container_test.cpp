@@ -58,9 +58,10 @@ TEST_F(WorldTest, TheLocalPlayerIsTheCamerasTarget) {
     world->SetLocalPlayer(someone);
     EXPECT_EQ(world->GetLocalPlayer(), someone);
     EXPECT_EQ(g_LocalPlayer, someone);
-    // A load makes the file's first soldier the player: none is placed yet.
-    ASSERT_TRUE(LoadText("Soldiers\ncnt: 1\nh\n0\t0\t(0,0,3)\t0\n"));
-    EXPECT_EQ(world->GetLocalPlayer(), nullptr);
+    // A load makes the file's first soldier the player.
+    ASSERT_TRUE(LoadText("Soldiers\ncnt: 2\nh\n0\t0\t(0,0,3)\t0\n1\t1\t(5,0,3)\t0\n"));
+    ASSERT_EQ(world->soldiers.size(), 2u);
+    EXPECT_EQ(world->GetLocalPlayer(), world->soldiers.front());
 }
 
 TEST_F(WorldTest, ClearLeavesNoSideAndSidesGrowOneByOne) {
@@ -110,7 +111,8 @@ TEST_F(WorldTest, LoadsALevelIntoItsLists) {
 TEST_F(WorldTest, ALevelWithoutProceduralReportsZeros) {
     ASSERT_TRUE(LoadText("Soldiers\ncnt: 1\nh\n0\t0\t(0,0,3)\t0\n"));
     EXPECT_EQ(world->GetSideCount(), 1);
-    EXPECT_EQ(g_LocalPlayer, nullptr);
+    ASSERT_EQ(world->soldiers.size(), 1u);
+    EXPECT_EQ(g_LocalPlayer, world->soldiers.front());
     float v[3] = {1, 1, 1};
     world->GetProceduralParams(&v[0], &v[1], &v[2]);
     EXPECT_EQ(v[0] + v[1] + v[2], 0.0f);

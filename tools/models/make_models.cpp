@@ -86,6 +86,28 @@ int main(int argc, char** argv) {
 
     // The soldier carries its normal map in texture slot 1 as well.
     ok &= WriteModel(characters / "soldier.mbm", mbm_gen::Soldier(0, 3, "skin.png", "skin_norm.png"));
+    // One figure per armed type, each in its side-0 uniform; side 1 swaps
+    // the "_good" skin for the "_evil" one of the same type.
+    const struct {
+        const char* model;
+        const char* skin;
+        int good[3];
+        int evil[3];
+    } uniforms[] = {
+        {"gunner.mbm", "gun", {70, 104, 64}, {128, 52, 44}},
+        {"rocketeer.mbm", "rocket", {60, 88, 116}, {112, 44, 76}},
+        {"flamer.mbm", "flame", {132, 110, 58}, {96, 36, 30}},
+        {"grenadier.mbm", "grenade", {88, 98, 84}, {76, 58, 58}},
+    };
+    for (const auto& u : uniforms) {
+        const std::string good = std::string(u.skin) + "_good";
+        const std::string evil = std::string(u.skin) + "_evil";
+        ok &= WritePng(characters / (good + ".png"), 64, 64, 3, SkinPixels(64, u.good[0], u.good[1], u.good[2]));
+        ok &= WritePng(characters / (evil + ".png"), 64, 64, 3, SkinPixels(64, u.evil[0], u.evil[1], u.evil[2]));
+        ok &= WritePng(characters / (good + "_norm.png"), 64, 64, 3, NormalPixels(64));
+        ok &= WritePng(characters / (evil + "_norm.png"), 64, 64, 3, NormalPixels(64));
+        ok &= WriteModel(characters / u.model, mbm_gen::Soldier(0, 3, good + ".png", good + "_norm.png"));
+    }
     // The four hero figures: textured parts only; normal maps come from the
     // "_norm" companions when the shader setting asks for them.
     for (const char* hero : {"heroFT", "heroGL", "heroMG", "heroRL"})

@@ -1,0 +1,35 @@
+#include "soldier_fixture.h"
+
+#include "core/debug/debug_pane.h"
+#include "core/debug/debug_states.h"
+#include "world/animation_registry.h"
+#include "world/unit_type_tables.h"
+
+void SoldierTest::SetUp() {
+    WorldTest::SetUp();
+    CreateDebugPane(m_scratch->File("console.history"));
+    ResetDebugStates();
+    std::string projectiles = "projectiles\t8\nname\ticon\tmodel\tmass\tgrow\taccel\trest\tdrag\tgrav\n";
+    for (int i = 0; i < 8; ++i) projectiles += "P" + std::to_string(i) + "\t0\tp.mbm\t1\t0\t0\t0.2\t0\t0\n";
+    WriteGameFile("data\\stats\\projectiles.txt", projectiles);
+    ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
+    m_haveModels = CopyTreeData({"models/characters", "animations"});
+    AnimationRegistry::ClearList();
+    AnimationRegistry::LoadList();
+    // Throws time their wind-up by this one's length.
+    AnimationRegistry::Load("throw_g");
+}
+
+void SoldierTest::TearDown() {
+    DestroyDebugPane();
+    WorldTest::TearDown();
+}
+
+Soldier* SoldierTest::Add(Vector3 position, int type, int side) {
+    return world->AddSoldier(type, side, &position, 0.0f);
+}
+
+void SoldierTest::Step(Soldier* soldier, float dt) {
+    soldier->Think(dt);
+    soldier->Update(dt);
+}
