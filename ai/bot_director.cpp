@@ -210,6 +210,35 @@ void BotDirector::OnSoldierDeath(Soldier* soldier, const Projectile* source) {
     soldier->squad = nullptr;
 }
 
+void BotDirector::ForgetSoldier(Soldier* soldier) {
+    for (SideCommander& c : commanders)
+        c.spotted.remove_if([soldier](const SpottedRecord& r) { return r.soldier == soldier; });
+    soldier->seenMask = 0;
+    if (world)
+        for (Soldier* s : world->soldiers)
+            if (s->target == soldier) s->target = nullptr;
+    if (BotSquad* squad = soldier->squad) {
+        if (squad->commander && squad->commander->livingCount > 0 && soldier->health > 0.0f)
+            --squad->commander->livingCount;
+        squad->RemoveMember(soldier);
+    }
+    soldier->squad = nullptr;
+}
+
+void BotDirector::ClearLevel() {
+    if (world)
+        for (Soldier* s : world->soldiers) {
+            s->squad = nullptr;
+            s->cover = nullptr;
+            s->threatProjectile = nullptr;
+        }
+    commanders.clear();
+    for (auto& bucket : obstacleGrid.squadBuckets) bucket.clear();
+    alerts.clear();
+    flags.clear();
+    threatProjectiles.clear();
+}
+
 void BotDirector::AddThreatProjectile(Projectile* projectile) { threatProjectiles.push_back(projectile); }
 
 void BotDirector::RemoveThreatProjectile(Projectile* projectile) {

@@ -55,6 +55,13 @@ public:
     void TouchFlag(int index, BotSquad* squad);
     void RetargetFlagObjectives(int index, int side);
 
+    // A soldier leaving the world: out of its squad, the spotted lists and
+    // every target (World::RemoveSoldier calls it before freeing one).
+    void ForgetSoldier(Soldier* soldier);
+    // Everything of the level goes (World::Clear): commanders, squads,
+    // alerts, flags and the projectiles in flight.
+    void ClearLevel();
+
     void ReplanAll();
     void RemoveSoldierFromSquad(Soldier* soldier);
 

@@ -50,7 +50,11 @@ void BotSquad::AddMember(Soldier* soldier) {
         const float d = 1.5f * newCount + 5.0f;
         soldier->followDistSq = d * d;
     } else {
+        // A founder stops walking the way it went in its old squad (as a
+        // chosen leader does), or it would walk on along its heading.
         leader = soldier;
+        soldier->pathNode = kPathEnd;
+        soldier->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp | kBotHasWaypoint | kBotOnSquadPath));
     }
 }
 
@@ -64,7 +68,9 @@ void BotSquad::ChooseLeader() {
     }
     leader = choice;
     leader->pathNode = kPathEnd;
-    leader->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp));
+    // A leader walks the squad path, not a way back to itself: a member
+    // promoted while regrouping would circle its old waypoint.
+    leader->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp | kBotHasWaypoint | kBotOnSquadPath));
     SetFollowDistances();
 }
 

@@ -7,25 +7,20 @@
 //   - 32 bots take at most 10% of a frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "ai/bot_director.h"
 #include "ai/bot_grid_level.h"
 #include "core/math/random.h"
-#include "gfx_null/null_backend.h"
-#include "physics/collision_pools.h"
 #include "world/local_player.h"
 #include "world/soldier.h"
 #include "world/world.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -100,42 +95,23 @@ struct Battle {
     }
 };
 
-struct Setup {
-    fs::path old = fs::current_path();
-    fs::path dir;
-    Setup() {
-        dir = fs::temp_directory_path() /
-              ("korrin-bench-bots-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        NullStartDevice(640, 480);
-        CreateCollisionPools();
-        RandomSeed(7);
-        g_LocalPlayer = nullptr;
-    }
-    ~Setup() {
-        DestroyCollisionPools();
-        fs::current_path(old);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
-
-Setup& Shared() {
-    static Setup setup;
-    return setup;
+ScratchDataRun& Shared() {
+    static ScratchDataRun run("bots", {"data/stats"});
+    RandomSeed(7);
+    g_LocalPlayer = nullptr;
+    return run;
 }
 
 double g_Seconds8 = 0, g_Seconds32 = 0;
 
 void BM_Bots8(benchmark::State& state) {
-    Shared();
+    if (!Shared().ready()) return state.SkipWithError("no scratch folder");
     Battle battle(4);
     Measure(state, &g_Seconds8, [&] { battle.Run(); });
 }
 
 void BM_Bots32(benchmark::State& state) {
-    Shared();
+    if (!Shared().ready()) return state.SkipWithError("no scratch folder");
     Battle battle(16);
     Measure(state, &g_Seconds32, [&] { battle.Run(); });
 }

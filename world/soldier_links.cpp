@@ -2,10 +2,16 @@
 // vehicles. Each does nothing until its subsystem joins the world.
 #include "world/soldier_links.h"
 
+#include "world/world.h"
+
 void SoldierShakeCamera(World*, int, const Vector3&) {}
 bool SoldierCameraInFirstPerson(World*) { return false; }
-void SoldierJoinBots(World*, Soldier*) {}
-void SoldierLeaveSideList(World*, Soldier*) {}
+void SoldierJoinBots(World* world, Soldier* soldier) {
+    if (world) world->bots.AddSoldier(soldier);
+}
+void SoldierLeaveSideList(World* world, Soldier* soldier) {
+    if (world) world->bots.RemoveFromSideList(soldier);
+}
 bool VehicleLastFreeSeat(Vehicle*, int*) { return false; }
 bool VehicleBodyPosition(Vehicle*, Vector3*) { return false; }
 void VehicleSetOccupied(Vehicle*, int, Soldier*) {}

@@ -124,6 +124,8 @@ void World::ClearLists() {
     for (LooseBodyPart* part : debrisB) delete part;
     debrisA.clear();
     debrisB.clear();
+    // Last: the bots let go of the squads and soldiers of the level.
+    bots.ClearLevel();
 }
 
 void World::LoadTerrain(const char* file) {

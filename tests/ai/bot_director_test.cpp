@@ -57,6 +57,30 @@ TEST_F(BotDirectorTest, ADeathIsForgottenByEverySideAndEveryShooter) {
     EXPECT_EQ(shooter->target, nullptr);
 }
 
+TEST_F(BotDirectorTest, ASoldierLeavingTheWorldIsForgottenAndAClearedWorldHasNoSquads) {
+    Soldier* leaving = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* mate = AddSoldier(1, 100.5f, 100.0f);
+    Soldier* shooter = AddSoldier(0, 120.0f, 100.0f);
+    SetUpBots();
+    ASSERT_EQ(leaving->squad, mate->squad);
+    Commander(0).RecordSighting(leaving, leaving->motion.position);
+    shooter->target = leaving;
+    Bots().ForgetSoldier(leaving);
+    EXPECT_EQ(leaving->squad, nullptr);
+    EXPECT_EQ(mate->squad->MemberCount(), 1);
+    EXPECT_EQ(mate->squad->leader, mate);
+    EXPECT_TRUE(Commander(0).spotted.empty());
+    EXPECT_EQ(shooter->target, nullptr);
+
+    // Clearing deletes the world's soldiers: the fixture lets go of them.
+    for (auto& soldier : owned) soldier.release();
+    owned.clear();
+    world->Clear();
+    EXPECT_TRUE(Bots().GetSideCommanders().empty());
+    EXPECT_TRUE(Bots().threatProjectiles.empty());
+    Bots().Update(0.1f);  // nothing left to think about, nothing dangling
+}
+
 TEST_F(BotDirectorTest, CommandersSpotEverySecondAndPlanEveryTwo) {
     AddSoldier(1, 100.0f, 100.0f);
     SetUpBots();
