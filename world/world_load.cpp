@@ -5,6 +5,7 @@
 #include "world/generic_object.h"
 #include "world/level_file.h"
 #include "world/local_player.h"
+#include "world/vehicle.h"
 #include "world/world.h"
 #include "world/world_renderer_link.h"
 
@@ -40,6 +41,14 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
     // Sides grow with the soldiers; the soldiers themselves join the world
     // with their class.
     while (GetSideCount() < level.sideCount) AddSide();
+    // The heading written after a vehicle's point is not read: vehicles
+    // stand unturned.
+    for (const LevelVehicle& v : level.vehicles) {
+        Vehicle* vehicle = new Vehicle(this, v.type);
+        vehicle->SetPosition(&v.position);
+        vehicle->SetYaw(0.0f);
+        AddVehicle(vehicle);
+    }
     for (const LevelGeneric& g : level.generic) {
         GenericObject* object = new GenericObject(this);
         object->LoadModel(g.model, kGenericObjectHealth);

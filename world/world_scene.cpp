@@ -5,6 +5,7 @@
 
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
+#include "world/vehicle.h"
 #include "world/world.h"
 
 bool IsPointInWater(const std::vector<WaterQuad*>& quads, const Vector3& p, float* depth) {
@@ -40,7 +41,9 @@ void World::GatherTrees(std::vector<CullTree>& out) {
 }
 
 void World::GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {
-    // Soldiers, vehicles, grenades and weapons join as their classes do.
+    if (list == CullModelList::Vehicles)
+        for (Vehicle* vehicle : vehicles) out.push_back(CullModelEntry{&vehicle->collision, &vehicle->model});
+    // Soldiers, grenades and weapons join as their classes do.
     if (list != CullModelList::Objects) return;
     for (GenericObject* object : genericObjects) out.push_back(CullModelEntry{&object->collision, &object->model});
 }
@@ -66,7 +69,11 @@ void AppendPartNodes(const std::vector<LooseBodyPart*>& parts, std::vector<Model
 void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
     switch (source) {
     case PoolSource::Soldiers: AppendPartNodes(looseParts, out); break;
-    case PoolSource::Vehicles: AppendPartNodes(debrisA, out); break;
+    case PoolSource::Vehicles:
+        for (Vehicle* vehicle : vehicles)
+            if (ModelNode* root = vehicle->model.GetRootNode()) out.push_back(root);
+        AppendPartNodes(debrisA, out);
+        break;
     case PoolSource::Objects:
         for (GenericObject* object : genericObjects)
             if (ModelNode* root = object->model.GetRootNode()) out.push_back(root);
@@ -96,6 +103,14 @@ void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>
             ShadowCaster caster;
             caster.position = part->body.position;
             caster.root = part->node;
+            out.push_back(caster);
+        }
+    } else if (list == ShadowCasterList::Vehicles) {
+        for (Vehicle* vehicle : vehicles) {
+            ShadowCaster caster;
+            caster.position = vehicle->body.position;
+            caster.root = vehicle->model.GetRootNode();
+            caster.body = &vehicle->collision;
             out.push_back(caster);
         }
     } else if (list == ShadowCasterList::Objects) {
