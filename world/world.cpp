@@ -54,7 +54,10 @@ void FreeNodeTree(ModelNode* node);
 }  // namespace
 
 World::World(WorldRenderer* renderer) : terrain(this), renderer(renderer) {
+    collision.world = this;
+    collision.budgetMs = 1.0 / 240.0;
     particles.world = this;
+    projectiles.SetWorld(this);
     descriptor.profileIndex = 0;  // a world starts with every number 0
     sides.emplace_back();
     visibility = new VisibilityUpdater(this);
@@ -105,10 +108,12 @@ void World::ClearLists() {
     while (!waterQuads.empty()) RemoveWaterQuad(waterQuads.back());
     while (!grassAreas.empty()) RemoveGrassArea(grassAreas.back());
     while (!treeAreas.empty()) RemoveTreeArea(treeAreas.back());
+    projectiles.Clear();
     particles.Clear();
     sides.clear();
     groundGrenades.clear();
     groundWeapons.clear();
+    DestroyItems();
     for (Tree* tree : trees) delete tree;
     trees.clear();
     flags.clear();

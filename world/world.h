@@ -20,12 +20,14 @@
 
 #include "audio/music_channel.h"
 #include "core/sys/threads.h"
+#include "physics/collision_manager.h"
 #include "scene/particles/particle_manager.h"
 #include "scene/scatter/scenery_scatter.h"
 #include "scene/scene_world.h"
 #include "scene/terrain.h"
 #include "ui/hud/dialogue_queue.h"
 #include "world/level_descriptor.h"
+#include "world/projectile_manager.h"
 #include "world/world_records.h"
 
 class GenericObject;
@@ -114,6 +116,21 @@ public:
     Vehicle* CreateVehicle(int type, const Vector3* position, float yaw);
     // Freed only when it is in the list (a stale pointer is reported).
     void RemoveVehicle(Vehicle* vehicle);
+    // Weapons and grenades (world_items.cpp). Created carried unless
+    // inWorld; a flag (kind 6) also enters flags.
+    Weapon* CreateWeapon(int kind, int inWorld);
+    Grenade* CreateGrenade();
+    // Shown as lying and appended to the ground list.
+    void AddDroppedWeapon(Weapon* weapon);
+    void AddDroppedGrenade(Grenade* grenade);
+    // Off the ground list only (a soldier picks it up).
+    Weapon* TakeDroppedWeapon(Weapon* weapon);
+    Grenade* TakeDroppedGrenade(Grenade* grenade);
+    // Off every list and destroyed.
+    void DeleteWeapon(Weapon* weapon);
+    void DeleteGrenade(Grenade* grenade);
+    // The lying step of the ground items; fallen ones are deleted.
+    void UpdateDroppedItems(float g);
 
     // --- Queries ---------------------------------------------------------------
     int GetSideCount() const { return static_cast<int>(sides.size()); }
@@ -174,6 +191,7 @@ public:
     void GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>& out) override;
     void GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) override;
     void GatherWaterQuads(std::vector<SceneWaterQuad>& out) override;
+    void GatherProjectiles(std::vector<SceneProjectile>& out) override;
     ParticleManager* GetParticleManager() override { return &particles; }
     void DrawGlobalModel() override;
     void SetWorldRenderer(WorldRenderer* attached) override { renderer = attached; }
@@ -210,8 +228,10 @@ public:
     std::vector<LooseBodyPart*> groundParts;
     std::vector<LooseBodyPart*> debrisA, debrisB;  // nothing fills them
     DialogueQueue dialogue;
+    CollisionManager collision;
     ParticleManager particles;
     Terrain terrain;
+    ProjectileManager projectiles;
     bool soldiersChanged = false, grenadesChanged = false, weaponsChanged = false, objectsChanged = false,
          vehiclesChanged = false;
     VisibilityUpdater* visibility = nullptr;
@@ -225,5 +245,7 @@ private:
     bool ValidSide(int side) const { return side >= 0 && side < GetSideCount(); }
     // Clear's work under the lock, the renderer's pools already empty.
     void ClearLists();
+    // Every grenade and weapon destroyed (world_items.cpp).
+    void DestroyItems();
     void ResetScores();
 };

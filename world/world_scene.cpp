@@ -5,7 +5,9 @@
 
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
+#include "world/grenade.h"
 #include "world/vehicle.h"
+#include "world/weapon.h"
 #include "world/world.h"
 
 bool IsPointInWater(const std::vector<WaterQuad*>& quads, const Vector3& p, float* depth) {
@@ -41,11 +43,22 @@ void World::GatherTrees(std::vector<CullTree>& out) {
 }
 
 void World::GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {
-    if (list == CullModelList::Vehicles)
+    // Soldiers join as their class does.
+    switch (list) {
+    case CullModelList::Vehicles:
         for (Vehicle* vehicle : vehicles) out.push_back(CullModelEntry{&vehicle->collision, &vehicle->model});
-    // Soldiers, grenades and weapons join as their classes do.
-    if (list != CullModelList::Objects) return;
-    for (GenericObject* object : genericObjects) out.push_back(CullModelEntry{&object->collision, &object->model});
+        break;
+    case CullModelList::Objects:
+        for (GenericObject* object : genericObjects) out.push_back(CullModelEntry{&object->collision, &object->model});
+        break;
+    case CullModelList::Grenades:
+        for (Grenade* grenade : grenades) out.push_back(CullModelEntry{&grenade->collision, &grenade->model});
+        break;
+    case CullModelList::Weapons:
+        for (Weapon* weapon : weapons) out.push_back(CullModelEntry{&weapon->collision, &weapon->model});
+        break;
+    default: break;
+    }
 }
 
 void World::GatherScraps(CullScrapList list, std::vector<CullScrap>& out) {
@@ -64,8 +77,8 @@ void AppendPartNodes(const std::vector<LooseBodyPart*>& parts, std::vector<Model
 
 }  // namespace
 
-// Soldiers, vehicles, weapons and grenades join as their classes do; until
-// then their pools hold only the scraps.
+// Soldiers and vehicles join as their classes do; until then their pools
+// hold only the scraps, and the weapon pool only the weapons lying about.
 void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
     switch (source) {
     case PoolSource::Soldiers: AppendPartNodes(looseParts, out); break;
@@ -84,8 +97,19 @@ void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
             if (ModelNode* root = tree->model.GetRootNode()) out.push_back(root);
         break;
     case PoolSource::Weapons:
-    case PoolSource::Grenades: break;
+        for (Weapon* weapon : groundWeapons)
+            if (ModelNode* root = weapon->model.GetRootNode()) out.push_back(root);
+        break;
+    case PoolSource::Grenades:
+        for (Grenade* grenade : grenades)
+            if (ModelNode* root = grenade->model.GetRootNode()) out.push_back(root);
+        break;
     }
+}
+
+void World::GatherProjectiles(std::vector<SceneProjectile>& out) {
+    for (Projectile& projectile : projectiles.GetProjectiles())
+        if (Model* model = projectile.GetModel()) out.push_back(SceneProjectile{model, *projectile.GetPosition()});
 }
 
 void World::GatherWaterQuads(std::vector<SceneWaterQuad>& out) {
@@ -111,6 +135,13 @@ void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>
             caster.position = vehicle->body.position;
             caster.root = vehicle->model.GetRootNode();
             caster.body = &vehicle->collision;
+            out.push_back(caster);
+        }
+    } else if (list == ShadowCasterList::Weapons) {
+        for (Weapon* weapon : groundWeapons) {
+            ShadowCaster caster;
+            caster.position = weapon->body.position;
+            caster.root = weapon->model.GetRootNode();
             out.push_back(caster);
         }
     } else if (list == ShadowCasterList::Objects) {

@@ -22,6 +22,7 @@ namespace {
 constexpr float kSmokeInterval = 0.05f;
 constexpr float kPhaseRate = 0.02f;
 constexpr float kUnderWaterWaver = 0.5f;
+constexpr double kCollisionBudgetMs = 100.0;
 
 // Smoke of a burning part: the tint of its soldier's type.
 Vector3 PartSmokeColour(int soldierType) {
@@ -65,14 +66,20 @@ void World::Update(float dt) {
     // 3. The game clock of the Slayer and Flag modes.
     if (descriptor.gameType == kGameTypeSlayer || descriptor.gameType == kGameTypeFlag) gameClock += 30.0f * g;
     // 4-8. Soldiers think, vehicles drive, projectiles fly, the collision
-    // manager runs and soldiers animate: their lists stay empty until those
-    // classes join the world.
+    // manager runs and soldiers animate: soldiers, vehicles and the
+    // collision manager join as their classes do.
     const int soldierCount = static_cast<int>(soldiers.size());
     DebugPane::SetHookInt(soldierCount, "soldiercount");
     // 5. Vehicles take their drivers' controls.
     for (Vehicle* vehicle : vehicles) vehicle->Update(g);
     const int vehicleCount = static_cast<int>(vehicles.size());
     DebugPane::SetHookInt(vehicleCount, "vehiclecount");
+    // 6.
+    projectiles.Update(g);
+    // 7. Collision passes with the raw frame time; a stopped world gives
+    // them no budget, which skips them.
+    collision.dt = dt;
+    collision.Run(true, g > 0.0f ? kCollisionBudgetMs : 0.0);
     // 9. Torn-off parts.
     UpdateLooseBodyParts(g);
     // 11-12. Trees and generic objects move their nodes and bounding
@@ -84,17 +91,8 @@ void World::Update(float dt) {
     }
     const int genericCount = static_cast<int>(genericObjects.size());
     DebugPane::SetHookInt(genericCount, "genericcount");
-    // 13-14. Items lying about (none until weapons and grenades join).
-    {
-        ScopedLock hold(lock);
-        const int count = static_cast<int>(groundWeapons.size());
-        DebugPane::SetHookInt(count, "droppedweaponcount");
-    }
-    {
-        ScopedLock hold(lock);
-        const int count = static_cast<int>(groundGrenades.size());
-        DebugPane::SetHookInt(count, "droppedgrenadecount");
-    }
+    // 13-14. Weapons and grenades lying about.
+    UpdateDroppedItems(g);
     // 15. Dialogue.
     if (dialogueEnabled) dialogue.Update(g);
     // 17. Particles and terrain segment visibility.

@@ -1,0 +1,462 @@
+// Pass 2: every walking soldier moves for the frame and is resolved
+// against other soldiers, objects, trees, vehicles and the terrain; falls
+// out of the world kill, melee swings hurt.
+//
+// Candidates: each soldier is tested against every other soldier, object
+// and tree (their counts are small and the sphere tests reject at once),
+// and against the terrain triangles of the collision grid cells its sphere
+// reaches.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/math/matrix.h"
+#include "core/math/overlap.h"
+#include "core/math/vector.h"
+#include "gfx/models/model_node.h"
+#include "physics/collision_body.h"
+#include "physics/collision_manager.h"
+#include "physics/collision_tests.h"
+#include "physics/rigid_body_dynamics.h"
+#include "physics/soldier_pass_links.h"
+#include "physics/world_query_lists.h"
+#include "scene/trees/tree.h"
+#include "world/generic_object.h"
+#include "world/local_player.h"
+#include "world/soldier.h"
+#include "world/unit_type_tables.h"
+#include "world/world.h"
+
+namespace {
+
+// A soldier whose position changed by less than this on every axis has
+// not moved.
+constexpr float kMoveEpsilon = 0.00001f;
+// Below this height with no ground under it a soldier has fallen out.
+constexpr float kFallOutHeight = -75.0f;
+constexpr float kFallOutDamage = 1000.0f;
+constexpr float kNoGroundHeight = -1000.0f;
+constexpr float kNearGroundHeight = 0.5f;
+// Faces with a normal z at most this are walls, not floors.
+constexpr float kSteepNormalZ = 0.5f;
+constexpr float kLandGravityFactor = 2.0f;
+constexpr float kWaterGravityFactor = 1.0f;
+constexpr float kWaterStepShare = 0.5f;
+// Shares of the radius sum two soldiers keep apart sideways and upright.
+constexpr float kStandApartShare = 0.5714286f;  // 4/7
+constexpr float kStackShare = 0.86956525f;      // 20/23
+constexpr float kObjectSphereShare = 0.71428573f;  // 5/7 of the soldier's radius
+constexpr float kWalkSpeedTypeFactor = 3.0f;
+constexpr float kMeleeDamage = 200.0f;
+const char* const kMeleeNode = "LLowerArm";
+// The probe rays start this far above the soldier's feet.
+constexpr float kProbeLift = 1.0f;
+
+Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 Scale(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+    Vector3 out;
+    Vector3Cross(&out, a, b);
+    return out;
+}
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Vector3 Displacement(const SoldierMotion& m) { return Sub(m.position, m.previousPosition); }
+
+bool HasMoved(const SoldierMotion& m) {
+    const Vector3 d = Displacement(m);
+    return std::fabs(d.x) > kMoveEpsilon || std::fabs(d.y) > kMoveEpsilon || std::fabs(d.z) > kMoveEpsilon;
+}
+
+Vector3 UnitOrZero(const Vector3& v) {
+    const float length = std::sqrt(Vector3Dot(v, v));
+    if (!(length > 0.0f) || !std::isfinite(length)) return Vector3{0.0f, 0.0f, 0.0f};
+    return Scale(v, 1.0f / length);
+}
+
+bool IsLocalPlayer(const Soldier* soldier) { return soldier == g_LocalPlayer; }
+
+Ray DownFrom(const Vector3& p) { return Ray{Vector3{p.x, p.y, p.z + kProbeLift}, Vector3{0.0f, 0.0f, -1.0f}}; }
+
+// The world box of a body's first part, or null when it has none.
+const OrientedBox* FirstPartBox(CollisionBody& body) {
+    if (!body.root || !body.root->IsEnabled() || !body.root->root) return nullptr;
+    body.root->TransformRootBox();
+    return &body.root->root->box;
+}
+
+void KillFallenSoldier(Soldier* soldier) {
+    Attack fall;
+    fall.position = soldier->motion.position;
+    fall.amount = kFallOutDamage;
+    fall.source = nullptr;
+    fall.bodyPart = "All";
+    soldier->TakeDamage(fall);
+    if (soldier->health <= 0.0f) DetachAllBodyPartsLink(soldier);
+}
+
+// The soldier's sphere at its displaced centre against a body's first box:
+// pushed out along a wall's normal.
+void PushOutOfFirstBox(Soldier* soldier, CollisionBody& body) {
+    if (!TestSphereSphere(body.GetSphere(), soldier->collision.GetSphere())) return;
+    const OrientedBox* box = FirstPartBox(body);
+    if (!box) return;
+    SoldierMotion& m = soldier->motion;
+    const Vector3 displacement = Displacement(m);
+    const Vector3 centre = soldier->collision.sphereCentre;
+    const Sphere moved{Add(centre, displacement), soldier->collision.sphereRadius * kObjectSphereShare};
+    const Vector3 reference = HasMoved(m) ? centre : Sub(centre, m.heading);
+    Vector3 normal{0.0f, 0.0f, 0.0f};
+    float depth = 0.0f;
+    if (!SphereBoxContact(*box, moved, reference, &normal, &depth)) return;
+    if (normal.z > kSteepNormalZ || !Finite(normal) || !std::isfinite(depth)) return;
+    m.position = Add(m.position, Scale(normal, depth));
+}
+
+struct TerrainTriangle {
+    Vector3 p0, p1, p2, normal;
+};
+
+TerrainTriangle LandTriangle(const QuadGrid& grid, const WallContact& c) {
+    const CollisionMesh& land = grid.land;
+    const auto corner = [&](int k) {
+        return land.vertices[static_cast<size_t>(land.indices[static_cast<size_t>(c.offset + k)])];
+    };
+    return TerrainTriangle{corner(0), corner(1), corner(2), land.normals[static_cast<size_t>(c.number)]};
+}
+
+bool ValidLandTriangle(const QuadGrid& grid, const CellTriangle& t) {
+    const CollisionMesh& land = grid.land;
+    if (t.offset < 0 || t.number < 0) return false;
+    if (static_cast<size_t>(t.offset) + 2 >= land.indices.size()) return false;
+    if (static_cast<size_t>(t.number) >= land.normals.size()) return false;
+    for (int k = 0; k < 3; ++k) {
+        const int index = land.indices[static_cast<size_t>(t.offset + k)];
+        if (index < 0 || static_cast<size_t>(index) >= land.vertices.size()) return false;
+    }
+    return true;
+}
+
+float PlaneDistance(const TerrainTriangle& t, const Vector3& point) { return Vector3Dot(Sub(point, t.p0), t.normal); }
+
+}  // namespace
+
+bool CollisionManager::UpdateSoldiers() {
+    if (world) {
+        std::vector<Soldier*>& soldiers = world->soldiers;
+        for (size_t i = 0; i < soldiers.size(); ++i) {
+            Soldier* s = soldiers[i];
+            if (s->health <= 0.0f || s->motion.frozen) continue;
+            if (s->vehicleMode == kOnFoot && s->action != kActionLeaveVehicle) {
+                CollideSoldier(dt, s);
+            } else if (s->vehicleMode == kDriving && s->motion.position.z < kFallOutHeight) {
+                float ground = 0.0f;
+                if (!world->terrain.GetHeightAt(s->motion.position.x, s->motion.position.y, &ground, nullptr, nullptr))
+                    KillFallenSoldier(s);
+                continue;
+            }
+            SoldierMotion& m = s->motion;
+            if (const SoldierType* type = s->GetType()) {
+                const float cap = kWalkSpeedTypeFactor * type->speed;
+                if (m.walkSpeed <= 0.0f) {
+                    m.walkSpeed = 0.0f;
+                    m.walkAcceleration = 0.0f;
+                } else if (m.walkSpeed >= cap) {
+                    m.walkSpeed = cap;
+                    m.walkAcceleration = 0.0f;
+                }
+            }
+            // One swing hurts once: the first frame it touches someone.
+            if (s->meleeActive) {
+                HitRecord hit;
+                if (MeleeHit(s, &hit)) s->meleeActive = false;
+            }
+        }
+    }
+    return CheckBudget();
+}
+
+void CollisionManager::CollideSoldier(float step, Soldier* s) {
+    if (!world || !s) return;
+    SoldierMotion& m = s->motion;
+    const bool localPlayer = IsLocalPlayer(s);
+
+    // 1. Water halves the step and the pull of gravity.
+    float integrationStep = step;
+    m.gravityFactor = kLandGravityFactor;
+    if (IsUnderWater(m.position)) {
+        integrationStep = step * kWaterStepShare;
+        m.gravityFactor = kWaterGravityFactor;
+    }
+    IntegrateSoldierMotion(integrationStep, &m);
+
+    // 2-4. Other soldiers, objects and trees.
+    for (Soldier* other : world->soldiers)
+        if (other != s && other->health > 0.0f) SeparateSoldiers(s, other);
+    for (GenericObject* object : world->genericObjects) {
+        if (!localPlayer) {
+            CollideSoldierWithObject(s, object);
+            continue;
+        }
+        Ray probe;
+        if (m.onObject) {
+            probe = DownFrom(m.position);
+        } else if (HasMoved(m)) {
+            probe = Ray{m.previousPosition, UnitOrZero(Displacement(m))};
+        } else {
+            continue;
+        }
+        HitRecord face;
+        if (IntersectRayBody(probe, &object->collision, &face, 3, 1) && face.normal.z < kSteepNormalZ)
+            CollideSoldierWithObject(s, object);
+    }
+    for (Tree* tree : world->trees) CollideSoldierWithTree(s, tree);
+
+    // 5.
+    if (!HasMoved(m)) return;
+
+    // 6. The ground under the soldier.
+    float ground = 0.0f;
+    Vector3 groundNormal{0.0f, 0.0f, 1.0f};
+    if (!world->terrain.GetHeightAt(m.position.x, m.position.y, &ground, &groundNormal, &m.groundTriangle)) {
+        m.onGround = 0;
+        m.onObject = 0;
+        ground = kNoGroundHeight;
+        if (m.position.z < kFallOutHeight) {
+            KillFallenSoldier(s);
+            return;
+        }
+    }
+
+    // 7.
+    const float height = m.position.z - ground;
+    m.nearGround = height < kNearGroundHeight ? 1 : 0;
+
+    // 8. What it stands on.
+    const int mode = localPlayer ? 3 : 2;
+    const auto followSupport = [&](CollisionBody* body, int probeMode, unsigned char* flag) {
+        HitRecord top;
+        if (!body || !IntersectRayBody(DownFrom(m.position), body, &top, probeMode, 1)) {
+            *flag = 0;
+            return;
+        }
+        m.position = top.point;
+        m.groundNormal = top.normal;
+    };
+    if (m.onGround) {
+        if (height > Gravity * step * step * m.gravityFactor) {
+            m.onGround = 0;  // walked off an edge
+        } else {
+            m.position.z = ground;
+            m.groundNormal = groundNormal;
+        }
+    } else if (m.onSoldier) {
+        // The soldier pushes keep it on top.
+    } else if (m.onObject) {
+        followSupport(s->supportObject ? &s->supportObject->collision : nullptr, mode, &m.onObject);
+    } else if (m.onVehicle) {
+        followSupport(QueryBodyOf(s->supportVehicle), 2, &m.onVehicle);
+    } else if (m.onTree) {
+        followSupport(s->supportTree ? &s->supportTree->collision : nullptr, 2, &m.onTree);
+    } else {
+        if (m.velocity.z <= 0.0f) {
+            const auto land = [&](int mask, unsigned char* flag, auto assignSupport) {
+                HitRecord hit;
+                const LineSegment path{m.previousPosition, m.position};
+                if (!SegmentQuery(path, mask, &hit, s, mode, 1)) return;
+                m.position = hit.point;
+                m.groundNormal = hit.normal;
+                *flag = 1;
+                assignSupport(hit.object);
+                m.velocity = Vector3{0.0f, 0.0f, 0.0f};
+            };
+            land(QueryMask::kGenericObjects, &m.onObject,
+                 [&](void* o) { s->supportObject = static_cast<GenericObject*>(o); });
+            land(QueryMask::kVehicles, &m.onVehicle, [&](void* o) { s->supportVehicle = static_cast<Vehicle*>(o); });
+            land(QueryMask::kTrees, &m.onTree, [&](void* o) { s->supportTree = static_cast<Tree*>(o); });
+        }
+        if (ground > m.position.z) {
+            m.position.z = ground;
+            m.velocity = Vector3{0.0f, 0.0f, 0.0f};
+            m.groundNormal = groundNormal;
+            m.onGround = 1;
+        }
+    }
+
+    // 9. Slopes too steep to walk push the soldier back along them.
+    const QuadGrid& grid = world->terrain.quadGrid;
+    const Vector3 displacement = Displacement(m);
+    const Vector3 direction = UnitOrZero(displacement);
+    Sphere sphere{Add(s->collision.sphereCentre, displacement), s->collision.sphereRadius};
+    std::vector<CellTriangle> candidates;
+    candidates.reserve(32);
+    grid.GatherTriangles(m.position.x, m.position.y, sphere.radius, candidates);
+    std::vector<WallContact> contacts;
+    for (const CellTriangle& candidate : candidates) {
+        if (!ValidLandTriangle(grid, candidate)) continue;
+        WallContact contact{candidate.offset, candidate.number, 0.0f, 0.0f};
+        const TerrainTriangle t = LandTriangle(grid, contact);
+        if (t.normal.z > kSteepNormalZ || Vector3Dot(direction, t.normal) > 0.0f) continue;
+        if (!IntersectSphereTriangle(sphere, t.p0, t.p1, t.p2, t.normal, &contact.depth)) continue;
+        contact.planeDistance = PlaneDistance(t, sphere.centre);
+        contacts.push_back(contact);
+    }
+    std::vector<Vector3> used;
+    while (!contacts.empty()) {
+        std::stable_sort(contacts.begin(), contacts.end(), CompareContactDepth);
+        const WallContact first = contacts.front();
+        contacts.erase(contacts.begin());
+        const Vector3 n = LandTriangle(grid, first).normal;
+        Vector3 h{n.x, n.y, 0.0f};
+        if (Vector3Dot(h, h) < 0.00001f) continue;
+        Vector3Normalize(&h);
+        used.push_back(h);
+        // Along a crease between walls already met.
+        Vector3 push = h;
+        for (const Vector3& u : used)
+            if (Vector3Dot(push, u) < -0.00001f) {
+                push = Cross(push, Cross(u, push));
+                Vector3Normalize(&push);
+            }
+        if (!Finite(push)) {
+            m.position = m.previousPosition;
+            return;
+        }
+        const float cosine = std::max(-1.0f, std::min(1.0f, Vector3Dot(push, h)));
+        const float theta = std::acos(cosine);
+        const float t = first.depth;
+        const float length = std::sqrt((t * std::sin(theta)) * (t * std::sin(theta)) + t * t);
+        sphere.centre = Add(sphere.centre, Scale(push, length));
+        m.position = Add(m.position, Scale(push, length));
+        // The rest are tested again from the moved sphere.
+        std::vector<WallContact> still;
+        for (WallContact c : contacts) {
+            const TerrainTriangle tri = LandTriangle(grid, c);
+            if (IntersectSphereTriangle(sphere, tri.p0, tri.p1, tri.p2, tri.normal, &c.depth)) still.push_back(c);
+        }
+        contacts.swap(still);
+    }
+}
+
+void CollisionManager::SeparateSoldiers(Soldier* a, Soldier* b) {
+    if (!a || !b) return;
+    SoldierMotion& ma = a->motion;
+    const SoldierMotion& mb = b->motion;
+    if (mb.onSoldier && b->supportSoldier == a) return;
+    const bool aOnB = ma.onSoldier && a->supportSoldier == b;
+
+    const Vector3 ca = Add(a->collision.sphereCentre, Displacement(ma));
+    const Vector3 cb = mb.pendingIntegration ? b->collision.sphereCentre
+                                             : Add(b->collision.sphereCentre, Displacement(mb));
+    const float dx = ca.x - cb.x, dy = ca.y - cb.y;
+    const float dxy2 = dx * dx + dy * dy;
+    const float dz = std::fabs(ca.z - cb.z);
+    const float sum = a->collision.sphereRadius + b->collision.sphereRadius;
+    const float apart = sum * kStandApartShare;
+    const float stacked = sum * kStackShare;
+
+    if (dxy2 <= apart * apart && (dz <= stacked || aOnB)) {
+        const bool above = ca.z > cb.z && stacked - dz <= -ma.velocity.z * dt;
+        if (dxy2 < apart * apart * 0.25f && (above || aOnB)) {
+            ma.position.z += stacked - dz;
+            ma.onSoldier = 1;
+            a->supportSoldier = b;
+            ma.velocity.z = 0.0f;
+            return;
+        }
+        Vector3 away{-ma.heading.x, -ma.heading.y, 0.0f};
+        if (dxy2 > 0.0f) {
+            const float d = std::sqrt(dxy2);
+            away = Vector3{dx / d, dy / d, 0.0f};
+        }
+        const float push = apart - std::sqrt(dxy2);
+        ma.position.x += away.x * push;
+        ma.position.y += away.y * push;
+        return;
+    }
+    if (aOnB) ma.onSoldier = 0;
+}
+
+void CollisionManager::CollideSoldierWithObject(Soldier* s, GenericObject* o) {
+    if (!s || !o) return;
+    if (!TestSphereSphere(o->collision.GetSphere(), s->collision.GetSphere())) return;
+    if (IsLocalPlayer(s)) {
+        CollideLocalPlayerWithObject(s, o);
+        return;
+    }
+    PushOutOfFirstBox(s, o->collision);
+}
+
+void CollisionManager::CollideSoldierWithTree(Soldier* s, Tree* tree) {
+    if (!s || !tree) return;
+    PushOutOfFirstBox(s, tree->collision);
+}
+
+void CollisionManager::CollideLocalPlayerWithObject(Soldier* s, GenericObject* o) {
+    if (!s || !o || !o->collision.root || !o->collision.root->IsEnabled()) return;
+    CollisionPart& part = *o->collision.root;
+    part.TransformAll();
+    SoldierMotion& m = s->motion;
+    Sphere sphere{Add(s->collision.sphereCentre, Displacement(m)), s->collision.sphereRadius};
+    const CollisionMesh& mesh = part.mesh;
+    const size_t triangles = std::min(mesh.indices.size() / 3, mesh.normals.size());
+    for (size_t i = 0; i < triangles; ++i) {
+        const Vector3& p0 = mesh.vertices[static_cast<size_t>(mesh.indices[3 * i])];
+        const Vector3& p1 = mesh.vertices[static_cast<size_t>(mesh.indices[3 * i + 1])];
+        const Vector3& p2 = mesh.vertices[static_cast<size_t>(mesh.indices[3 * i + 2])];
+        const Vector3& n = mesh.normals[i];
+        float depth = 0.0f;
+        if (!IntersectSphereTriangle(sphere, p0, p1, p2, n, &depth)) continue;
+        if (n.z > kSteepNormalZ) {
+            if (std::fabs(m.velocity.z) >= 0.00001f) continue;
+            m.onObject = 1;
+            s->supportObject = o;
+            HitRecord top;
+            if (IntersectRayBody(DownFrom(m.position), &o->collision, &top, 3, 1)) {
+                m.position = top.point;
+                m.groundNormal = top.normal;
+                float ground = 0.0f;
+                Vector3 groundNormal;
+                if (world && world->terrain.GetHeightAt(m.position.x, m.position.y, &ground, &groundNormal, nullptr) &&
+                    ground > top.point.z) {
+                    m.position.z = ground;
+                    m.groundNormal = groundNormal;
+                }
+                continue;
+            }
+            m.onObject = 0;  // no floor under it after all: a wall
+        }
+        const Vector3 push{n.x * depth, n.y * depth, 0.0f};
+        sphere.centre = Add(sphere.centre, push);
+        m.position = Add(m.position, push);
+    }
+}
+
+bool CollisionManager::MeleeHit(Soldier* attacker, HitRecord* hit) {
+    if (!world || !attacker || !hit) return false;
+    CollisionPart* arm = attacker->collision.FindPartByNodeName(kMeleeNode);
+    if (!arm || !arm->node) return false;
+    arm->SetWorldMatrix(arm->node->GetWorldMatrix());
+    bool struck = false;
+    for (Soldier* other : world->soldiers) {
+        if (other == attacker || other->health <= 0.0f) continue;
+        if (!IntersectInstanceBody(arm, &other->collision, hit, 1)) continue;
+        ModelNode* node = hit->detailKind == kHitModelNode ? static_cast<ModelNode*>(hit->detail) : nullptr;
+        Attack blow;
+        if (node) {
+            Vector3 at;
+            Matrix4GetTranslation(node->GetWorldMatrix(), &at);
+            blow.position = at;
+            blow.bodyPart = node->name;
+        } else {
+            blow.position = other->motion.position;
+        }
+        blow.amount = kMeleeDamage;
+        blow.source = nullptr;  // melee kills credit nobody
+        other->TakeDamage(blow);
+        HandleBodyPartHitLink(other, blow.bodyPart.c_str(), 2);
+        struck = true;
+    }
+    return struck;
+}
