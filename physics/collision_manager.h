@@ -21,6 +21,7 @@
 //   6 CheckBudget           collision_manager.cpp
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <vector>
 
 #include "core/math/primitives.h"
@@ -28,12 +29,15 @@
 
 class GenericObject;
 class Grenade;
+class Projectile;
 class Soldier;
 class Tree;
+class Vehicle;
 class Weapon;
 class World;
 struct LooseBodyPart;
 struct RigidBody;
+struct VehicleBody;
 
 // The world lists a ray or segment query tests, as mask bits; the lists
 // are tested in the order kStaticObjects, kGenericObjects, kSoldiers,
@@ -137,8 +141,44 @@ public:
     void FindItemsTouching(const Sphere& sphere, std::vector<ItemRef>* out);
     bool IsUnderWater(Vector3 point, float* depth = nullptr);
 
-    // --- Explosions (defined with the projectile pass) ---------------------------------
-    void Explode(const Sphere* blast, float damage, Soldier* source);
+    // --- Projectile pass (projectile_pass.cpp, projectile_handlers.cpp) -------------------
+    // The nearest hit goes to the handler of its hit kind and projectile kind.
+    void DispatchProjectileHit(Projectile* projectile, const HitRecord& hit);
+    // A thrown grenade on the ground: placed on it and reflected, or at rest.
+    void BounceProjectileOnTerrain(Projectile* projectile, const HitRecord& hit);
+    void OnBulletHitSoldier(Projectile* projectile, Soldier* soldier, const HitRecord& hit);
+    void OnBulletHitLoosePart(Projectile* projectile, LooseBodyPart* part, const HitRecord& hit);
+    void OnBulletHitGrenade(Projectile* projectile, Grenade* grenade, const HitRecord& hit);
+    void OnBulletHitWeapon(Projectile* projectile, Weapon* weapon, const HitRecord& hit);
+    void OnBulletHitObject(Projectile* projectile, GenericObject* object, const HitRecord& hit);
+    void OnBulletHitVehicle(Projectile* projectile, Vehicle* vehicle, const HitRecord& hit);
+    void OnBulletHitTree(Projectile* projectile, Tree* tree, const HitRecord& hit);
+    void OnRocketHitSoldier(Projectile* projectile, Soldier* soldier, const HitRecord& hit);
+    void OnRocketHit(Projectile* projectile, void* object, const HitRecord& hit);
+    void OnStickyHitSoldier(Projectile* projectile, Soldier* soldier, const HitRecord& hit);
+    void OnStickyHitVehicle(Projectile* projectile, Vehicle* vehicle, const HitRecord& hit);
+    void OnStickyHitLoosePart(Projectile* projectile, LooseBodyPart* part, const HitRecord& hit);
+    void OnStickyHitGrenade(Projectile* projectile, Grenade* grenade, const HitRecord& hit);
+    void OnStickyHitWeapon(Projectile* projectile, Weapon* weapon, const HitRecord& hit);
+    // Every contact of the flame's sphere on one soldier shares its damage
+    // per second.
+    void OnFlameHitSoldier(Projectile* projectile, Soldier* soldier, const std::list<HitRecord>& contacts);
+    void ShakeTree(Projectile* projectile, Tree* tree, const HitRecord& hit);
+
+    // --- Explosions (explosions.cpp) ----------------------------------------------------
+    // The blast pushes, damages and sets off everything it reaches; source
+    // (may be null) gets the kills. Leaves the caller's sphere with the
+    // radius of its core, 0.25, which the dropped items were tested against.
+    void Explode(Sphere* blast, float damage, Soldier* source);
+    void BlastSoldier(const Sphere& blast, float damage, Soldier* soldier, const HitRecord& hit, Soldier* source);
+    void BlastGenericObject(const Sphere& blast, float damage, GenericObject* object, const HitRecord& hit);
+    // A free body pushed from point, turning about centre.
+    void BlastImpulse(const Sphere& blast, float damage, RigidBody* body, const Vector3& point,
+                      const Vector3& centre);
+    // A vehicle whose main body part is centred at bodyCentre, reached at
+    // contact: thrown away from the blast centre, taking no damage.
+    void BlastVehicle(const Vector3& blastCentre, const Vector3& bodyCentre, const Vector3& contact,
+                      VehicleBody* body);
 
     // --- State -------------------------------------------------------------------------------
     float dt = 0.0f;             // the frame step; every pass reads it
