@@ -6,6 +6,7 @@
 
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
+#include "physics/force_helpers.h"
 #include "physics/rigid_body_dynamics.h"
 #include "world/vehicle.h"
 #include "world/vehicle_body.h"
@@ -55,19 +56,6 @@ void AddVehicleForceAtPoint(const Vector3& direction, float magnitude, const Vec
     const Vector3 arm{point.x - centre.x, point.y - centre.y, point.z - centre.z};
     body->forces.push_back(force);
     body->torques.push_back(Cross(force, arm));
-}
-
-void AddVehicleTimedForceAtPoint(const Vector3& direction, float magnitude, const Vector3& point,
-                                 const Vector3& centre, float duration, VehicleBody* body) {
-    if (!(duration > 0.0f)) return;  // nothing to spread it over
-    const Vector3 force{direction.x * magnitude, direction.y * magnitude, direction.z * magnitude};
-    const Vector3 arm{point.x - centre.x, point.y - centre.y, point.z - centre.z};
-    const Vector3 torque = Cross(force, arm);
-    const float perSecond = 1.0f / duration;
-    body->timedForces.push_back(
-        TimedVehicleForce{force, duration, Vector3{force.x * perSecond, force.y * perSecond, force.z * perSecond}});
-    body->timedTorques.push_back(TimedVehicleForce{
-        torque, duration, Vector3{torque.x * perSecond, torque.y * perSecond, torque.z * perSecond}});
 }
 
 void AddVehicleContactImpulse(const Vector3& point, const Vector3& normal, float restitution, const Vector3& centre,

@@ -24,10 +24,8 @@ void ComputeVehicleDriveForces(const Matrix3& orientation, VehicleBody* body, Ve
 // torque list.
 void AddVehicleForceAtPoint(const Vector3& direction, float magnitude, const Vector3& point, const Vector3& centre,
                             VehicleBody* body);
-// The same spread over duration, on the timed lists (explosions).
-void AddVehicleTimedForceAtPoint(const Vector3& direction, float magnitude, const Vector3& point,
-                                 const Vector3& centre, float duration, VehicleBody* body);
-// A restitution impulse at the point, spread over duration as a timed force.
+// A restitution impulse at the point, spread over duration as a timed force
+// (AddVehicleTimedForceAtPoint, force_helpers.h).
 void AddVehicleContactImpulse(const Vector3& point, const Vector3& normal, float restitution, const Vector3& centre,
                               float duration, VehicleBody* body);
 // The drive forces with the body's own orientation, plus gravity.

@@ -47,6 +47,11 @@ std::vector<float> VehicleSubStepLengths(float dt, bool underWater);
 
 // Velocity of a world point carried by the body.
 Vector3 VehiclePointVelocity(const VehicleBody& body, const Vector3& point);
+// The solver's restitution impulse for one contact of the body's state: the
+// linear part and the angular part (J x r) to add to the sums. False when
+// it is not a number.
+bool VehicleContactImpulse(const VehicleBody& body, const VehicleContact& contact, Vector3* linear,
+                           Vector3* angular);
 
 // The whole pass for the frame step dt.
 void UpdateVehiclePass(World& world, float dt);
@@ -57,3 +62,7 @@ void StepVehicle(World& world, float h, Vehicle& vehicle, float* unused);
 // per wheel and one for the hull. True when there is one.
 bool CollectVehicleContacts(World& world, Vehicle& vehicle, const VehicleBody& state,
                             const std::vector<Triangle>& triangles, std::vector<VehicleContact>* contacts);
+// Soldiers in the vehicle's way are pushed aside, hurt or crushed.
+void PushSoldiersFromVehicle(World& world, Vehicle& vehicle);
+// Damages the soldier; a soldier killed by it loses every body part.
+void RunOverSoldier(World& world, Vehicle& vehicle, Soldier& soldier, float damage);

@@ -100,6 +100,19 @@ std::vector<Triangle> GatherTriangles(World& world, const Vector3& at, float rad
 
 }  // namespace
 
+bool VehicleContactImpulse(const VehicleBody& b, const VehicleContact& c, Vector3* linear, Vector3* angular) {
+    const float m = b.mass;
+    const Vector3 r{c.point.x - b.position.x, c.point.y - b.position.y, c.point.z - b.position.z};
+    const float un = Vector3Dot(c.pointVelocity, c.normal);
+    Vector3 turned;
+    Matrix3TransformVector(&turned, b.worldInverseInertia, Cross(r, c.normal));
+    const float j = -(1.0f + kVehicleRestitution) * un * m / (1.0f + m * Vector3Dot(c.normal, Cross(turned, r)));
+    if (!std::isfinite(j)) return false;
+    *linear = Scale(c.normal, j);
+    *angular = Cross(*linear, r);
+    return true;
+}
+
 int VehicleSubStepCount(float dt) {
     const float step = std::isfinite(dt) ? std::clamp(dt, 0.0f, kVehicleMaxFrameStep) : 0.0f;
     return static_cast<int>(step * 33.333336f + 0.000001f) + 1;
@@ -176,18 +189,13 @@ void StepVehicle(World& world, float h, Vehicle& vehicle, float*) {
         if (!CollectVehicleContacts(world, vehicle, b, triangles, &contacts)) return;
         if (iteration + 1 >= kVehicleSolverIterations) break;
 
-        const float m = b.mass;
         for (const VehicleContact& c : contacts) {
-            const Vector3 r{c.point.x - b.position.x, c.point.y - b.position.y, c.point.z - b.position.z};
-            const float un = Vector3Dot(c.pointVelocity, c.normal);
-            Vector3 turned;
-            Matrix3TransformVector(&turned, b.worldInverseInertia, Cross(r, c.normal));
-            const float j =
-                -(1.0f + kVehicleRestitution) * un * m / (1.0f + m * Vector3Dot(c.normal, Cross(turned, r)));
-            if (!std::isfinite(j)) continue;
-            const Vector3 push = Scale(c.normal, j);
-            impulse = Add(impulse, iteration + 1 >= kVehiclePushIteration ? Scale(c.normal, 2.0f * m + j) : push);
-            angular = Add(angular, Cross(push, r));
+            Vector3 push, turn;
+            if (!VehicleContactImpulse(b, c, &push, &turn)) continue;
+            // Late iterations also shove the body out along the normal.
+            if (iteration + 1 >= kVehiclePushIteration) push = Add(push, Scale(c.normal, 2.0f * b.mass));
+            impulse = Add(impulse, push);
+            angular = Add(angular, turn);
         }
     }
     // Unresolved: the vehicle keeps its place for this sub-step.
@@ -202,5 +210,6 @@ void UpdateVehiclePass(World& world, float dt) {
         const bool underWater = world.IsUnderWater(vehicle->body.position, &depth);
         float unused = 0.0f;
         for (float h : VehicleSubStepLengths(dt, underWater)) StepVehicle(world, h, *vehicle, &unused);
+        PushSoldiersFromVehicle(world, *vehicle);
     }
 }

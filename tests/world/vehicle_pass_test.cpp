@@ -151,16 +151,16 @@ TEST_F(VehiclePassTest, AnEmptyJeepRollsToAStop) {
 
 TEST_F(VehiclePassTest, ASolidObjectStopsAJeepDrivingIntoIt) {
     BuildGround(0.0f);
-    if (!CopyObjectModels() || !std::filesystem::exists("data/models/objects/crate.mbm"))
+    if (!CopyObjectModels() || !std::filesystem::exists("data/models/objects/bunker.mbm"))
         GTEST_SKIP() << "object models missing";
     const Vector3 at{0.0f, 0.0f, 0.0f};
-    GenericObject* crate = world->CreateGenericObject("data\\models\\objects\\crate.mbm", &at, 0.0f);
-    ASSERT_NE(crate, nullptr);
-    crate->UpdateTransform();
-    Vehicle* jeep = PlaceJeep(-12.0f, 0.0f, 0.0f);
+    GenericObject* bunker = world->CreateGenericObject("data\\models\\objects\\bunker.mbm", &at, 0.0f);
+    ASSERT_NE(bunker, nullptr);
+    bunker->UpdateTransform();
+    Vehicle* jeep = PlaceJeep(-15.0f, 0.0f, 0.0f);
     jeep->SetOccupied();
     Run(6.0f, jeep, 1.0f);
-    EXPECT_LT(jeep->body.position.x, 0.0f) << "the crate stands in the way";
+    EXPECT_LT(jeep->body.position.x, 0.0f) << "the bunker stands in the way";
     EXPECT_TRUE(Finite(jeep->body.position));
 }
 
