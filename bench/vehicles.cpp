@@ -55,6 +55,7 @@ void BuildGround(World& world) {
 struct Convoy {
     std::unique_ptr<World> world = std::make_unique<World>(nullptr);
     int frame = 0;
+    float clock = 0.0f;
 
     explicit Convoy(int count) {
         BuildGround(*world);
@@ -64,10 +65,13 @@ struct Convoy {
             v->SetOccupied();
         }
     }
-    // Drivers weave; every 20 s the convoy goes back to its start.
+    // Drivers weave; every 12 s of play, before any leaves the ground, the
+    // convoy goes back to its start.
     void Frame(float dt) {
         ++frame;
-        if (frame % 1200 == 0) {
+        clock += dt;
+        if (clock > 12.0f) {
+            clock = 0.0f;
             int i = 0;
             for (Vehicle* v : world->vehicles) {
                 const Vector3 p{-60.0f + 15.0f * float(i % 4), -30.0f + 20.0f * float(i / 4), 4.0f};

@@ -3,6 +3,7 @@
 // and its guards.
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "core/math/matrix.h"
 #include "physics/vehicle_pass.h"
@@ -48,13 +49,22 @@ protected:
     }
 
     void BuildGround(float slope) {
+        m_profile = [slope](float y) { return slope * y; };
+        BuildProfile();
+    }
+    // Ground whose height follows profile(y).
+    void BuildGround(std::function<float(float)> profile) {
+        m_profile = std::move(profile);
+        BuildProfile();
+    }
+    void BuildProfile() {
         std::vector<Vector3> positions;
         std::vector<uint16_t> indices;
         const int n = 21;
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
                 const float x = -50.0f + 5.0f * static_cast<float>(i), y = -50.0f + 5.0f * static_cast<float>(j);
-                positions.push_back(Vector3{x, y, slope * y});
+                positions.push_back(Vector3{x, y, m_profile(y)});
             }
         for (int j = 0; j + 1 < n; ++j)
             for (int i = 0; i + 1 < n; ++i) {
@@ -64,14 +74,13 @@ protected:
             }
         world->terrain.quadGrid.Clear();
         ASSERT_TRUE(world->terrain.quadGrid.Build(positions, indices, "test", -50, -50, 50, 50));
-        m_slope = slope;
     }
 
-    float GroundAt(const Vector3& p) const { return m_slope * p.y; }
+    float GroundAt(const Vector3& p) const { return m_profile(p.y); }
 
     // The jeep with its wheels touching the ground, turned by yaw.
     Vehicle* PlaceJeep(float x, float y, float yaw) {
-        const Vector3 p{x, y, m_slope * y + 0.95f};
+        const Vector3 p{x, y, m_profile(y) + 0.95f};
         Vehicle* jeep = world->CreateVehicle(0, &p, yaw);
         return jeep;
     }
@@ -86,7 +95,7 @@ protected:
         }
     }
 
-    float m_slope = 0.0f;
+    std::function<float(float)> m_profile = [](float) { return 0.0f; };
 };
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -138,6 +147,28 @@ TEST_F(VehiclePassTest, ADriverAcceleratesBrakesReversesAndSteers) {
     EXPECT_GT(std::fabs(after - before), 0.3f) << "steering turns the jeep";
     EXPECT_GT(jeep->body.orientation.m[8], 0.8f);
     EXPECT_TRUE(Finite(jeep->body.position));
+}
+
+TEST_F(VehiclePassTest, ItClimbsAHillButNotACliff) {
+    const float upHill = -1.5707963f;  // heading +y
+    // A steady 14 degree climb from y = -40.
+    BuildGround([](float y) { return 0.25f * (y + 40.0f); });
+    Vehicle* jeep = PlaceJeep(0.0f, -40.0f, upHill);
+    jeep->SetOccupied();
+    Run(6.0f, jeep, 1.0f);
+    EXPECT_GT(jeep->body.position.z, 0.95f + 4.0f) << "it drove up the hill";
+    EXPECT_NEAR(jeep->body.position.z - GroundAt(jeep->body.position), 0.95f, 0.3f);
+    world->RemoveVehicle(jeep);
+
+    // Flat ground up to a 70 degree wall at y = 0.
+    BuildGround([](float y) { return y > 0.0f ? 2.75f * y : 0.0f; });
+    jeep = PlaceJeep(0.0f, -30.0f, upHill);
+    jeep->SetOccupied();
+    Run(8.0f, jeep, 1.0f);
+    EXPECT_LT(jeep->body.position.z, 3.0f) << "it did not climb the wall";
+    EXPECT_LT(jeep->body.position.y, 2.0f);
+    EXPECT_GT(jeep->body.position.y, -20.0f) << "it got to the wall";
+    EXPECT_GT(jeep->body.orientation.m[8], 0.75f);
 }
 
 TEST_F(VehiclePassTest, AnEmptyJeepRollsToAStop) {
