@@ -108,4 +108,24 @@ TEST_F(VehicleSoldierTest, AJeepLandingOnASoldierCrushesIt) {
     }
 }
 
+TEST_F(VehicleSoldierTest, ASoldierKilledUnderTheWheelsComesApart) {
+    Soldier* s = AddTestSoldier(1, Vector3{3.0f, 0.0f, 0.0f});
+    ASSERT_NE(s, nullptr);
+    s->health = 0.0f;  // what the crushing damage leaves
+    jeep->body.velocity = Vector3{4.0f, -2.0f, 0.0f};
+    RunOverSoldier(*world, *jeep, *s, 0.0f);
+    ASSERT_GE(world->looseParts.size(), 10u) << "every named part of the body";
+    const size_t parts = world->looseParts.size();
+    for (LooseBodyPart* part : world->looseParts) {
+        EXPECT_NEAR(part->body.velocity.x, 6.0f, 1e-3f) << "thrown along the jeep's motion";
+        EXPECT_NEAR(part->body.velocity.y, -3.0f, 1e-3f);
+        EXPECT_NEAR(part->body.velocity.z, 4.0f, 1e-3f) << "and upward";
+    }
+    // A living soldier keeps its body.
+    Soldier* other = AddTestSoldier(1, Vector3{-3.0f, 0.0f, 0.0f});
+    ASSERT_NE(other, nullptr);
+    RunOverSoldier(*world, *jeep, *other, 0.0f);
+    EXPECT_EQ(world->looseParts.size(), parts);
+}
+
 }  // namespace
