@@ -11,6 +11,7 @@
 #include "scene/trees/tree.h"
 #include "scene/visibility_updater.h"
 #include "world/generic_object.h"
+#include "world/vehicle.h"
 #include "world/local_player.h"
 #include "world/soldier.h"
 #include "world/world_renderer_link.h"
@@ -103,6 +104,7 @@ void World::Clear() {
 void World::ClearLists() {
     ScopedLock hold(lock);
     DeleteSoldiers();
+    while (!vehicles.empty()) RemoveVehicle(vehicles.back());
     while (!genericObjects.empty()) RemoveGenericObject(genericObjects.back());
     while (!spawns.empty()) RemoveSpawn(spawns.back());
     while (!waterQuads.empty()) RemoveWaterQuad(waterQuads.back());
@@ -164,6 +166,27 @@ void World::RemoveGenericObject(GenericObject* object) {
     EraseOne(controlPoints, object);
     RemoveOwned(genericObjects, object, "generic object");
     MarkChanged(kChangedObjects);
+}
+
+void World::AddVehicle(Vehicle* vehicle) {
+    ScopedLock hold(lock);
+    vehicles.push_back(vehicle);
+}
+
+Vehicle* World::CreateVehicle(int type, const Vector3* position, float yaw) {
+    ScopedLock hold(lock);
+    Vehicle* vehicle = new Vehicle(this, type);
+    vehicle->SetPosition(position);
+    vehicle->SetYaw(yaw);
+    vehicles.push_back(vehicle);
+    MarkChanged(kChangedVehicles);
+    return vehicle;
+}
+
+void World::RemoveVehicle(Vehicle* vehicle) {
+    ScopedLock hold(lock);
+    RemoveOwned(vehicles, vehicle, "vehicle");
+    MarkChanged(kChangedVehicles);
 }
 
 LooseBodyPart* World::AddLooseBodyPart(ModelNode* part, const RigidBody* state, CollisionInstance* collision,

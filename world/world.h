@@ -118,6 +118,12 @@ public:
     // The scatter's forms of the two above.
     Tree* AddTree(std::unique_ptr<Tree> tree) override;
     Model* CreateGenericObject(const std::string& path, const Vector3& position, float yaw) override;
+    // Appends only.
+    void AddVehicle(Vehicle* vehicle);
+    // New vehicle of the type, placed, turned and added.
+    Vehicle* CreateVehicle(int type, const Vector3* position, float yaw);
+    // Freed only when it is in the list (a stale pointer is reported).
+    void RemoveVehicle(Vehicle* vehicle);
     // Weapons and grenades (world_items.cpp). Created carried unless
     // inWorld; a flag (kind 6) also enters flags.
     Weapon* CreateWeapon(int kind, int inWorld);

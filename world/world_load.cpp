@@ -5,6 +5,7 @@
 #include "world/generic_object.h"
 #include "world/level_file.h"
 #include "world/local_player.h"
+#include "world/vehicle.h"
 #include "world/world.h"
 #include "world/world_renderer_link.h"
 
@@ -39,6 +40,14 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
     if (level.hasTerrain) LoadTerrain(level.terrain.c_str());
     while (GetSideCount() < level.sideCount) AddSide();
     for (const LevelSoldier& s : level.soldiers) AddSoldier(s.type, s.side, &s.position, s.yaw);
+    // The heading written after a vehicle's point is not read: vehicles
+    // stand unturned.
+    for (const LevelVehicle& v : level.vehicles) {
+        Vehicle* vehicle = new Vehicle(this, v.type);
+        vehicle->SetPosition(&v.position);
+        vehicle->SetYaw(0.0f);
+        AddVehicle(vehicle);
+    }
     for (const LevelGeneric& g : level.generic) {
         GenericObject* object = new GenericObject(this);
         object->LoadModel(g.model, kGenericObjectHealth);

@@ -6,6 +6,7 @@
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
 #include "world/grenade.h"
+#include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world.h"
 
@@ -42,9 +43,11 @@ void World::GatherTrees(std::vector<CullTree>& out) {
 }
 
 void World::GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {
-    // Vehicles join as their class does.
     switch (list) {
     case CullModelList::Soldiers: GatherSoldierModels(out); break;
+    case CullModelList::Vehicles:
+        for (Vehicle* vehicle : vehicles) out.push_back(CullModelEntry{&vehicle->collision, &vehicle->model});
+        break;
     case CullModelList::Objects:
         for (GenericObject* object : genericObjects) out.push_back(CullModelEntry{&object->collision, &object->model});
         break;
@@ -82,7 +85,11 @@ void World::GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {
         GatherSoldierNodes(out);
         AppendPartNodes(looseParts, out);
         break;
-    case PoolSource::Vehicles: AppendPartNodes(debrisA, out); break;
+    case PoolSource::Vehicles:
+        for (Vehicle* vehicle : vehicles)
+            if (ModelNode* root = vehicle->model.GetRootNode()) out.push_back(root);
+        AppendPartNodes(debrisA, out);
+        break;
     case PoolSource::Objects:
         for (GenericObject* object : genericObjects)
             if (ModelNode* root = object->model.GetRootNode()) out.push_back(root);
@@ -126,6 +133,14 @@ void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>
             ShadowCaster caster;
             caster.position = part->body.position;
             caster.root = part->node;
+            out.push_back(caster);
+        }
+    } else if (list == ShadowCasterList::Vehicles) {
+        for (Vehicle* vehicle : vehicles) {
+            ShadowCaster caster;
+            caster.position = vehicle->body.position;
+            caster.root = vehicle->model.GetRootNode();
+            caster.body = &vehicle->collision;
             out.push_back(caster);
         }
     } else if (list == ShadowCasterList::Weapons) {

@@ -15,6 +15,7 @@
 #include "world/game_camera.h"
 #include "world/generic_object.h"
 #include "world/unit_type_tables.h"
+#include "world/vehicle.h"
 #include "world/world.h"
 #include "world/world_renderer_link.h"
 
@@ -73,6 +74,8 @@ void World::Update(float dt) {
     ThinkSoldiers(unitStep, g);
     const int soldierCount = static_cast<int>(soldiers.size());
     DebugPane::SetHookInt(soldierCount, "soldiercount");
+    // 5. Vehicles take their drivers' controls.
+    for (Vehicle* vehicle : vehicles) vehicle->Update(g);
     const int vehicleCount = static_cast<int>(vehicles.size());
     DebugPane::SetHookInt(vehicleCount, "vehiclecount");
     // 6.

@@ -230,7 +230,8 @@ TEST_F(SampleDataTest, EveryModelTheTablesNameLoads) {
     }
     Model jeep;
     ASSERT_TRUE(jeep.Load(VehicleTypeTable::Get(0)->model, true, false, true));
-    EXPECT_EQ(jeep.GetRootNode()->name, "Body");
+    ASSERT_FALSE(jeep.GetRootNode()->children.empty());
+    EXPECT_EQ(jeep.GetRootNode()->children.front()->name, "Body") << "the hull comes first";
     for (const char* node : {"Driver", "FLWheel", "FRWheel", "BLWheel", "BRWheel"})
         EXPECT_NE(jeep.FindNode(node), nullptr) << node;
     // The wheels' centres stand their radius above the ground under the

@@ -13,6 +13,7 @@
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
 #include "world/level_file.h"
+#include "world/vehicle.h"
 #include "world_fixture.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ class WorldSceneLinkTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        if (!CopyTreeData({"levels", "stats", "models/land", "models/objects", "models/trees"}) ||
+        if (!CopyTreeData({"levels", "stats", "models/land", "models/objects", "models/trees", "models/vehicles"}) ||
             !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/objects/boulder0.mbm"))
             GTEST_SKIP() << "generated models missing (build the tools first)";
         DataTextReader reader;
@@ -49,12 +50,17 @@ TEST_F(WorldSceneLinkTest, PoolsGetTheLevelsObjectsAndTheScattersScenery) {
     for (GenericObject* object : world->genericObjects) objectRoots.push_back(object->model.GetRootNode());
     for (Tree* tree : world->trees)
         if (ModelNode* root = tree->model.GetRootNode()) treeRoots.push_back(root);
+    std::vector<ModelNode*> vehicleRoots;
+    ASSERT_EQ(world->vehicles.size(), file.vehicles.size());
+    ASSERT_TRUE(world->vehicles.front()->HasModel());
+    for (Vehicle* vehicle : world->vehicles)
+        if (ModelNode* root = vehicle->model.GetRootNode()) vehicleRoots.push_back(root);
     const std::vector<ModelNode*> none;
     const struct {
         PoolSource source;
         const std::vector<ModelNode*>* expected;
     } pools[] = {
-        {PoolSource::Soldiers, &none}, {PoolSource::Vehicles, &none},       {PoolSource::Weapons, &none},
+        {PoolSource::Soldiers, &none}, {PoolSource::Vehicles, &vehicleRoots}, {PoolSource::Weapons, &none},
         {PoolSource::Objects, &objectRoots}, {PoolSource::Grenades, &none}, {PoolSource::Trees, &treeRoots},
     };
     for (const auto& pool : pools) {
@@ -73,9 +79,16 @@ TEST_F(WorldSceneLinkTest, PoolsGetTheLevelsObjectsAndTheScattersScenery) {
         EXPECT_EQ(casters[i].body, &world->genericObjects[i]->collision);
         EXPECT_EQ(casters[i].root, objectRoots[i]);
     }
+    // Each vehicle casts one at its body's place.
+    casters.clear();
+    world->GatherShadowCasters(ShadowCasterList::Vehicles, casters);
+    ASSERT_EQ(casters.size(), world->vehicles.size());
+    for (size_t i = 0; i < casters.size(); ++i) {
+        EXPECT_EQ(casters[i].body, &world->vehicles[i]->collision);
+        EXPECT_EQ(casters[i].position.x, world->vehicles[i]->body.position.x);
+    }
     for (ShadowCasterList list : {ShadowCasterList::Soldiers, ShadowCasterList::SoldierScraps,
-                                  ShadowCasterList::CarriedWeapons, ShadowCasterList::Weapons,
-                                  ShadowCasterList::Vehicles}) {
+                                  ShadowCasterList::CarriedWeapons, ShadowCasterList::Weapons}) {
         casters.clear();
         world->GatherShadowCasters(list, casters);
         EXPECT_TRUE(casters.empty()) << int(list);

@@ -2,10 +2,10 @@
 // The models and icons the unit tables name: weapons (local +x forward,
 // the origin at the hand's grip, the muzzle near (1, 0, 0.25) where shots
 // start), projectiles and grenades (+x along the flight), and the jeep
-// (root "Body" at the centre of mass, wheels "FLWheel", "FRWheel",
-// "BLWheel", "BRWheel" turning about their y axis, and a "Driver" node
-// where the driver's feet go). Every part is a closed solid, so its
-// collision shape is too. Colours are per vertex.
+// (a bare root at the centre of mass over the hull "Body", the wheels
+// "FLWheel", "FRWheel", "BLWheel", "BRWheel" turning about their y axis,
+// and a "Driver" node where the driver's feet go). Every part is a closed
+// solid, so its collision shape is too. Colours are per vertex.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -219,9 +219,15 @@ inline mbm_gen::Model Jeep() {
     wheelMesh.chunks.push_back(wheel);
     m.meshes.push_back(wheelMesh);
 
+    // A bare root over the hull "Body" (its first child: the hull's
+    // collision box is what the vehicle pass tests), the wheels and the seat.
     mbm_gen::Bone root;
-    root.name = "Body";
-    root.mesh = "BodyMesh";
+    root.name = "Jeep";
+    root.children.push_back("Body");
+    mbm_gen::Bone hull;
+    hull.name = "Body";
+    hull.mesh = "BodyMesh";
+    m.bones.push_back(hull);
     const float wheelZ = kJeepWheelRadius - kJeepCentreHeight;
     struct Placed {
         const char* name;
