@@ -362,6 +362,9 @@ namespace {
 TEST_F(SoldierPass, WorldRunsThePassesOnlyWhileItsTimeRuns) {
     MakeTerrain(FlatGround);
     Soldier* s = AddSoldier(Vector3{1.0f, 1.0f, 2.0f});
+    // A clock that stands still: a stall of the test machine must not use
+    // up the budget before the soldier pass's turn.
+    Manager().SetClock([] { return 0u; });
     world->SetTimeRunning(false);
     world->Update(kStep);
     EXPECT_EQ(s->motion.position.z, 2.0f);

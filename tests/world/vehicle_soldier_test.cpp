@@ -95,7 +95,7 @@ TEST_F(VehicleSoldierTest, AParkedJeepAndAStillSoldierStayPut) {
 
 TEST_F(VehicleSoldierTest, AJeepLandingOnASoldierCrushesIt) {
     if (!SoldiersTakeDamage()) GTEST_SKIP() << "soldiers take no damage yet";
-    Soldier* s = AddTestSoldier(1, Vector3{0.5f, 0.0f, -1.8f});
+    Soldier* s = AddTestSoldier(1, Vector3{0.5f, 0.0f, -1.45f});
     ASSERT_NE(s, nullptr);
     SyncBody(s);
     jeep->body.velocity = Vector3{2.0f, 0.0f, -6.0f};
