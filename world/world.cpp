@@ -10,6 +10,7 @@
 #include "physics/collision_body.h"
 #include "scene/trees/tree.h"
 #include "scene/visibility_updater.h"
+#include "world/game_camera.h"
 #include "world/generic_object.h"
 #include "world/vehicle.h"
 #include "world/local_player.h"
@@ -309,7 +310,8 @@ const Vector3* World::GetViewerPosition() { return &viewerPosition; }
 
 Soldier* World::GetLocalPlayer() const { return g_LocalPlayer; }
 
-void World::SetLocalPlayer(Soldier* soldier) { g_LocalPlayer = soldier; }
+// The game camera follows the local player and sets its player flag.
+void World::SetLocalPlayer(Soldier* soldier) { g_GameCamera.SetLocalPlayer(soldier); }
 
 void ShowWorldText(const char*, int, int, const Vector3*) {}
 

@@ -75,12 +75,14 @@ void World::UpdateSoldiers(float unitStep, float playerStep) {
 
 void World::DeleteSoldiers() {
     ScopedLock hold(lock);
+    // The camera lets go of the player (its squad choosing a leader again)
+    // while the soldier still exists.
+    if (GetLocalPlayer()) SetLocalPlayer(nullptr);
     for (Soldier* soldier : soldiers) {
         projectiles.ForgetOwner(soldier);
         delete soldier;
     }
     soldiers.clear();
-    if (GetLocalPlayer()) SetLocalPlayer(nullptr);
 }
 
 void World::GatherSoldierModels(std::vector<CullModelEntry>& out) {
