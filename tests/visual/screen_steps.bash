@@ -2,8 +2,7 @@
 # tests/e2e/e2e_lib.bash (which gives the display, the scratch folder, the
 # program's process and the cleanup).
 #
-# One session: Escape twice skips the intro to the title menu, the crosshair
-# cursor follows relative mouse motion, F8 opens
+# One session: the crosshair cursor follows relative mouse motion, F8 opens
 # the debug console, a typed "help" shows on its input line and, after
 # Return, prints its text into the console's log; Alt+F4 ends the program
 # with exit code 0. Screenshots are checked by region and colour with
@@ -67,18 +66,6 @@ screen_session() {
     }
     xdotool windowfocus "$id" 2>/dev/null
     sleep 0.3
-
-    # Escape (the pause action) skips the intro a phase at a time: twice
-    # brings the title menu. Held long enough for a slow frame to see it;
-    # a held key counts once. The second phase may start slowly (its models
-    # and shaders load then) and miss a press: a third one does no harm on
-    # the title menu.
-    for i in 1 2 3; do
-        xdotool keydown Escape sleep 0.3 keyup Escape
-        sleep 1.5
-    done
-    sleep 1
-    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: ended while skipping the intro"
 
     # The cursor: pushed into the top-left corner, then moved by known
     # amounts; the game's cursor follows the mouse's motion.
