@@ -20,10 +20,12 @@ public:
     float LargestRadius() const { return largestRadius; }
 
 private:
-    static int64_t Key(int32_t cx, int32_t cy) { return (static_cast<int64_t>(cx) << 32) ^ static_cast<uint32_t>(cy); }
+    static uint64_t Key(int32_t cx, int32_t cy) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32 | static_cast<uint32_t>(cy);
+    }
     int32_t Cell(float v) const;
 
     float cellSize = 1.0f;
     float largestRadius = 0.0f;
-    std::unordered_map<int64_t, std::vector<int>> cells;
+    std::unordered_map<uint64_t, std::vector<int>> cells;
 };

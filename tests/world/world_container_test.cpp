@@ -11,16 +11,15 @@
 #include "gfx/models/model_node.h"
 #include "gfx_null/null_backend.h"
 #include "scene/visibility_updater.h"
+#include "world/game_camera.h"
 #include "world/generic_object.h"
+#include "world/soldier.h"
 #include "world/local_player.h"
 #include "world_fixture.h"
 
 namespace {
 
 const char* const kCrate = "data\\models\\objects\\crate.mbm";
-// Stands in for a soldier's address where only the pointer is compared.
-int g_soldierPlace = 0;
-
 const char* const kSmallLevel =
     "Soldiers\ncnt: 3\nh\n0\t0\t(0,0,3)\t0\n0\t1\t(3,2,3)\t0\n2\t2\t(40,10,3)\t3.14\n\n"
     "Generic\ncnt: 2\nh\ndata\\models\\objects\\crate.mbm\t1\t(6,6,0)\t0.5\n"
@@ -54,14 +53,20 @@ TEST_F(WorldTest, TheGlobalModelAndWorldTextDrawNothing) {
 }
 
 TEST_F(WorldTest, TheLocalPlayerIsTheCamerasTarget) {
-    Soldier* someone = reinterpret_cast<Soldier*>(&g_soldierPlace);
-    world->SetLocalPlayer(someone);
-    EXPECT_EQ(world->GetLocalPlayer(), someone);
-    EXPECT_EQ(g_LocalPlayer, someone);
     // A load makes the file's first soldier the player.
     ASSERT_TRUE(LoadText("Soldiers\ncnt: 2\nh\n0\t0\t(0,0,3)\t0\n1\t1\t(5,0,3)\t0\n"));
     ASSERT_EQ(world->soldiers.size(), 2u);
-    EXPECT_EQ(world->GetLocalPlayer(), world->soldiers.front());
+    Soldier* first = world->soldiers.front();
+    Soldier* second = world->soldiers.back();
+    EXPECT_EQ(world->GetLocalPlayer(), first);
+    EXPECT_EQ(g_GameCamera.target, first);
+    EXPECT_TRUE(first->playerControlled);
+    // Handing control over moves the camera and the player flag.
+    world->SetLocalPlayer(second);
+    EXPECT_EQ(g_LocalPlayer, second);
+    EXPECT_EQ(g_GameCamera.target, second);
+    EXPECT_FALSE(first->playerControlled);
+    EXPECT_TRUE(second->playerControlled);
 }
 
 TEST_F(WorldTest, ClearLeavesNoSideAndSidesGrowOneByOne) {
