@@ -19,7 +19,10 @@ void BotWorldTest::SetUp() {
 
 void BotWorldTest::TearDown() {
     // The world does not own these soldiers: off its lists before it goes.
-    world->soldiers.clear();
+    {
+        ScopedLock hold(world->lock);
+        world->soldiers.clear();
+    }
     for (auto& side : world->sides) side.clear();
     world.reset();
     owned.clear();
@@ -40,7 +43,10 @@ Soldier* BotWorldTest::AddSoldier(int side, float x, float y, float yaw) {
     s->motion.previousPosition = s->motion.position;
     Face(s, std::cos(yaw), std::sin(yaw));
     while (world->GetSideCount() <= side) world->AddSide();
-    world->soldiers.push_back(s);
+    {
+        ScopedLock hold(world->lock);
+        world->soldiers.push_back(s);
+    }
     world->GetSideSoldiers(static_cast<unsigned>(side))->push_back(s);
     return s;
 }

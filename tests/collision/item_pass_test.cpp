@@ -82,7 +82,10 @@ protected:
                 MakeMesh("ShellMesh", BoxShape(Vector3{0, 0, 0}, Vector3{0.15f, 0.1f, 0.1f})), Vector3{0, 0, 0});
         EXPECT_TRUE(grenade->collision.Create(grenade->model, "testgrenade.mbm", nullptr));
         grenade->body.position = at;
-        world->groundGrenades.push_back(grenade.get());
+        {
+            ScopedLock hold(world->lock);
+            world->groundGrenades.push_back(grenade.get());
+        }
         return grenade.get();
     }
     std::unique_ptr<Grenade> grenade;

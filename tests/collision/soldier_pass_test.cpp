@@ -27,7 +27,10 @@ float Cliff(float x, float) { return std::max(0.0f, 3.0f * (x - 8.0f)); }
 class SoldierPass : public CollisionWorldTest {
 protected:
     void TearDown() override {
-        world->soldiers.clear();
+        {
+            ScopedLock hold(world->lock);
+            world->soldiers.clear();
+        }
         g_LocalPlayer = nullptr;
         soldiers.clear();
         CollisionWorldTest::TearDown();
@@ -43,7 +46,10 @@ protected:
         s->motion.previousPosition = at;
         s->collision.sphereRadius = kRadius;
         Follow(s);
-        world->soldiers.push_back(s);
+        {
+            ScopedLock hold(world->lock);
+            world->soldiers.push_back(s);
+        }
         return s;
     }
     static void Follow(Soldier* s) {
@@ -339,7 +345,10 @@ TEST_F(Crowd, NearbySoldiersGiveTheSameResultAsAllSoldiers) {
     std::vector<Vector3> everyone;
     for (auto& s : soldiers) everyone.push_back(s->motion.position);
 
-    world->soldiers.clear();
+    {
+        ScopedLock hold(world->lock);
+        world->soldiers.clear();
+    }
     soldiers.clear();
     Populate(7);
     for (size_t i = 0; i < soldiers.size(); ++i) ASSERT_TRUE(Near(start[i], soldiers[i]->motion.position, 0.0f));

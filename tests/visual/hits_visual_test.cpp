@@ -108,7 +108,10 @@ Soldier* Stand(float x, float y, int side, float yaw) {
     while (w.GetSideCount() <= side) w.AddSide();
     {
         ScopedLock hold(w.lock);
-        w.soldiers.push_back(s.get());
+        {
+            ScopedLock hold(w.lock);
+            w.soldiers.push_back(s.get());
+        }
         w.sides[side].push_back(s.get());
     }
     g_hits->soldiers.push_back(std::move(s));
@@ -151,7 +154,10 @@ protected:
             World& w = *g_hits->world;
             w.terrain.world = g_hits->world.get();
             w.scores = nullptr;
-            w.soldiers.clear();
+            {
+                ScopedLock hold(w.lock);
+                w.soldiers.clear();
+            }
             for (auto& side : w.sides) side.clear();
             while (!w.looseParts.empty()) w.DeleteLooseBodyPart(w.looseParts.back());
             g_hits->soldiers.clear();

@@ -19,7 +19,10 @@ void HitWorldTest::TearDown() {
         world->scores = nullptr;
         while (!world->looseParts.empty()) world->DeleteLooseBodyPart(world->looseParts.back());
         ScopedLock hold(world->lock);
-        world->soldiers.clear();
+        {
+            ScopedLock hold(world->lock);
+            world->soldiers.clear();
+        }
         for (auto& side : world->sides) side.clear();
     }
     m_soldiers.clear();
@@ -48,7 +51,10 @@ Soldier* HitWorldTest::AddTestSoldier(int side, const Vector3& position) {
     {
         // The visibility thread walks the lists under the lock.
         ScopedLock hold(world->lock);
-        world->soldiers.push_back(soldier.get());
+        {
+            ScopedLock hold(world->lock);
+            world->soldiers.push_back(soldier.get());
+        }
         world->sides[side].push_back(soldier.get());
     }
     m_soldiers.push_back(std::move(soldier));

@@ -39,7 +39,10 @@ protected:
         attack.amount = 1.0f;
         probe->TakeDamage(attack);
         const bool works = probe->health < health;
-        world->soldiers.clear();
+        {
+            ScopedLock hold(world->lock);
+            world->soldiers.clear();
+        }
         return works;
     }
 
@@ -64,7 +67,10 @@ TEST_F(VehicleSoldierTest, SideHitsPushAsideAndHurtAboveFiveMetresASecond) {
         EXPECT_GT(after.y, before.y) << "pushed away from the side it was hit on";
         EXPECT_NEAR(after.z, before.z, 1e-4f) << "a side hit pushes sideways";
         if (hurts) EXPECT_NEAR(health - s->health, c.damage, 0.01f);
-        world->soldiers.clear();
+        {
+            ScopedLock hold(world->lock);
+            world->soldiers.clear();
+        }
     }
 }
 
