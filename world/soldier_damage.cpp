@@ -1,6 +1,7 @@
 // Harm, death and regeneration of a soldier, and the lightning on hit bones.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/debug/debug_states.h"
 #include "core/math/vector.h"
@@ -60,10 +61,15 @@ void Soldier::UpdateHealthAndFlashes(float dt) {
         }
     }
     if (!(dt > 0.0f) || !collision.root) return;
-    collision.UpdateBoundingSphere();
-    collision.SyncWithNodes();
-    collision.TransformRootBoxes();
-    collision.TransformAllGeometry();
+    {
+        // The visibility thread reads these spheres under the world lock.
+        std::unique_ptr<ScopedLock> hold;
+        if (world) hold = std::make_unique<ScopedLock>(world->lock);
+        collision.UpdateBoundingSphere();
+        collision.SyncWithNodes();
+        collision.TransformRootBoxes();
+        collision.TransformAllGeometry();
+    }
     Vector3 colour;
     GetSoldierTypeColour(&colour, type);
     for (int i = 0; i < kSoldierBoneCount; ++i) {

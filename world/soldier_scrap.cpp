@@ -92,5 +92,5 @@ void Soldier::BuildScrapSoldier() {
     }
     SoldierJoinBots(world, rebuilt);
     for (float& flash : rebuilt->hitFlash) flash = kScrapFlash;
-    world->RebuildPoolNow(kChangedSoldiers);
+    world->RebuildPoolBeforeDraw(kChangedSoldiers);
 }

@@ -3,6 +3,7 @@
 // places the model and bends arms, chest and head toward the aim.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/helpers/orientation.h"
 #include "core/math/matrix.h"
@@ -118,8 +119,13 @@ void Soldier::Update(float dt) {
         placed.m[7] = motion.position.y;
         placed.m[11] = motion.position.z;
     }
-    SetTransform(&placed);
-    collision.UpdateBoundingSphere();
+    {
+        // The visibility thread reads the sphere under the world lock.
+        std::unique_ptr<ScopedLock> hold;
+        if (world) hold = std::make_unique<ScopedLock>(world->lock);
+        SetTransform(&placed);
+        collision.UpdateBoundingSphere();
+    }
     motion.pendingIntegration = 1;
 
     AimRightArm();

@@ -38,6 +38,7 @@ class Tree;
 class Vehicle;
 class VisibilityUpdater;
 class Weapon;
+struct LevelFile;
 class WorldRenderer;
 
 // The change-flag kinds (MarkChanged); also the render pool bits.
@@ -200,6 +201,10 @@ public:
     void MarkChanged(int kind);
     void FlushChanges();
     void RebuildPoolNow(int kind);
+    // For callers that may hold the world lock: the rebuild runs when
+    // World::Update lets it go, before the next draw.
+    void RebuildPoolBeforeDraw(int kind);
+    void RebuildDuePools();
     bool IsChanged(int kind) const;
 
     // --- What the scene reads ------------------------------------------------------
@@ -267,9 +272,12 @@ public:
     float botDifficulty = 1.0f;
 
 private:
+    unsigned poolsDue = 0;  // RebuildPoolBeforeDraw's kinds
     bool ValidSide(int side) const { return side >= 0 && side < GetSideCount(); }
     // Clear's work under the lock, the renderer's pools already empty.
     void ClearLists();
+    // Puts a checked level file into the emptied world under the lock.
+    void PlaceLevel(const std::string& path, const LevelFile& level);
     // Every grenade and weapon destroyed (world_items.cpp).
     void DestroyItems();
     void DeleteSoldiers();

@@ -32,9 +32,24 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
 
     RendererStopThreads(renderer);
     if (visibility) visibility->SetEnabled(false);
+    // The pool lock comes before the world lock: the pools are emptied and
+    // rebuilt outside it.
+    Clear();
+    PlaceLevel(path, level);
+    if (renderer) {
+        RendererUpdate(renderer, 0.0f);
+        RendererRebuildPoolsNow(renderer, kAllRenderPools);
+        RendererStartThreads(renderer);
+    }
+    soldiersChanged = false;
+    if (visibility) visibility->SetEnabled(true);
+    ResetScores();
+    return true;
+}
+
+void World::PlaceLevel(const std::string& path, const LevelFile& level) {
     ScopedLock hold(lock);
     levelFile = path;
-    Clear();
 
     for (const LevelArea& water : level.waters) AddWaterQuad(water.corners);
     if (level.hasTerrain) LoadTerrain(level.terrain.c_str());
@@ -89,13 +104,4 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
         commander.AssignIdleSquads();
         commander.SweepRemovedSquads();
     }
-    if (renderer) {
-        RendererUpdate(renderer, 0.0f);
-        RendererRebuildPoolsNow(renderer, kAllRenderPools);
-        RendererStartThreads(renderer);
-    }
-    soldiersChanged = false;
-    if (visibility) visibility->SetEnabled(true);
-    ResetScores();
-    return true;
 }

@@ -70,22 +70,29 @@ void World::Update(float dt) {
     // 4-8. Soldiers think, vehicles drive, projectiles fly, the collision
     // manager runs and soldiers animate: vehicles and the collision manager
     // join as their classes do.
+    // They move bodies and spheres the visibility thread reads, so they
+    // run under the lock; a pool rebuild they ask for waits until it is
+    // let go (the pool lock comes first).
     const float unitStep = DebugStateOn("ai") && unitsActive ? g : 0.0f;
-    ThinkSoldiers(unitStep, g);
-    const int soldierCount = static_cast<int>(soldiers.size());
-    DebugPane::SetHookInt(soldierCount, "soldiercount");
-    // 5. Vehicles take their drivers' controls.
-    for (Vehicle* vehicle : vehicles) vehicle->Update(g);
-    const int vehicleCount = static_cast<int>(vehicles.size());
-    DebugPane::SetHookInt(vehicleCount, "vehiclecount");
-    // 6.
-    projectiles.Update(g);
-    // 7. Collision passes with the raw frame time; a stopped world gives
-    // them no budget, which skips them.
-    collision.dt = dt;
-    collision.Run(true, g > 0.0f ? kCollisionBudgetMs : 0.0);
-    // 8. Soldiers animate, hold their weapons and fire.
-    UpdateSoldiers(unitStep, g);
+    {
+        ScopedLock hold(lock);
+        ThinkSoldiers(unitStep, g);
+        const int soldierCount = static_cast<int>(soldiers.size());
+        DebugPane::SetHookInt(soldierCount, "soldiercount");
+        // 5. Vehicles take their drivers' controls.
+        for (Vehicle* vehicle : vehicles) vehicle->Update(g);
+        const int vehicleCount = static_cast<int>(vehicles.size());
+        DebugPane::SetHookInt(vehicleCount, "vehiclecount");
+        // 6.
+        projectiles.Update(g);
+        // 7. Collision passes with the raw frame time; a stopped world gives
+        // them no budget, which skips them.
+        collision.dt = dt;
+        collision.Run(true, g > 0.0f ? kCollisionBudgetMs : 0.0);
+        // 8. Soldiers animate, hold their weapons and fire.
+        UpdateSoldiers(unitStep, g);
+    }
+    RebuildDuePools();
     // 9. Torn-off parts.
     UpdateLooseBodyParts(g);
     // 10. The bots, under the lock, while the "ai" state is on and the
@@ -223,4 +230,13 @@ void World::FlushChanges() {
 
 void World::RebuildPoolNow(int kind) {
     if (renderer) RendererRebuildPoolsNow(renderer, static_cast<unsigned>(kind));
+}
+
+void World::RebuildPoolBeforeDraw(int kind) { poolsDue |= static_cast<unsigned>(kind); }
+
+void World::RebuildDuePools() {
+    if (poolsDue == 0) return;
+    const unsigned due = poolsDue;
+    poolsDue = 0;
+    RebuildPoolNow(static_cast<int>(due));
 }

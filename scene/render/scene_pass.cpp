@@ -96,9 +96,11 @@ void WorldRenderer::DrawUntextured(PoolSource source, bool recursive) {
     for (ModelNode* node : m_gathered) node->DrawUntextured(recursive);
 }
 
-// The lists are read without the lock: they change on this thread only.
+// Syncing the boxes moves the parts' spheres, which the visibility thread
+// reads under the world lock.
 void WorldRenderer::DrawDebugBodies(CullModelList list, bool spheres, bool boxes) {
     if (!world || (!spheres && !boxes)) return;
+    ScopedLock hold(world->GetLock());
     m_debugModels.clear();
     world->GatherModels(list, m_debugModels);
     for (const CullModelEntry& entry : m_debugModels) {
@@ -115,6 +117,7 @@ void WorldRenderer::DrawDebugBodies(CullModelList list, bool spheres, bool boxes
 
 void WorldRenderer::DrawDebugScraps(CullScrapList list, bool spheres, bool boxes) {
     if (!world || (!spheres && !boxes)) return;
+    ScopedLock hold(world->GetLock());
     m_debugScraps.clear();
     world->GatherScraps(list, m_debugScraps);
     for (const CullScrap& scrap : m_debugScraps) {
