@@ -16,7 +16,8 @@ ResourceRegistry<IndexBufferRecord> g_IndexBufferRegistry;
 
 namespace {
 
-// Eight stream slots; only slot 0 is ever set.
+// Eight stream slots; only slot 0 is ever set (stream 1 only ever holds
+// the white colour).
 // Set by Bind on the main thread; a release on any thread clears its own
 // handle's slot under the render lock, so the slots are atomic.
 std::atomic<VertexBuffer*> g_boundVertexBuffer[8] = {};
@@ -37,13 +38,46 @@ bool SameFormat(const VertexFormat& a, const VertexFormat& b) {
     return true;
 }
 
-IDirect3DVertexDeclaration9* BuildDeclaration(const VertexFormat& format, int* vertexSize) {
+// The white colours a buffer without colours gives vertex programs (see
+// D3d9WhiteColourElement): one white per vertex of the largest such buffer
+// bound so far, shared by all. A stride of 0 would need one colour only,
+// but OpenGL has no such stride and Wine then draws vertex by vertex.
+// Managed, so a reset keeps it.
+IDirect3DVertexBuffer9* g_whiteColour = nullptr;
+int g_whiteColourCount = 0;
+
+IDirect3DVertexBuffer9* WhiteColourBuffer(int vertexCount) {
+    if (!g_D3DDevice) return nullptr;
+    if (g_whiteColour && vertexCount <= g_whiteColourCount) return g_whiteColour;
+    D3d9Release(g_whiteColour);
+    g_whiteColourCount = 0;
+    const int count = D3d9WhiteColourCount(vertexCount);
+    uint32_t bytes = 0;
+    if (!D3d9BufferBytes(count, 4, &bytes)) return nullptr;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (FAILED(g_D3DDevice->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer, nullptr)))
+        return nullptr;
+    void* p = nullptr;
+    if (FAILED(buffer->Lock(0, 0, &p, 0)) || !p) {
+        D3d9Release(buffer);
+        return nullptr;
+    }
+    std::memset(p, 0xFF, bytes);
+    buffer->Unlock();
+    g_whiteColour = buffer;
+    g_whiteColourCount = count;
+    return g_whiteColour;
+}
+
+// whiteColour: a format without colours reads white from its own stream.
+IDirect3DVertexDeclaration9* BuildDeclaration(const VertexFormat& format, int* vertexSize, bool whiteColour) {
     std::vector<D3d9DeclElement> elements;
     if (!g_D3DDevice || !D3d9BuildDeclaration(format, &elements, vertexSize)) return nullptr;
+    if (whiteColour && !D3d9FormatHasColour(format)) elements.push_back(D3d9WhiteColourElement());
     std::vector<D3DVERTEXELEMENT9> api;
     api.reserve(elements.size() + 1);
     for (const D3d9DeclElement& e : elements)
-        api.push_back({0, e.offset, BYTE(e.type), D3DDECLMETHOD_DEFAULT, BYTE(e.usage), BYTE(e.usageIndex)});
+        api.push_back({e.stream, e.offset, BYTE(e.type), D3DDECLMETHOD_DEFAULT, BYTE(e.usage), BYTE(e.usageIndex)});
     const D3DVERTEXELEMENT9 end = D3DDECL_END();
     api.push_back(end);
     IDirect3DVertexDeclaration9* declaration = nullptr;
@@ -54,6 +88,8 @@ IDirect3DVertexDeclaration9* BuildDeclaration(const VertexFormat& format, int* v
 void FreeDeclarationCache() {
     for (CachedDeclaration& c : g_declarationCache) D3d9Release(c.declaration);
     g_declarationCache.clear();
+    D3d9Release(g_whiteColour);
+    g_whiteColourCount = 0;
 }
 
 // Copies a buffer's contents out before it goes (nothing when it cannot be
@@ -155,7 +191,8 @@ void D3d9SelectImmediateDeclaration(const VertexFormat& format) {
     }
     if (!declaration) {
         int size = 0;
-        declaration = BuildDeclaration(format, &size);
+        // DrawPrimitiveUP feeds stream 0 alone: no white colour stream.
+        declaration = BuildDeclaration(format, &size, false);
         if (!declaration) return;
         g_declarationCache.push_back({format, declaration, size});
     }
@@ -258,7 +295,8 @@ bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int strid
     r->device = new VertexBufferDevicePart;
     r->device->buffer = buffer;
     r->device->bytes = bytes;
-    r->device->declaration = BuildDeclaration(format, &r->device->vertexSize);
+    r->device->whiteColour = !D3d9FormatHasColour(format);
+    r->device->declaration = BuildDeclaration(format, &r->device->vertexSize, true);
     if (!r->device->declaration) {
         Release();
         return false;
@@ -271,6 +309,8 @@ void VertexBuffer::Bind() {
     if (!shared || !shared->device || !shared->device->buffer || !g_D3DDevice) return;
     ScopedLock hold(g_RenderLock);
     g_D3DDevice->SetStreamSource(0, shared->device->buffer, 0, UINT(shared->stride));
+    if (shared->device->whiteColour)
+        g_D3DDevice->SetStreamSource(kD3d9WhiteColourStream, WhiteColourBuffer(shared->vertexCount), 0, 4);
     g_D3DDevice->SetVertexDeclaration(shared->device->declaration);
     g_boundVertexBuffer[0] = this;
 }

@@ -79,6 +79,7 @@ struct VertexBufferDevicePart {
     IDirect3DVertexBuffer9* buffer = nullptr;
     IDirect3DVertexDeclaration9* declaration = nullptr;
     int vertexSize = 0;
+    bool whiteColour = false;  // no colours of its own: stream 1 gives white
     uint32_t bytes = 0;
     // A default-pool buffer released for a reset: its contents until the
     // device is restored.

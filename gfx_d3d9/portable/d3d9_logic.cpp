@@ -360,12 +360,29 @@ bool D3d9BuildDeclaration(const VertexFormat& format, std::vector<D3d9DeclElemen
         d.type = uint8_t(kD3dDeclTypeFloat1 + e.type);
         d.usage = kUsages[e.usage];
         d.usageIndex = nextIndex[e.usage]++;
+        d.stream = 0;
         elements.push_back(d);
         offset += size;
     }
     if (out) *out = std::move(elements);
     if (vertexSize) *vertexSize = offset;
     return true;
+}
+
+bool D3d9FormatHasColour(const VertexFormat& format) {
+    for (const VertexElement& e : format)
+        if (e.usage == kUsageColour) return true;
+    return false;
+}
+
+D3d9DeclElement D3d9WhiteColourElement() {
+    return D3d9DeclElement{0, kD3dDeclTypeColor, kD3dDeclUsageColor, 0, uint8_t(kD3d9WhiteColourStream)};
+}
+
+int D3d9WhiteColourCount(int vertexCount) {
+    int count = 1024;
+    while (count < vertexCount && count <= (1 << 29)) count *= 2;
+    return count;
 }
 
 // ---------------------------------------------------------------------------

@@ -237,17 +237,30 @@ D3d9Primitive D3d9PrimitiveOf(PrimitiveKind kind);
 // primitive); never negative.
 int D3d9PrimitiveCount(PrimitiveKind kind, int vertices);
 
-// One element of a vertex declaration (stream 0, default method).
+// One element of a vertex declaration (default method).
 struct D3d9DeclElement {
     uint16_t offset;
     uint8_t type;
     uint8_t usage;
     uint8_t usageIndex;
+    uint8_t stream;
 };
-// The elements of a format in order, plus the vertex size; false for a
-// type or usage outside the tables. A usage that repeats gets the next
-// usage index (two texture coordinates are TEXCOORD0 and TEXCOORD1).
+// The elements of a format in order (stream 0), plus the vertex size; false
+// for a type or usage outside the tables. A usage that repeats gets the
+// next usage index (two texture coordinates are TEXCOORD0 and TEXCOORD1).
 bool D3d9BuildDeclaration(const VertexFormat& format, std::vector<D3d9DeclElement>* out, int* vertexSize);
+
+// A buffer without colours gives a vertex program that reads COLOR0 opaque
+// white, as OpenGL's current colour (which the GL back end keeps white)
+// and Direct3D's own fixed stage do; otherwise the program reads zero and
+// a textured model drawn with it comes out black. The colour comes from a
+// stream of its own: a buffer of white colours, one a vertex.
+constexpr int kD3d9WhiteColourStream = 1;
+bool D3d9FormatHasColour(const VertexFormat& format);
+D3d9DeclElement D3d9WhiteColourElement();
+// Colours the shared white buffer holds to serve a buffer of vertexCount
+// vertices: a power of two, at least 1024, so it is seldom made again.
+int D3d9WhiteColourCount(int vertexCount);
 
 // ---------------------------------------------------------------------------
 // Buffers and locks.

@@ -51,6 +51,9 @@ const char* const kSamplePixel =
     "sampler2D Atlas : register(s0);\n"
     "float4 main(float4 colour : COLOR0, float4 uv : TEXCOORD0) : COLOR0 { return tex2D(Atlas, uv.xy) * colour; }\n";
 
+// The interpolated vertex colour as it is.
+const char* const kColourPixel = "float4 main(float4 colour : COLOR0) : COLOR0 { return colour; }\n";
+
 std::string Write(const ScratchDir& dir, const std::string& file, const char* text) {
     WriteWholeFile(dir.File(file), text);
     const std::string path = dir.File(file);
@@ -202,4 +205,53 @@ TEST_F(D3d9Shaders, VertexStageUsesTheProjectionAsSet) {
             EXPECT_TRUE(Near(ReadPixel(16 + x, 16 + y), 0x808080, 12)) << x << "," << y << " " << Hex(ReadPixel(16 + x, 16 + y));
     EXPECT_TRUE(Near(ReadPixel(15, 16), 0x000000, 0));
     EXPECT_TRUE(Near(ReadPixel(24, 16), 0x000000, 0));
+}
+
+// A buffer without colours (as every textured model is) gives a program
+// that reads the vertex colour white, as OpenGL does; a buffer with
+// colours gives its own, also when drawn after one without.
+TEST_F(D3d9Shaders, BuffersWithoutColoursReadWhite) {
+    ScratchDir dir;
+    ShaderProgram p;
+    ASSERT_TRUE(p.Load(Write(dir, "pass.hlsl_v", kPassVertex), Write(dir, "colour.hlsl_f", kColourPixel)));
+    struct Plain {
+        float x, y, z;
+    };
+    struct Coloured {
+        float x, y, z;
+        uint32_t colour;
+    };
+    const VertexFormat plainFormat = {{kElementFloat3, kUsagePosition}};
+    const VertexFormat colouredFormat = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};
+    VertexBuffer plain, coloured;
+    ASSERT_TRUE(plain.Create(3, plainFormat, sizeof(Plain), false, true));
+    ASSERT_TRUE(coloured.Create(3, colouredFormat, sizeof(Coloured), false, true));
+    {
+        VertexBufferLock lock(&plain, false);
+        Plain* v = nullptr;
+        ASSERT_TRUE(lock.GetPointer(&v));
+        v[0] = {10, 10, 0};
+        v[1] = {50, 10, 0};
+        v[2] = {10, 50, 0};
+    }
+    {
+        VertexBufferLock lock(&coloured, false);
+        Coloured* v = nullptr;
+        ASSERT_TRUE(lock.GetPointer(&v));
+        v[0] = {110, 10, 0, 0xFFFF0000u};
+        v[1] = {150, 10, 0, 0xFFFF0000u};
+        v[2] = {110, 50, 0, 0xFFFF0000u};
+    }
+    p.Use();
+    plain.Bind();
+    GfxDrawTriangles(1, 0);
+    coloured.Bind();
+    GfxDrawTriangles(1, 0);
+    EXPECT_TRUE(Near(ReadPixel(18, 18), 0xFFFFFF)) << Hex(ReadPixel(18, 18));
+    EXPECT_TRUE(Near(ReadPixel(118, 18), 0xFF0000)) << Hex(ReadPixel(118, 18));
+    GfxClear(0xFF000000u, true, true, false, 0);
+    plain.Bind();
+    GfxDrawTriangles(1, 0);
+    GfxUnbindShaderProgram();
+    EXPECT_TRUE(Near(ReadPixel(18, 18), 0xFFFFFF)) << "after a coloured buffer: " << Hex(ReadPixel(18, 18));
 }

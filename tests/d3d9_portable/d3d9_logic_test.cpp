@@ -389,6 +389,7 @@ TEST(D3d9Draws, DeclarationOffsetsTypesAndUsages) {
         EXPECT_EQ(types[i], d[i].type);
         EXPECT_EQ(usages[i], d[i].usage);
         EXPECT_EQ(0, d[i].usageIndex);
+        EXPECT_EQ(0, d[i].stream);
     }
 
     // The immediate vertex: 44 bytes.
@@ -413,6 +414,28 @@ TEST(D3d9Draws, DeclarationOffsetsTypesAndUsages) {
     EXPECT_FALSE(D3d9BuildDeclaration(badUsage, &d, &size));
     ASSERT_TRUE(D3d9BuildDeclaration(VertexFormat(), &d, &size));
     EXPECT_EQ(0, size);
+}
+
+TEST(D3d9Draws, FormatsWithoutColoursReadWhiteFromTheirOwnStream) {
+    const VertexFormat textured = {
+        {kElementFloat3, kUsagePosition}, {kElementFloat3, kUsageNormal}, {kElementFloat2, kUsageTexCoord}};
+    const VertexFormat coloured = {{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};
+    EXPECT_FALSE(D3d9FormatHasColour(textured));
+    EXPECT_FALSE(D3d9FormatHasColour(VertexFormat()));
+    EXPECT_TRUE(D3d9FormatHasColour(coloured));
+    const D3d9DeclElement white = D3d9WhiteColourElement();
+    EXPECT_EQ(kD3d9WhiteColourStream, white.stream);
+    EXPECT_NE(0, white.stream) << "the buffer's own stream is 0";
+    EXPECT_EQ(0, white.offset);
+    EXPECT_EQ(kD3dDeclTypeColor, white.type);
+    EXPECT_EQ(kD3dDeclUsageColor, white.usage);
+    EXPECT_EQ(0, white.usageIndex);
+    // One white a vertex, for the largest buffer so far, in few sizes.
+    EXPECT_EQ(1024, D3d9WhiteColourCount(0));
+    EXPECT_EQ(1024, D3d9WhiteColourCount(1024));
+    EXPECT_EQ(2048, D3d9WhiteColourCount(1025));
+    EXPECT_EQ(65536, D3d9WhiteColourCount(40000));
+    EXPECT_GE(D3d9WhiteColourCount(0x7FFFFFFF), 1 << 30) << "no endless doubling";
 }
 
 // ---------------------------------------------------------------------------

@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "core/math/matrix.h"
-#include "core/math/random.h"
-#include "core/settings/settings.h"
-#include "gfx/camera/spring_camera.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "gfx/renderer.h"
-#include "physics/collision_pools.h"
-#include "scene/lighting_manager.h"
-#include "scene/sky.h"
-#include "visual/visual_env.h"
 #include "physics/body_part_hits.h"
+#include "visual/visual_env.h"
+#include "visual/visual_level.h"
 #include "world/generic_object.h"
 #include "world/projectile.h"
 #include "world/soldier.h"
@@ -29,55 +24,23 @@
 
 namespace {
 
-const char* const kLevel = "data\\levels\\land02.txt";
 const char* const kSoldierModel = "data\\models\\characters\\soldier.mbm";
 const char* const kBarrel = "data\\models\\objects\\barrel.mbm";
-const char* const kLitProgram = "tests\\visual\\shaders\\visual_lit";
-const char* const kColourProgram = "tests\\visual\\shaders\\visual_lit_colour";
-const float kSunDir[3] = {0.35f, 0.45f, -0.82f};
-const float kSunColour[3] = {0.85f, 0.82f, 0.75f};
-const float kAmbient[3] = {0.35f, 0.36f, 0.4f};
 // A level place on the western slope, away from the placed objects.
 const Vector3 kSpot{-150.0f, -200.0f, 0.0f};
 
-class NoonLender : public SceneWorld {
-public:
-    explicit NoonLender(World* world) : world(world) {}
-    CriticalSection& GetLock() override { return world->GetLock(); }
-    Terrain* GetTerrain() override { return world->GetTerrain(); }
-    float GetTimeOfDay() const override { return 0.5f; }
-    const Vector3* GetViewerPosition() override { return &viewer; }
-    LightingManager* GetLightingManager() override { return lighting; }
-    World* world;
-    LightingManager* lighting = nullptr;
-    Vector3 viewer{0, 0, 0};
-};
-
+// The level, then the soldiers standing on it (gone before it is).
 struct HitScene {
-    std::unique_ptr<World> world;
-    std::unique_ptr<NoonLender> lender;
-    std::unique_ptr<LightingManager> lighting;
-    std::unique_ptr<Sky> sky;
+    VisualLevel level{"data\\levels\\land02.txt", LevelLoadMask::kTerrain, 7};
     std::vector<std::unique_ptr<Soldier>> soldiers;
-    ShaderProgram lit, colour;
     ScoreRecord scores;
-    bool loaded = false;
 };
 
 HitScene* g_hits = nullptr;
-Settings g_hitsSettings;
-
-void Light(ShaderProgram& program) {
-    program.Use();
-    program.SetUniform3fv("lightDir", kSunDir);
-    program.SetUniform3fv("lightColour", kSunColour);
-    program.SetUniform3fv("ambient", kAmbient);
-    program.SetSampler("txtClr", 0);
-}
 
 float GroundAt(float x, float y) {
     float z = 0.0f;
-    g_hits->world->terrain.GetHeightAt(x, y, &z, nullptr, nullptr);
+    g_hits->level.world->terrain.GetHeightAt(x, y, &z, nullptr, nullptr);
     return z;
 }
 
@@ -90,7 +53,7 @@ void SyncBody(Soldier* s) {
 
 // A standing soldier of the side, facing yaw, root one unit above the ground.
 Soldier* Stand(float x, float y, int side, float yaw) {
-    World& w = *g_hits->world;
+    World& w = *g_hits->level.world;
     auto s = std::make_unique<Soldier>(&w, 0);
     if (!s->model.Load(kSoldierModel, false, false, true) || !s->collision.Create(s->model, "soldier.mbm", nullptr))
         return nullptr;
@@ -121,38 +84,17 @@ Soldier* Stand(float x, float y, int side, float yaw) {
 class HitsVisualTest : public VisualTest {
 protected:
     static void SetUpTestSuite() {
-        g_hitsSettings = g_Settings;
-        g_Settings.shaderQuality = 2;
-        g_Settings.terrainOption = 1;
-        g_Settings.skyOption = 1;
-        g_Settings.shadowMode = 0;
-        CreateCollisionPools();
-        RandomSeed(7);
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
-        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-        ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
         g_hits = new HitScene;
         HitScene& s = *g_hits;
-        s.world = std::make_unique<World>(nullptr);
-        s.loaded = s.world->LoadLevel(kLevel, LevelLoadMask::kTerrain);
         s.scores.kills.assign(2, 0);
         s.scores.deaths.assign(2, 0);
         s.scores.teamKills.assign(2, 0);
-        s.world->scores = &s.scores;
-        s.lender = std::make_unique<NoonLender>(s.world.get());
-        s.lighting = std::make_unique<LightingManager>(s.lender.get());
-        s.lender->lighting = s.lighting.get();
-        s.world->terrain.world = s.lender.get();
-        s.sky = std::make_unique<Sky>(s.lighting.get());
-        s.lit.Load(kLitProgram, "");
-        s.colour.Load(kColourProgram, "");
+        s.level.world->scores = &s.scores;
     }
 
     static void TearDownTestSuite() {
         if (g_hits) {
-            World& w = *g_hits->world;
-            w.terrain.world = g_hits->world.get();
+            World& w = *g_hits->level.world;
             w.scores = nullptr;
             {
                 ScopedLock hold(w.lock);
@@ -164,43 +106,27 @@ protected:
         }
         delete g_hits;
         g_hits = nullptr;
-        ClearModelCache();
-        DestroyCollisionPools();
-        g_Settings = g_hitsSettings;
     }
 
     void SetUp() override {
         VisualTest::SetUp();
         ASSERT_NE(g_hits, nullptr);
-        ASSERT_TRUE(g_hits->loaded) << "the sample level did not load: " << kLevel;
+        ASSERT_TRUE(g_hits->level.Loaded()) << "the sample level did not load";
     }
 
     static void Step(float seconds) {
-        for (float t = 0.0f; t < seconds; t += 1.0f / 30.0f) g_hits->world->Update(1.0f / 30.0f);
+        for (float t = 0.0f; t < seconds; t += 1.0f / 30.0f) g_hits->level.world->Update(1.0f / 30.0f);
     }
 
     void Draw(const Vector3& eye, const Vector3& target) {
-        HitScene& s = *g_hits;
-        World& world = *s.world;
-        s.lender->viewer = eye;
-        world.viewerPosition = eye;
-        SpringCamera camera(eye, target, Vector3{0, 0, 1});
-        SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, 12500.0f);
-        camera.MakeCurrent(nullptr, false);
-        s.lighting->Update(0.0f);
-        ClearScreen();
-        GfxSetCullMode(kCullBack);
-        s.sky->Render(true);
-        GfxSetEnabled(kRenderCapBlend, false);
-        world.terrain.Render(false);
-        GfxUnbindShaderProgram();
-        for (int stage = 0; stage < 4; ++stage) GfxUnbindTexture(stage);
-        GfxSetEnabled(kRenderCapDepthTest, true);
-        Light(s.colour);
-        for (GenericObject* object : world.genericObjects) object->GetModel()->Draw(false);
-        Light(s.lit);
-        for (auto& soldier : s.soldiers) soldier->model.Draw(false);
-        for (LooseBodyPart* part : world.groundParts) part->node->Draw(true, false);
+        VisualLevel& level = g_hits->level;
+        level.BeginView(eye, target);
+        level.DrawSkyAndGround();
+        level.UseColour();
+        for (GenericObject* object : level.world->genericObjects) object->GetModel()->Draw(false);
+        level.UseLit();
+        for (auto& soldier : g_hits->soldiers) soldier->model.Draw(false);
+        for (LooseBodyPart* part : level.world->groundParts) part->node->Draw(true, false);
         GfxUnbindShaderProgram();
     }
 };
@@ -223,7 +149,7 @@ int Changed(const Frame& a, const Frame& b, const Rect& area) {
 // grenade goes off by the first two and a barrel: their pieces fly, the
 // barrel is hurt, the far pieces stay where they lie.
 TEST_F(HitsVisualTest, ABlastThrowsThePiecesInReach) {
-    World& w = *g_hits->world;
+    World& w = *g_hits->level.world;
     const Vector3 c{kSpot.x, kSpot.y, GroundAt(kSpot.x, kSpot.y)};
     Soldier* a = Stand(c.x + 1.5f, c.y + 0.5f, 0, 0.3f);
     Soldier* b = Stand(c.x - 1.0f, c.y + 2.0f, 1, 2.5f);
@@ -275,7 +201,7 @@ TEST_F(HitsVisualTest, ABlastThrowsThePiecesInReach) {
 }
 
 TEST_F(HitsVisualTest, AGrenadeThrowsTheSoldiersInReachApart) {
-    World& w = *g_hits->world;
+    World& w = *g_hits->level.world;
     const Vector3 c{kSpot.x, kSpot.y, GroundAt(kSpot.x, kSpot.y)};
     std::vector<Soldier*> ring;
     for (int i = 0; i < 4; ++i) {
@@ -331,7 +257,7 @@ TEST_F(HitsVisualTest, AGrenadeThrowsTheSoldiersInReachApart) {
 }
 
 TEST_F(HitsVisualTest, AShotForearmComesOff) {
-    World& w = *g_hits->world;
+    World& w = *g_hits->level.world;
     const Vector3 c{kSpot.x + 30.0f, kSpot.y, GroundAt(kSpot.x + 30.0f, kSpot.y)};
     Soldier* s = Stand(c.x, c.y, 1, 0.0f);
     ASSERT_NE(s, nullptr);

@@ -33,10 +33,14 @@ const char* const kJeep = "data\\models\\vehicles\\jeep.mbm";
 constexpr float kFar = 2500.0f;
 constexpr float kFrameTime = 1.0f / 30.0f;
 
-bool Dark(const Rgb& p) { return Luma(p) < 30; }
+// Black: what an untextured model gives. At noon a face turned from the
+// sun has the ambient light alone, which at the lowest shader quality (the
+// Direct3D program's under Wine) leaves a gun's dark metal at a luma of
+// about 18 and the jeep's paint at about 30; those must not count.
+bool Black(const Rgb& p) { return Luma(p) < 12; }
 bool Bright(const Rgb& p) { return Luma(p) > 200; }
-// The jeep's olive paint, lit or in shade.
-bool Olive(const Rgb& p) { return p.g > p.b + 15 && p.r > p.b + 5 && Luma(p) > 40; }
+// The jeep's olive paint, in sunlight or in the ambient light alone.
+bool Olive(const Rgb& p) { return p.g > p.b + 8 && p.r > p.b + 5 && Luma(p) > 20; }
 
 int Changed(const Frame& a, const Frame& b, const Rect& area, int tolerance) {
     int n = 0;
@@ -174,16 +178,16 @@ TEST_F(WeaponVisualTest, WeaponsAndTheJeepKeepTheirColours) {
         const int drawn = Changed(bare, laidOut, area, 20);
         EXPECT_GT(drawn, 20) << "weapon of kind " << kinds[i] << " is not drawn";
         // Drawn pixels that are black: the untextured-model fault.
-        int dark = 0;
+        int black = 0;
         for (int y = area.y; y < area.Bottom(); ++y)
             for (int x = area.x; x < area.Right(); ++x)
-                if (!Near(bare.At(x, y), laidOut.At(x, y), 20) && Dark(laidOut.At(x, y))) ++dark;
-        EXPECT_LT(dark, drawn / 2) << "weapon of kind " << kinds[i] << " is drawn black";
+                if (!Near(bare.At(x, y), laidOut.At(x, y), 20) && Black(laidOut.At(x, y))) ++black;
+        EXPECT_LT(black, drawn / 2) << "weapon of kind " << kinds[i] << " is drawn black";
     }
     const Rect jeepArea = Around(Project(jeepAt), 40);
     // Olive paint in light and shade; its tyres are the only black.
     EXPECT_GT(Share(laidOut, jeepArea, Olive), 0.15) << "the jeep is not olive: " << ToString(Mean(laidOut, jeepArea));
-    EXPECT_LT(Share(laidOut, jeepArea, Dark), 0.35) << "the jeep is drawn black";
+    EXPECT_LT(Share(laidOut, jeepArea, Black), 0.35) << "the jeep is drawn black";
 }
 
 TEST_F(WeaponVisualTest, AGunFiresAndARocketFlies) {

@@ -15,24 +15,17 @@
 
 #include "core/helpers/data_text.h"
 #include "core/math/matrix.h"
-#include "core/math/random.h"
-#include "core/settings/settings.h"
-#include "gfx/camera/camera.h"
-#include "gfx/camera/spring_camera.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "gfx/renderer.h"
-#include "physics/collision_pools.h"
 #include "platform/time.h"
-#include "scene/lighting_manager.h"
-#include "scene/sky.h"
 #include "scene/visibility_updater.h"
 #include "visual/visual_env.h"
+#include "visual/visual_level.h"
 #include "world/generic_object.h"
 #include "world/level_file.h"
 #include "world/animation_player.h"
 #include "world/animation_registry.h"
-#include "world/unit_type_tables.h"
 #include "world/world.h"
 
 namespace {
@@ -40,56 +33,21 @@ namespace {
 const char* const kLevel = "data\\levels\\land02.txt";
 const char* const kSoldier = "data\\models\\characters\\soldier.mbm";
 const char* const kJeep = "data\\models\\vehicles\\jeep.mbm";
-const char* const kLitProgram = "tests\\visual\\shaders\\visual_lit";
-const char* const kColourProgram = "tests\\visual\\shaders\\visual_lit_colour";
-constexpr float kNoon = 0.5f;
-const float kSunDir[3] = {0.35f, 0.45f, -0.82f};
-const float kSunColour[3] = {0.85f, 0.82f, 0.75f};
-const float kAmbient[3] = {0.35f, 0.36f, 0.4f};
-
-// What the renderer will give the terrain and the sky: its lighting
-// manager, the world's time of day and viewer.
-class LightingLender : public SceneWorld {
-public:
-    explicit LightingLender(World* world) : world(world) {}
-    CriticalSection& GetLock() override { return world->GetLock(); }
-    Terrain* GetTerrain() override { return world->GetTerrain(); }
-    float GetTimeOfDay() const override { return kNoon; }
-    const Vector3* GetViewerPosition() override { return &viewer; }
-    LightingManager* GetLightingManager() override { return lighting; }
-    World* world;
-    LightingManager* lighting = nullptr;
-    Vector3 viewer{0, 0, 0};
-};
 
 struct Scene {
-    std::unique_ptr<World> world;
-    std::unique_ptr<LightingLender> lender;
-    std::unique_ptr<LightingManager> lighting;
-    std::unique_ptr<Sky> sky;
-    LevelFile level;
+    VisualLevel level{kLevel, LevelLoadMask::kAll, 1};
+    LevelFile file;
     std::vector<Model> soldiers;
     std::vector<std::unique_ptr<AnimationPlayer>> players;
     Model jeep;
-    ShaderProgram lit, colour;
-    bool loaded = false;
 };
 
 Scene* g_scene = nullptr;
-Settings g_savedSettings;
 
 bool Skyish(const Rgb& p) { return p.b > p.r + 15 && p.b >= p.g; }
 // The generated objects' colours, lit or in shade.
 bool Sandbag(const Rgb& p) { return p.r > p.b + 25 && p.g > p.b + 15 && p.r >= p.g && p.r < 235; }
 bool Concrete(const Rgb& p) { return std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 10 && p.r > 60 && p.r < 200; }
-
-void UseLight(ShaderProgram& program) {
-    program.Use();
-    program.SetUniform3fv("lightDir", kSunDir);
-    program.SetUniform3fv("lightColour", kSunColour);
-    program.SetUniform3fv("ambient", kAmbient);
-    program.SetSampler("txtClr", 0);
-}
 
 // A model's root at a place of the level, turned by yaw.
 void DrawAt(Model& model, const Vector3& p, float yaw) {
@@ -104,112 +62,68 @@ void DrawAt(Model& model, const Vector3& p, float yaw) {
 class WorldVisualTest : public VisualTest {
 protected:
     static void SetUpTestSuite() {
-        g_savedSettings = g_Settings;
-        g_Settings.shaderQuality = 2;
-        g_Settings.terrainOption = 1;
-        g_Settings.skyOption = 1;
-        g_Settings.shadowMode = 0;
-        CreateCollisionPools();
-        RandomSeed(1);
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
-        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
         g_scene = new Scene;
         Scene& s = *g_scene;
-        s.world = std::make_unique<World>(nullptr);
-        s.loaded = s.world->LoadLevel(kLevel, LevelLoadMask::kAll);
         DataTextReader reader;
-        if (reader.Open(kLevel)) ReadLevelFile(reader, LevelLoadMask::kAll, true, &s.level);
-        s.lender = std::make_unique<LightingLender>(s.world.get());
-        s.lighting = std::make_unique<LightingManager>(s.lender.get());
-        s.lender->lighting = s.lighting.get();
-        s.world->terrain.world = s.lender.get();
-        s.sky = std::make_unique<Sky>(s.lighting.get());
+        if (reader.Open(kLevel)) ReadLevelFile(reader, LevelLoadMask::kAll, true, &s.file);
         s.jeep.Load(kJeep, false, false, true);
-        s.lit.Load(kLitProgram, "");
-        s.colour.Load(kColourProgram, "");
         AnimationRegistry::LoadList();
-        s.soldiers.resize(s.level.soldiers.size());
+        s.soldiers.resize(s.file.soldiers.size());
         for (size_t i = 0; i < s.soldiers.size(); ++i) {
             s.soldiers[i].Load(kSoldier, false, false, true);
             s.players.push_back(std::make_unique<AnimationPlayer>());
             s.players[i]->SetModel(&s.soldiers[i]);
-            s.players[i]->Play(s.level.soldiers[i].side == 0 ? "run_f" : "idle", 0, 1.0f, 3, 1.0f, 0.0f);
+            s.players[i]->Play(s.file.soldiers[i].side == 0 ? "run_f" : "idle", 0, 1.0f, 3, 1.0f, 0.0f);
         }
         // Three seconds of play.
         for (int i = 0; i < 90; ++i) Step(1.0f / 30.0f);
     }
     static void Step(float dt) {
-        g_scene->world->Update(dt);
+        g_scene->level.world->Update(dt);
         for (auto& player : g_scene->players) player->Update(dt);
     }
 
     static void TearDownTestSuite() {
-        if (g_scene) g_scene->world->terrain.world = g_scene->world.get();
         delete g_scene;
         AnimationRegistry::UnloadAll();
         AnimationRegistry::ClearList();
         g_scene = nullptr;
-        ClearModelCache();
-        DestroyCollisionPools();
-        g_Settings = g_savedSettings;
     }
 
     void SetUp() override {
         VisualTest::SetUp();
         ASSERT_NE(g_scene, nullptr);
-        ASSERT_TRUE(g_scene->loaded) << "the sample level did not load: " << kLevel;
-        ASSERT_TRUE(g_scene->world->terrain.HasSegments());
+        ASSERT_TRUE(g_scene->level.Loaded()) << "the sample level did not load: " << kLevel;
+        ASSERT_TRUE(g_scene->level.world->terrain.HasSegments());
     }
 
     // objects: the world's objects and the level's units too.
     void DrawScene(const Vector3& eye, const Vector3& target, bool objects = true) {
         Scene& s = *g_scene;
-        World& world = *s.world;
-        s.lender->viewer = eye;
-        world.viewerPosition = eye;
-        SpringCamera camera(eye, target, Vector3{0, 0, 1});
-        SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, 12500.0f);
-        camera.MakeCurrent(nullptr, false);
+        World& world = *s.level.world;
+        s.level.BeginView(eye, target);
         Matrix4 projection;
         GfxGetProjectionMatrix(&projection);
         VisibilityUpdater* culler = world.GetVisibilityUpdater();
         culler->SetCurrentSlot(0);
         culler->BuildFrustum(&projection, 12500.0f, 2.0f, 0);
-        s.lighting->Update(0.0f);
         for (int i = 0; i < 4; ++i) Step(1.0f / 30.0f);
         // The culling thread must have seen this camera, or what the last
         // view left out stays hidden in this one.
         const int runs = culler->GetRunCount();
         culler->MarkDirty();
         for (int i = 0; i < 400 && culler->GetRunCount() < runs + 2; ++i) PlatformSleep(5);
-
-        ClearScreen();
-        GfxSetCullMode(kCullBack);
-        s.sky->Render(true);
-        GfxSetEnabled(kRenderCapBlend, false);
-        GfxSetCullMode(kCullBack);
-        world.terrain.Render(false);
-        GfxSetEnabled(kRenderCapBlend, true);
-        GfxSetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
-        GfxSetEnabled(kRenderCapDepthWrite, false);
-        world.terrain.RenderGrass();
-        GfxSetEnabled(kRenderCapDepthWrite, true);
-        GfxSetEnabled(kRenderCapBlend, false);
-        GfxUnbindShaderProgram();
-        for (int stage = 0; stage < 4; ++stage) GfxUnbindTexture(stage);
+        s.level.DrawSkyAndGround(true);
 
         if (!objects) return;
         // The world's objects, then the units the level places.
-        GfxSetEnabled(kRenderCapDepthTest, true);
-        UseLight(s.colour);
+        s.level.UseColour();
         for (GenericObject* object : world.genericObjects) object->GetModel()->Draw(false);
-        for (const LevelVehicle& v : s.level.vehicles) DrawAt(s.jeep, v.position, 0.96f);
-        UseLight(s.lit);
+        for (const LevelVehicle& v : s.file.vehicles) DrawAt(s.jeep, v.position, 0.96f);
+        s.level.UseLit();
         for (size_t i = 0; i < s.soldiers.size(); ++i) {
             // Standing on the ground, where gravity will put them.
-            const LevelSoldier& soldier = s.level.soldiers[i];
+            const LevelSoldier& soldier = s.file.soldiers[i];
             float z = soldier.position.z;
             world.terrain.GetHeightAt(soldier.position.x, soldier.position.y, &z, nullptr, nullptr);
             DrawAt(s.soldiers[i], Vector3{soldier.position.x, soldier.position.y, z + 1.0f}, soldier.yaw);
@@ -241,7 +155,7 @@ Placed Compare(const Frame& bare, const Frame& full, const PixelTest& test) {
 }
 
 TEST_F(WorldVisualTest, TheLevelLoadsIntoAWorld) {
-    const World& w = *g_scene->world;
+    const World& w = *g_scene->level.world;
     EXPECT_EQ(w.GetSideCount(), 2);
     // Ten Generic lines and the control point, then the scattered boulders.
     const size_t placed = 11;
@@ -250,9 +164,9 @@ TEST_F(WorldVisualTest, TheLevelLoadsIntoAWorld) {
     EXPECT_EQ(w.controlPoints.size(), 1u);
     EXPECT_EQ(w.spawns.size(), 2u);
     EXPECT_EQ(w.waterQuads.size(), 16u);
-    EXPECT_EQ(g_scene->level.soldiers.size(), 9u);
-    EXPECT_EQ(g_scene->level.items.size(), 5u);
-    EXPECT_EQ(g_scene->level.goals.size(), 2u);
+    EXPECT_EQ(g_scene->file.soldiers.size(), 9u);
+    EXPECT_EQ(g_scene->file.items.size(), 5u);
+    EXPECT_EQ(g_scene->file.goals.size(), 2u);
     // Every placed object stands on the ground, not in it or above it; the
     // boulders settle into it, never float.
     for (size_t i = 0; i < w.genericObjects.size(); ++i) {
@@ -268,7 +182,7 @@ TEST_F(WorldVisualTest, TheLevelLoadsIntoAWorld) {
     }
     // The river's water lies in the valley.
     float depth = 0;
-    EXPECT_TRUE(g_scene->world->IsUnderWater(Vector3{4.0f, -104.0f, -8.5f}, &depth));
+    EXPECT_TRUE(g_scene->level.world->IsUnderWater(Vector3{4.0f, -104.0f, -8.5f}, &depth));
 }
 
 TEST_F(WorldVisualTest, ThePlayersSideLooksTowardTheFord) {

@@ -1,0 +1,106 @@
+#include "visual/visual_level.h"
+
+#include "core/math/random.h"
+#include "gfx/camera/spring_camera.h"
+#include "gfx/models/model_startup.h"
+#include "physics/collision_pools.h"
+#include "scene/lighting_manager.h"
+#include "scene/sky.h"
+#include "visual/visual_env.h"
+#include "world/unit_type_tables.h"
+#include "world/world.h"
+
+namespace {
+
+const float kSunDir[3] = {0.35f, 0.45f, -0.82f};
+const float kSunColour[3] = {0.85f, 0.82f, 0.75f};
+const float kAmbient[3] = {0.35f, 0.36f, 0.4f};
+constexpr float kFar = 12500.0f;
+
+}  // namespace
+
+// What the world renderer gives the terrain and the sky: its lighting
+// manager, noon and the viewer.
+class NoonLender : public SceneWorld {
+public:
+    explicit NoonLender(World* world) : world(world) {}
+    CriticalSection& GetLock() override { return world->GetLock(); }
+    Terrain* GetTerrain() override { return world->GetTerrain(); }
+    float GetTimeOfDay() const override { return 0.5f; }
+    const Vector3* GetViewerPosition() override { return &viewer; }
+    LightingManager* GetLightingManager() override { return lighting; }
+    World* world;
+    LightingManager* lighting = nullptr;
+    Vector3 viewer{0, 0, 0};
+};
+
+VisualLevel::VisualLevel(const std::string& level, uint8_t sectionMask, int seed) : saved(g_Settings) {
+    g_Settings.shaderQuality = 2;
+    g_Settings.terrainOption = 1;
+    g_Settings.skyOption = 1;
+    g_Settings.shadowMode = 0;
+    CreateCollisionPools();
+    RandomSeed(seed);
+    SoldierTypeTable::Load("data\\stats\\soldiers.txt");
+    WeaponTypeTable::Load("data\\stats\\weapons.txt");
+    GrenadeTypeTable::Load("data\\stats\\grenades.txt");
+    ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
+    VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+    world = std::make_unique<World>(nullptr);
+    loaded = world->LoadLevel(level, sectionMask);
+    lender = std::make_unique<NoonLender>(world.get());
+    lighting = std::make_unique<LightingManager>(lender.get());
+    lender->lighting = lighting.get();
+    world->terrain.world = lender.get();
+    sky = std::make_unique<Sky>(lighting.get());
+    lit.Load("tests\\visual\\shaders\\visual_lit", "");
+    colour.Load("tests\\visual\\shaders\\visual_lit_colour", "");
+}
+
+VisualLevel::~VisualLevel() {
+    world->terrain.world = world.get();
+    sky.reset();
+    lighting.reset();
+    lender.reset();
+    world.reset();
+    ClearModelCache();
+    DestroyCollisionPools();
+    g_Settings = saved;
+}
+
+void VisualLevel::BeginView(const Vector3& eye, const Vector3& target) {
+    lender->viewer = eye;
+    world->viewerPosition = eye;
+    camera = std::make_unique<SpringCamera>(eye, target, Vector3{0, 0, 1});
+    SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, kFar);
+    camera->MakeCurrent(nullptr, false);
+    lighting->Update(0.0f);
+}
+
+void VisualLevel::DrawSkyAndGround(bool grass) {
+    GfxClear(Packed(kBackground), true, true, true, 0);
+    GfxSetCullMode(kCullBack);
+    sky->Render(true);
+    GfxSetEnabled(kRenderCapBlend, false);
+    GfxSetCullMode(kCullBack);
+    world->terrain.Render(false);
+    if (grass) {
+        GfxSetEnabled(kRenderCapBlend, true);
+        GfxSetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
+        GfxSetEnabled(kRenderCapDepthWrite, false);
+        world->terrain.RenderGrass();
+        GfxSetEnabled(kRenderCapDepthWrite, true);
+        GfxSetEnabled(kRenderCapBlend, false);
+    }
+    GfxUnbindShaderProgram();
+    for (int stage = 0; stage < 4; ++stage) GfxUnbindTexture(stage);
+    GfxSetEnabled(kRenderCapDepthTest, true);
+}
+
+void VisualLevel::UseLight(ShaderProgram& program) {
+    program.Use();
+    program.SetUniform3fv("lightDir", kSunDir);
+    program.SetUniform3fv("lightColour", kSunColour);
+    program.SetUniform3fv("ambient", kAmbient);
+    program.SetSampler("txtClr", 0);
+}
