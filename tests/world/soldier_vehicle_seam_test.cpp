@@ -50,6 +50,9 @@ protected:
         player = world->GetLocalPlayer();
         ASSERT_NE(player, nullptr);
         g_GameCamera.SetWorld(world.get());
+        // A still clock: every collision pass runs every frame, however slow
+        // the machine (or the sanitizer) makes it.
+        world->collision.SetClock([] { return 0u; });
         // The parked jeep settles on its wheels first.
         for (int i = 0; i < 60; ++i) world->Update(kFrame);
     }
