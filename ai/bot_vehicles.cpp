@@ -1,10 +1,13 @@
 #include "ai/bot_vehicles.h"
 
+#include "world/vehicle.h"
 #include "world/world.h"
 
-// The vehicle class has not joined the world yet, so a world holds none;
-// once it has, each entry is its position and its collision radius.
+// Each vehicle as its body position and its collision sphere's radius.
 void GatherBotVehicles(World* world, std::vector<BotVehicleView>* out) {
     out->clear();
-    (void)world;
+    if (!world) return;
+    out->reserve(world->vehicles.size());
+    for (Vehicle* vehicle : world->vehicles)
+        out->push_back(BotVehicleView{vehicle, vehicle->body.position, vehicle->collision.sphereRadius});
 }

@@ -186,6 +186,7 @@ Vehicle* World::CreateVehicle(int type, const Vector3* position, float yaw) {
 
 void World::RemoveVehicle(Vehicle* vehicle) {
     ScopedLock hold(lock);
+    ForgetVehicle(vehicle);
     RemoveOwned(vehicles, vehicle, "vehicle");
     MarkChanged(kChangedVehicles);
 }

@@ -108,6 +108,10 @@ public:
     // A new soldier set up for type and side, placed and turned; the side
     // lists grow to hold the side. Null for a side beyond kMaxSides.
     Soldier* AddSoldier(int type, int side, const Vector3* position, float yaw);
+    // Drops what he carries and deletes it, lets the camera, bots, projectiles
+    // and other soldiers forget him, and frees him; then the pools are
+    // rebuilt at once, so call it holding no lock.
+    void RemoveSoldier(Soldier* soldier);
     // Reuses the first dead soldier that is not the player (true), else
     // adds a new one (false).
     bool RespawnSoldier(const Vector3* position, int side, int type);
@@ -281,6 +285,8 @@ private:
     // Every grenade and weapon destroyed (world_items.cpp).
     void DestroyItems();
     void DeleteSoldiers();
+    // Soldiers let go of a vehicle about to be freed (seat, support, cover).
+    void ForgetVehicle(Vehicle* vehicle);
     float SoldierStep(const Soldier* soldier, float unitStep, float playerStep) const;
     void GatherSoldierModels(std::vector<CullModelEntry>& out);
     void GatherSoldierNodes(std::vector<ModelNode*>& out);

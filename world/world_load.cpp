@@ -3,9 +3,12 @@
 #include "core/helpers/data_text.h"
 #include "scene/visibility_updater.h"
 #include "world/generic_object.h"
+#include "world/grenade.h"
 #include "world/level_file.h"
 #include "world/local_player.h"
+#include "world/unit_type_tables.h"
 #include "world/vehicle.h"
+#include "world/weapon.h"
 #include "world/world.h"
 #include "world/world_renderer_link.h"
 
@@ -71,6 +74,19 @@ void World::PlaceLevel(const std::string& path, const LevelFile& level) {
         object->SetYaw(g.yaw);
         AddGenericObject(object);
     }
+    // An item's heading is read and not used.
+    for (const LevelItem& item : level.items) {
+        if (item.itemType == 0) {
+            Weapon* weapon = CreateWeapon(item.weaponKind, 1);
+            weapon->SetPosition(&item.position);
+            AddDroppedWeapon(weapon);
+        } else {
+            Grenade* grenade = CreateGrenade();
+            grenade->PutInWorld();
+            grenade->SetPosition(&item.position);
+            AddDroppedGrenade(grenade);
+        }
+    }
     for (const LevelSpawn& s : level.spawns) {
         SpawnRecord* spawn = AddSpawn(&s.points[0], s.side, s.interval, s.count);
         spawn->points.insert(spawn->points.end(), s.points.begin() + 1, s.points.end());
@@ -79,6 +95,13 @@ void World::PlaceLevel(const std::string& path, const LevelFile& level) {
     SetLocalPlayer(soldiers.empty() ? nullptr : soldiers.front());
     for (const LevelArea& area : level.grasses) AddGrassArea(area.corners, area.density);
     for (const LevelArea& area : level.trees) AddTreeArea(area.corners, area.density);
+    for (const LevelMarker& point : level.flags) {
+        Weapon* flag = CreateWeapon(kWeaponFlag, 1);
+        flag->SetPosition(&point.position);
+        flag->SetYaw(point.yaw);
+        flag->flagSide = point.side;
+        AddDroppedWeapon(flag);
+    }
     for (const LevelMarker& point : level.controlPoints) {
         if (GenericObject* object = CreateGenericObject(kFlagBaseModel, &point.position, point.yaw)) {
             object->kind = 0;

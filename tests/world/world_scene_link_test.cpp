@@ -14,6 +14,7 @@
 #include "world/generic_object.h"
 #include "world/level_file.h"
 #include "world/vehicle.h"
+#include "world/weapon.h"
 #include "world_fixture.h"
 
 namespace fs = std::filesystem;
@@ -87,8 +88,16 @@ TEST_F(WorldSceneLinkTest, PoolsGetTheLevelsObjectsAndTheScattersScenery) {
         EXPECT_EQ(casters[i].body, &world->vehicles[i]->collision);
         EXPECT_EQ(casters[i].position.x, world->vehicles[i]->body.position.x);
     }
+    // Each weapon and flag the level leaves lying casts one at its place.
+    casters.clear();
+    world->GatherShadowCasters(ShadowCasterList::Weapons, casters);
+    size_t lying = file.flags.size();
+    for (const LevelItem& item : file.items) lying += item.itemType == 0 ? 1 : 0;
+    ASSERT_EQ(casters.size(), lying);
+    for (size_t i = 0; i < casters.size(); ++i)
+        EXPECT_EQ(casters[i].position.x, world->groundWeapons[i]->body.position.x);
     for (ShadowCasterList list : {ShadowCasterList::Soldiers, ShadowCasterList::SoldierScraps,
-                                  ShadowCasterList::CarriedWeapons, ShadowCasterList::Weapons}) {
+                                  ShadowCasterList::CarriedWeapons}) {
         casters.clear();
         world->GatherShadowCasters(list, casters);
         EXPECT_TRUE(casters.empty()) << int(list);

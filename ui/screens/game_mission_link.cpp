@@ -41,8 +41,9 @@ void GameMissionLink::StopPlayerAnimations() {
     if (Soldier* player = world ? world->GetLocalPlayer() : nullptr) player->animation.StopAll();
 }
 
-// The world has no way yet to add a soldier during play.
-bool GameMissionLink::RespawnSoldier(const Vector3&, int, int) { return false; }
+bool GameMissionLink::RespawnSoldier(const Vector3& position, int side, int type) {
+    return world && world->RespawnSoldier(&position, side, type);
+}
 
 bool GameMissionLink::IsKeyDown(int key) { return InputIsKeyDown(key); }
 
