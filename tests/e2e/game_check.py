@@ -160,9 +160,10 @@ def check_ending(img):
     outside = brightness(img, (0, 0, W, y0 - 10))
     if outside > 12:
         fail(f"the screen around the score table is not faded out: brightness {outside:.1f}")
-    green = sum(1 for p in img.region(x0 - 6, y0 - 6, x1 + 6, y1 + 6)[::3] if p[1] > 120 and p[1] > p[0] + 60 and p[1] > p[2] + 60)
-    if green < 300:
-        fail(f"no green score-table box: {green} green pixels")
+    inside = img.region(x0 + 4, y0 + 4, x1 - 4, y1 - 4)[::7]
+    green = sum(1 for p in inside if p[1] > 25 and p[1] > p[0] + 20 and p[1] > p[2] + 20)
+    if green < len(inside) // 2:
+        fail(f"no green score-table box: {green} of {len(inside)} pixels green")
     texts = sum(1 for p in img.region(x0, y0, x1, y1) if white(p))
     if texts < 300:
         fail(f"no texts in the score table: {texts} white pixels")
