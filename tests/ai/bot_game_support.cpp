@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/helpers/data_text.h"
+#include "core/math/random.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_startup.h"
 #include "physics/collision_pools.h"
@@ -12,7 +13,6 @@
 #include "world/animation_registry.h"
 #include "world/game_camera.h"
 #include "world/local_player.h"
-#include "core/math/random.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
 
@@ -46,8 +46,9 @@ void BotGameTest::SetUp() {
 
 void BotGameTest::TearDown() {
     missions.Attach(nullptr, nullptr, nullptr, nullptr);
-    g_GameCamera.SetPlayerControl(false);
+    // Back to the program's start: no player, control on.
     g_GameCamera.SetLocalPlayer(nullptr);
+    g_GameCamera.SetPlayerControl(true);
     world.reset();
     link.reset();
     ClearModelCache();
