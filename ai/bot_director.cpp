@@ -245,7 +245,12 @@ void BotDirector::RemoveThreatProjectile(Projectile* projectile) {
     threatProjectiles.remove(projectile);
     if (!world) return;
     for (Soldier* s : world->soldiers)
-        if (s->threatProjectile == projectile) s->threatProjectile = nullptr;
+        if (s->threatProjectile == projectile) {
+            s->threatProjectile = nullptr;
+            // The bomb stuck to him has gone off: he stops carrying it (and
+            // running with it, for the rest of his life).
+            s->stateFlags &= static_cast<uint8_t>(~kBotBombAttached);
+        }
 }
 
 void BotDirector::ForgetVehicle(const void* vehicle) {

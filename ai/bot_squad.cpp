@@ -92,6 +92,10 @@ bool BotSquad::RemoveMember(Soldier* soldier) {
     }
     members.erase(it);
     soldier->squad = nullptr;
+    // The objective counts its soldiers, as TakeMember keeps it: a count
+    // that kept the dead would leave the goal full, and the soldiers who
+    // come back would stand idle where they spawn.
+    if (SideObjective* o = Objective()) o->assigned = static_cast<uint8_t>(std::max(0, o->assigned - 1));
     if (soldier != leader) return false;
 
     leader = nullptr;

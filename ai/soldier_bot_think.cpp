@@ -35,6 +35,9 @@ using namespace bot;
 void Soldier::BotThink(float) {
     BotDirector* director = DirectorOf(this);
     if (!squad || !director) return;
+    // A bomb whose projectile is gone (it went off, or the dodging code let
+    // go of it) is no longer carried.
+    if ((stateFlags & kBotBombAttached) && !threatProjectile) stateFlags &= static_cast<uint8_t>(~kBotBombAttached);
     BotSquad* own = squad;
     const NavGrid& nav = director->navGrid;
     const bool wasMoving = (moveFlags & kBotMoving) != 0;
@@ -92,6 +95,11 @@ void Soldier::BotThink(float) {
         } else if (own->enemyNear && target && own->order == SquadOrder::None) {
             own->target = Pos(target);
             own->PlanPath();
+        } else {
+            // Nothing to walk to. A leader still moving from before (the
+            // planner cut its path or changed the order) would walk on along
+            // its heading until it left the land.
+            moveFlags &= static_cast<uint8_t>(~kBotMoving);
         }
     } else if (leader) {
         if (roleTask()) {

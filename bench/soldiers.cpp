@@ -4,24 +4,17 @@
 // cost must grow no faster than the count: 32 soldiers at most 4 x 8.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
+#include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 #include "core/helpers/data_text.h"
-#include "gfx/models/model_startup.h"
-#include "gfx_null/null_backend.h"
-#include "physics/collision_pools.h"
-#include "tests/support/source_tree.h"
 #include "world/animation_registry.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
 #include "world/world.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,38 +26,19 @@ Comparison g_Results[1] = {{"soldier frame: 8 soldiers against 32", 0, 0, 0, ""}
 // A scratch working folder with the unit tables, soldier and weapon models
 // and the animations, for the whole run.
 struct Bench {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    ScratchDataRun run{"soldiers",
+                       {"data/stats", "data/animations", "data/models/characters", "data/models/weapons",
+                        "data/models/projectiles"}};
     bool ready = false;
     Bench() {
-        const std::string root = SourceTreeRoot();
-        if (root.empty() || SourceTreeFile("data/models/characters/gunner.mbm").empty() ||
-            SourceTreeFile("data/animations/list.txt").empty())
-            return;
-        dir = fs::temp_directory_path() /
-              ("korrin-bench-soldiers-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        for (const char* folder : {"stats", "animations", "models/characters", "models/weapons", "models/projectiles"}) {
-            fs::create_directories(dir / "data" / folder);
-            fs::copy(fs::path(root) / "data" / folder, dir / "data" / folder, fs::copy_options::recursive);
-        }
-        fs::current_path(dir);
+        if (!run.ready()) return;
         SetDataProblemEcho(false);
-        NullStartDevice(640, 480);
-        CreateModelNodePool();
-        CreateCollisionPools();
         SoldierTypeTable::Load("data\\stats\\soldiers.txt");
         WeaponTypeTable::Load("data\\stats\\weapons.txt");
         GrenadeTypeTable::Load("data\\stats\\grenades.txt");
         ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
         AnimationRegistry::LoadList();
         ready = true;
-    }
-    ~Bench() {
-        ClearModelCache();
-        DestroyCollisionPools();
-        fs::current_path(old);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -88,6 +88,7 @@ CollisionInstance& CollisionInstance::operator=(CollisionInstance&& other) noexc
     worldMatrix = other.worldMatrix;
     model = other.model;
     enabled = other.enabled;
+    marksBelowRoot = other.marksBelowRoot;
     other.root = nullptr;
     other.model = nullptr;
     other.enabled = 0;
@@ -132,6 +133,7 @@ void CollisionInstance::Release() {
     sphereRadius = 0.0f;
     FreeBoxTree(root);
     root = nullptr;
+    marksBelowRoot = true;
     worldMatrix = kIdentity;
 }
 
@@ -142,6 +144,7 @@ CollisionInstance& CollisionInstance::CopyFrom(const CollisionInstance& other) {
     BoxNode* tree = CopyBoxTree(other.root);
     if (other.root && !tree) return *this;
     ClearMarks(tree);
+    marksBelowRoot = false;
     sphereCentre = other.sphereCentre;
     sphereRadius = other.sphereRadius;
     root = tree;
@@ -155,7 +158,13 @@ CollisionInstance& CollisionInstance::CopyFrom(const CollisionInstance& other) {
 
 void CollisionInstance::SetWorldMatrix(const Matrix4& m) {
     if (!enabled || Matrix4Equals(m, worldMatrix, 0.00001f)) return;
-    ClearMarks(root);
+    if (marksBelowRoot) {
+        ClearMarks(root);
+        marksBelowRoot = false;
+    } else if (root) {
+        root->boxDone = 0;
+        root->geometryDone = 0;
+    }
     worldMatrix = m;
     if (model) Matrix4TransformPoint(&sphereCentre, m, model->sphereCentre);
 }
@@ -173,6 +182,7 @@ bool CollisionInstance::TransformRootBox() {
 
 void CollisionInstance::TransformChildBoxes(BoxNode* node) {
     if (!node) return;
+    marksBelowRoot = true;
     Matrix3 r;
     Matrix3FromMatrix4(&r, worldMatrix);
     for (BoxNode* child : node->children) {
@@ -184,6 +194,7 @@ void CollisionInstance::TransformChildBoxes(BoxNode* node) {
 
 void CollisionInstance::TransformLeafGeometry(BoxNode* node) {
     if (!enabled || !node || node->geometryDone || !model) return;
+    marksBelowRoot = true;
     Matrix3 r;
     Matrix3FromMatrix4(&r, worldMatrix);
     const CollisionMesh& source = model->mesh;
@@ -219,6 +230,7 @@ void CollisionInstance::TransformAll() {
     TransformBoxesBelow(root);
     TransformGeometry();
     MarkGeometryDone(root);
+    marksBelowRoot = true;
 }
 
 bool CollisionInstance::ShareModel(CollisionModel& shared) {
@@ -226,6 +238,7 @@ bool CollisionInstance::ShareModel(CollisionModel& shared) {
     if (!tree) return false;
     FreeBoxTree(root);
     root = tree;
+    marksBelowRoot = true;
     mesh = shared.mesh;
     sphereCentre = shared.sphereCentre;
     sphereRadius = shared.sphereRadius;

@@ -85,6 +85,11 @@ public:
     uint8_t enabled = 0;
 
 private:
+    // Whether a node below the root may carry a done mark. A moved instance
+    // clears the marks of its whole tree only then: soldiers move every
+    // part every frame, and most frames nothing looks below their roots.
+    bool marksBelowRoot = true;
+
     bool ShareModel(CollisionModel& shared);
     void TransformBoxesBelow(BoxNode* node);
 };

@@ -22,10 +22,22 @@ namespace {
 
 constexpr float kBodyTurnRate = 3.0f;  // radians per second
 constexpr float kLookTurnRate = 8.0f;
+// cos(0.05 degrees)
+constexpr float kAlreadyFacingDot = 0.9999996f;
 constexpr float kHalfPi = 1.5707964f;
 
 // Turns the unit direction toward target by the limited step.
 void TurnToward(Vector3* direction, const Vector3& target, float rate, float dt) {
+    // Already there (within a twentieth of a degree): most soldiers on
+    // most frames. The turn's trigonometry was a large share of the frame.
+    const float length = Vector3Length(target);
+    if (length > MathEpsilon && std::isfinite(length)) {
+        const Vector3 unit{target.x / length, target.y / length, target.z / length};
+        if (direction->x * unit.x + direction->y * unit.y + direction->z * unit.z > kAlreadyFacingDot) {
+            *direction = unit;
+            return;
+        }
+    }
     Matrix4 turn;
     Matrix4RotateToward(&turn, rate, *direction, target, dt);
     Vector3 turned;

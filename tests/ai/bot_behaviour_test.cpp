@@ -352,4 +352,26 @@ TEST_F(SquadCombat, AnIdleSquadWalksToARememberedEnemyAndPausesThere) {
     EXPECT_EQ(squad->arrivalPause, 0);
 }
 
+// A leader still moving when its path is emptied under it (a new plan, a
+// merge) stops: it used to walk on along its heading off the land.
+TEST_F(SquadCombat, ALeaderLeftWithoutPathOrTargetStandsStill) {
+    for (const int side : {0, 1}) {
+        Soldier* bot = AddSoldier(side, 100.0f, 100.0f);
+        SetUpBots();
+        BotSquad* squad = bot->squad;
+        ASSERT_EQ(squad->leader, bot);
+        Face(bot, 1.0f, 0.0f);
+        bot->moveFlags |= kBotMoving;
+        const Vector3 east{1.0f, 0.0f, 0.0f};
+        bot->SetMoveVelocity(&east);
+        squad->path.clear();
+        bot->target = nullptr;
+        bot->BotThink(0.1f);
+        EXPECT_EQ(bot->moveFlags & kBotMoving, 0) << "side " << side;
+        EXPECT_FLOAT_EQ(bot->motion.walkDirection.x, 0.0f) << "side " << side;
+        EXPECT_FLOAT_EQ(bot->motion.walkDirection.y, 0.0f) << "side " << side;
+        Restart();
+    }
+}
+
 }  // namespace

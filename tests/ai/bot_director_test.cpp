@@ -6,6 +6,7 @@
 
 #include "bot_test_support.h"
 #include "world/local_player.h"
+#include "world/projectile.h"
 
 namespace {
 
@@ -274,6 +275,36 @@ TEST_F(SidePlanning, RemovingAnObjectiveKeepsSquadIndicesPointingRight) {
     EXPECT_EQ(world->CountObjectives(), 1);
     EXPECT_EQ(world->GetSideCommander(7), nullptr);
     EXPECT_EQ(world->AddGoal(7, &a, 1, 1.0f), nullptr);
+}
+
+// A bomb stuck to a bot ends with its projectile: the bot stops running
+// with it (it ran on for the rest of its life); a squad mate evading the
+// same projectile forgets it too.
+TEST_F(BotDirectorTest, TheEndOfAStuckBombClearsItsCarrier) {
+    Soldier* carrier = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* mate = AddSoldier(1, 102.0f, 100.0f);
+    Soldier* other = AddSoldier(1, 104.0f, 100.0f);
+    SetUpBots();
+    Projectile bomb{}, elsewhere{};
+    Bots().AddThreatProjectile(&bomb);
+    Bots().AddThreatProjectile(&elsewhere);
+    carrier->stateFlags |= kBotBombAttached;
+    carrier->threatProjectile = &bomb;
+    mate->threatProjectile = &bomb;
+    other->stateFlags |= kBotBombAttached;
+    other->threatProjectile = &elsewhere;
+    Bots().RemoveThreatProjectile(&bomb);
+    EXPECT_EQ(carrier->stateFlags & kBotBombAttached, 0);
+    EXPECT_EQ(carrier->threatProjectile, nullptr);
+    EXPECT_EQ(mate->threatProjectile, nullptr);
+    EXPECT_NE(other->stateFlags & kBotBombAttached, 0) << "another bomb is still on him";
+    EXPECT_EQ(other->threatProjectile, &elsewhere);
+    // A carrier whose projectile was let go of otherwise stops at its next
+    // think step, and walks no more.
+    other->threatProjectile = nullptr;
+    other->moveFlags |= kBotMoving;
+    other->BotThink(0.1f);
+    EXPECT_EQ(other->stateFlags & kBotBombAttached, 0);
 }
 
 }  // namespace

@@ -130,6 +130,36 @@ TEST_F(SquadJoin, AHoldingSquadStaysWhenItsLeaderDies) {
     EXPECT_EQ(squad->joinTarget, nullptr);
 }
 
+// A goal counts its living soldiers: when holders die, a newcomer is sent
+// to make up the number (before, the dead kept the goal full and the
+// soldiers who came back stood where they spawned).
+TEST_F(SquadJoin, TheDeadLeaveTheirGoalsCountAndNewcomersMakeItUp) {
+    Soldier* a = AddSoldier(1, 100.0f, 100.0f);
+    Soldier* b = AddSoldier(1, 100.5f, 100.0f);
+    SetUpBots();
+    const Vector3 goal{300.0f, 100.0f, 0.0f};
+    world->AddGoal(1, &goal, 2, 10.0f);
+    Commander(1).AssignIdleSquads();
+    SideObjective& o = Commander(1).objectives[0];
+    ASSERT_EQ(o.assigned, 2);
+    b->health = 0.0f;
+    b->NotifyAiOfDeath(nullptr);
+    EXPECT_EQ(o.assigned, 1);
+    a->health = 0.0f;
+    a->NotifyAiOfDeath(nullptr);
+    EXPECT_EQ(o.assigned, 0);
+    Commander(1).SweepRemovedSquads();
+    // A newcomer far from where they fell joins the bots idle.
+    Soldier* back = AddSoldier(1, 700.0f, 700.0f);
+    Bots().Update(0.0f);
+    ASSERT_NE(back->squad, nullptr);
+    EXPECT_EQ(back->squad->objectiveIndex, -1);
+    Commander(1).Plan();
+    ASSERT_NE(back->squad, nullptr);
+    EXPECT_EQ(back->squad->order, SquadOrder::HoldArea);
+    EXPECT_EQ(back->squad->objectiveIndex, 0);
+}
+
 TEST_F(SquadJoin, TheLastMemberLeavingRemovesTheSquadAtTheNextSweep) {
     Soldier* a = AddSoldier(1, 100.0f, 100.0f);
     SetUpBots();

@@ -13,6 +13,8 @@ window at the top-left of the screen. Checks by region and colour:
   game_check.py ammo-changed A B        the ammunition text differs between A and B
   game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
   game_check.py playing PLAYING SHOT    no pause page: the button area as in PLAYING
+  game_check.py ending SHOT             the end of a game: faded to black around the
+                                        score table's green box, with its texts
 
 Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
@@ -149,6 +151,24 @@ def check_playing(playing, img):
         fail(f"the pause page is still up: {white_now} white pixels in the button area")
 
 
+# The score table's box at the end of a game.
+SCORE_BOX = (W // 2 - 320, H // 2 - 200, W // 2 + 320, H // 2 + 200)
+
+
+def check_ending(img):
+    x0, y0, x1, y1 = SCORE_BOX
+    outside = brightness(img, (0, 0, W, y0 - 10))
+    if outside > 12:
+        fail(f"the screen around the score table is not faded out: brightness {outside:.1f}")
+    inside = img.region(x0 + 4, y0 + 4, x1 - 4, y1 - 4)[::7]
+    green = sum(1 for p in inside if p[1] > 25 and p[1] > p[0] + 20 and p[1] > p[2] + 20)
+    if green < len(inside) // 2:
+        fail(f"no green score-table box: {green} of {len(inside)} pixels green")
+    texts = sum(1 for p in img.region(x0, y0, x1, y1) if white(p))
+    if texts < 300:
+        fail(f"no texts in the score table: {texts} white pixels")
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -156,7 +176,8 @@ def main(argv):
     kind = argv[1]
     shots = [Image(p) for p in argv[2:]]
     checks = {"scene": check_scene, "radar": check_radar, "clock": check_clock, "slots": check_slots, "status": check_status,
-              "ammo-changed": check_ammo_changed, "paused": check_paused, "playing": check_playing}
+              "ammo-changed": check_ammo_changed, "paused": check_paused, "playing": check_playing,
+              "ending": check_ending}
     if kind not in checks:
         print(f"unknown check {kind}", file=sys.stderr)
         return 2

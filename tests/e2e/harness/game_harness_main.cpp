@@ -1,7 +1,13 @@
 // The game started straight on the game screen, for the end-to-end checks:
 // the same program as the game's, but its first screen plays a level (a
-// Slayer game on KORRIN_HARNESS_LEVEL, else data\levels\land02.txt).
+// Slayer game on KORRIN_HARNESS_LEVEL, else data\levels\land02.txt, with a
+// time limit of KORRIN_HARNESS_SECONDS, else five minutes). When the game
+// ends, one line on standard output tells the checks how it ended:
+//   game over: winner side W; side 0 kills K deaths D score S; side 1 ...
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/app/app.h"
 #include "ui/screens/game.h"
@@ -9,14 +15,41 @@
 
 namespace {
 
+constexpr int kEndingMode = 4;
+
+class HarnessGame : public CGame {
+public:
+    using CGame::CGame;
+
+    void Update(float dt) override {
+        CGame::Update(dt);
+        if (reported || GetUi().GetMode() != kEndingMode) return;
+        reported = true;
+        World& world = GetWorld();
+        std::vector<int> ranking;
+        world.GetSideRanking(&ranking);
+        std::string line = "game over: winner side " + (ranking.empty() ? std::string("none") : std::to_string(ranking[0]));
+        for (int side = 0; side < world.GetSideCount(); ++side)
+            line += "; side " + std::to_string(side) + " kills " + std::to_string(world.GetKills(side)) + " deaths " +
+                    std::to_string(world.GetDeaths(side)) + " score " + std::to_string(world.GetScore(side));
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    bool reported = false;
+};
+
 CScreen* StartOnGameScreen() {
     LevelDescriptor descriptor;
     const char* level = std::getenv("KORRIN_HARNESS_LEVEL");
     descriptor.levelPath = level && *level ? level : CGame::kDefaultLevel;
     descriptor.gameType = kGameTypeSlayer;
     descriptor.missionValue = 9000.0f;  // five minutes
+    if (const char* seconds = std::getenv("KORRIN_HARNESS_SECONDS"); seconds && std::atof(seconds) > 0.0)
+        descriptor.missionValue = static_cast<float>(std::atof(seconds) * 30.0);
     descriptor.profileIndex = -1;
-    return new CGame(&descriptor);
+    return new HarnessGame(&descriptor);
 }
 
 int RunHarness(void* instance) {

@@ -1,0 +1,131 @@
+#include "bot_game_support.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/helpers/data_text.h"
+#include "core/math/random.h"
+#include "gfx/models/model.h"
+#include "gfx/models/model_startup.h"
+#include "physics/collision_pools.h"
+#include "support/null_renderer_fixture.h"
+#include "support/source_tree.h"
+#include "world/animation_registry.h"
+#include "world/game_camera.h"
+#include "world/local_player.h"
+#include "world/soldier.h"
+#include "world/unit_type_tables.h"
+
+namespace fs = std::filesystem;
+
+int WorldMissionLink::CountLivingSoldiers(int side) {
+    const std::vector<Soldier*>* list = side >= 0 ? world->GetSideSoldiers(static_cast<unsigned>(side)) : nullptr;
+    if (!list) return 0;
+    int living = 0;
+    for (const Soldier* soldier : *list) living += soldier->health > 0.0f ? 1 : 0;
+    return living;
+}
+
+bool WorldMissionLink::RespawnSoldier(const Vector3& position, int side, int type) {
+    ++respawns;
+    world->RespawnSoldier(&position, side, type);
+    return true;
+}
+
+void BotGameTest::SetUp() {
+    scratch = std::make_unique<ScratchDir>();
+    workingDir = std::make_unique<ScopedWorkingDir>(scratch->Path());
+    ASSERT_TRUE(workingDir->Active());
+    SetDataProblemEcho(false);
+    ASSERT_TRUE(StartNullRenderer());
+    CreateModelNodePool();
+    CreateCollisionPools();
+    g_LocalPlayer = nullptr;
+    RandomSeed(17);
+}
+
+void BotGameTest::TearDown() {
+    missions.Attach(nullptr, nullptr, nullptr, nullptr);
+    // Back to the program's start: no player, control on.
+    g_GameCamera.SetLocalPlayer(nullptr);
+    g_GameCamera.SetPlayerControl(true);
+    world.reset();
+    link.reset();
+    ClearModelCache();
+    DestroyCollisionPools();
+    StopNullRenderer();
+    SoldierTypeTable::Clear();
+    WeaponTypeTable::Clear();
+    GrenadeTypeTable::Clear();
+    VehicleTypeTable::Clear();
+    SetDataProblemEcho(true);
+    workingDir.reset();
+    scratch.reset();
+}
+
+bool BotGameTest::StartGame(const std::string& levelPath, int gameType, float missionValue) {
+    const std::string root = SourceTreeRoot();
+    const char* folders[] = {"stats", "animations", "levels", "models/land", "models/objects",
+                             "models/characters", "models/weapons", "models/projectiles", "models/vehicles"};
+    for (const char* folder : folders) {
+        std::error_code ec;
+        const fs::path from = fs::path(root) / "data" / folder;
+        if (root.empty() || !fs::is_directory(from, ec)) {
+            skipReason = std::string("data/") + folder + " is missing (the build generates it)";
+            return false;
+        }
+        fs::create_directories(fs::path("data") / folder);
+        fs::copy(from, fs::path("data") / folder, fs::copy_options::recursive, ec);
+        if (ec) {
+            skipReason = "cannot copy data/" + std::string(folder);
+            return false;
+        }
+    }
+    SoldierTypeTable::Load("data\\stats\\soldiers.txt");
+    WeaponTypeTable::Load("data\\stats\\weapons.txt");
+    GrenadeTypeTable::Load("data\\stats\\grenades.txt");
+    VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+    ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
+    AnimationRegistry::LoadList();
+    world = std::make_unique<World>(nullptr);
+    world->descriptor.levelPath = levelPath;
+    world->descriptor.gameType = gameType;
+    world->descriptor.missionValue = missionValue;
+    world->descriptor.profileIndex = -1;
+    if (!world->LoadLevel(levelPath, LevelLoadMask::kAll)) {
+        skipReason.clear();
+        ADD_FAILURE() << "cannot load " << levelPath;
+        return false;
+    }
+    link = std::make_unique<WorldMissionLink>(world.get());
+    // As on the game screen: the player's soldier takes the game's steps,
+    // with nobody at the controls.
+    g_GameCamera.SetPlayerControl(true);
+    hud = RecordingMissionHud();
+    missions.Reset();
+    missions.Attach(world.get(), &hud, nullptr, link.get());
+    missions.Update(0.0f);
+    return true;
+}
+
+float BotGameTest::Play(float seconds, float dt) {
+    float played = 0.0f;
+    while (played < seconds && hud.mode == 0) {
+        world->Update(dt);
+        missions.Update(dt);
+        played += dt;
+    }
+    return played;
+}
+
+std::vector<SideTally> BotGameTest::Tally() const {
+    std::vector<SideTally> out(static_cast<size_t>(world->GetSideCount()));
+    for (int side = 0; side < world->GetSideCount(); ++side) {
+        SideTally& t = out[static_cast<size_t>(side)];
+        t.kills = world->GetKills(side);
+        t.deaths = world->GetDeaths(side);
+        t.teamKills = world->GetTeamKills(side);
+        t.score = world->GetScore(side);
+    }
+    return out;
+}

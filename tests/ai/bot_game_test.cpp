@@ -1,0 +1,121 @@
+// Bots against bots on the sample Slayer levels, with the real world,
+// soldiers, weapons, collision passes and bot director, played to the end
+// the mission rules give it: the time limit. The player's soldier is on
+// the field doing nothing, as when nobody touches the controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "ai/bot_squad.h"
+#include "bot_game_support.h"
+#include "world/soldier.h"
+
+namespace {
+
+using BotGame = BotGameTest;
+
+// Living soldiers stand on the land (none walked off its edge).
+void ExpectOnTheLand(World& world, const char* level, float t) {
+    for (const Soldier* s : world.soldiers) {
+        if (!(s->health > 0.0f)) continue;
+        const Vector3& p = s->motion.position;
+        float ground = 0.0f;
+        EXPECT_TRUE(world.terrain.GetHeightAt(p.x, p.y, &ground, nullptr, nullptr))
+            << level << " at " << t << " s: a soldier of side " << s->side << " left the land at " << p.x << "," << p.y;
+        EXPECT_GT(p.z, ground - 2.0f) << level << " at " << t << " s: a soldier fell through the ground";
+    }
+}
+
+TEST_F(BotGame, SlayerGamesEndAtTheTimeLimitWithTheBestScoreWinning) {
+    // The levels and limits of the game's Slayer list (thirtieths of a second).
+    const struct {
+        const char* level;
+        float limit;
+    } games[] = {{"data\\levels\\slayer01.txt", 9000.0f}, {"data\\levels\\slayer02.txt", 13500.0f}};
+    int allKills = 0;
+    for (const auto& g : games) {
+        SCOPED_TRACE(g.level);
+        if (!StartGame(g.level, kGameTypeSlayer, g.limit)) GTEST_SKIP() << skipReason;
+        std::vector<Vector3> start;
+        for (const Soldier* s : world->soldiers) start.push_back(s->motion.position);
+        std::vector<float> farthest(start.size(), 0.0f);
+
+        const float seconds = g.limit / 30.0f;
+        float played = 0.0f;
+        while (hud.mode == 0 && played < seconds + 10.0f) {
+            played += Play(10.0f);
+            ExpectOnTheLand(*world, g.level, played);
+            for (size_t i = 0; i < start.size(); ++i) {
+                const Vector3& p = world->soldiers[i]->motion.position;
+                farthest[i] = std::max(farthest[i], std::hypot(p.x - start[i].x, p.y - start[i].y));
+            }
+        }
+        ASSERT_EQ(hud.mode, 4) << "the game did not end";
+        EXPECT_GE(world->gameClock, g.limit);
+        EXPECT_LT(world->gameClock, g.limit + 2.0f) << "it ended at the limit, not later";
+
+        // The bots went out and fought: most walked off their starting
+        // places, and soldiers died by the others' hands.
+        const long walkers = std::count_if(farthest.begin(), farthest.end(), [](float d) { return d > 50.0f; });
+        EXPECT_GE(walkers, static_cast<long>(start.size() / 2));
+        const std::vector<SideTally> tally = Tally();
+        ASSERT_EQ(tally.size(), 2u);
+        int kills = 0, deaths = 0;
+        for (const SideTally& t : tally) {
+            kills += t.kills;
+            deaths += t.deaths;
+        }
+        EXPECT_GE(kills, 1) << "nobody killed anybody";
+        allKills += kills;
+        EXPECT_GE(deaths, kills) << "every kill is someone's death";
+
+        // The score table's first row is the winner: a side with the best score.
+        std::vector<int> ranking;
+        world->GetSideRanking(&ranking);
+        ASSERT_EQ(ranking.size(), 2u);
+        for (const SideTally& t : tally) EXPECT_GE(tally[static_cast<size_t>(ranking[0])].score, t.score);
+        TearDown();
+        SetUp();
+    }
+    EXPECT_GE(allKills, 4) << "too quiet a battle";
+}
+
+TEST_F(BotGame, AWipedOutSideComesBackAndFightsOn) {
+    if (!StartGame("data\\levels\\slayer01.txt", kGameTypeSlayer, 9000.0f)) GTEST_SKIP() << skipReason;
+    Play(2.0f);
+    for (Soldier* s : *world->GetSideSoldiers(1)) {
+        Attack blow;
+        blow.position = s->motion.position;
+        blow.amount = 10000.0f;
+        s->TakeDamage(blow);
+    }
+    EXPECT_EQ(link->CountLivingSoldiers(1), 0);
+    // The spawn records wait 5 s; a second later he has taken a few steps.
+    Play(4.0f);
+    EXPECT_EQ(link->respawns, 0);
+    EXPECT_EQ(missions.GetPendingRespawns().size(), 1u) << "one soldier a wiped-out side";
+    Play(2.0f);
+    EXPECT_EQ(link->respawns, 1);
+    ASSERT_EQ(link->CountLivingSoldiers(1), 1);
+    Soldier* back = nullptr;
+    for (Soldier* s : *world->GetSideSoldiers(1))
+        if (s->health > 0.0f) back = s;
+    ASSERT_NE(back, nullptr);
+    const Vector3 from = back->motion.position;
+    bool spawnPoint = false;
+    for (const SpawnRecord* r : world->spawns)
+        spawnPoint = spawnPoint || (!r->points.empty() && std::hypot(r->points.front().x - from.x, r->points.front().y - from.y) < 5.0f);
+    EXPECT_TRUE(spawnPoint) << "back at " << from.x << "," << from.y;
+    // A bot again: in a squad of its side, off to the battle.
+    Play(30.0f);
+    if (back->health > 0.0f) {
+        ASSERT_NE(back->squad, nullptr);
+        EXPECT_GT(std::hypot(back->motion.position.x - from.x, back->motion.position.y - from.y), 10.0f);
+    } else {
+        EXPECT_GE(world->GetKills(0), 1) << "or it fell in the battle";
+    }
+}
+
+}  // namespace
