@@ -100,13 +100,13 @@ profiles=$(shot profiles)
 check changed "$title" "$profiles" || failed "Campaign did not open the profiles page"
 
 # New profile (Profile_template.txt: (0.06, 0.90), 220 x 32), a typed name,
-# Enter.
+# OK ((0.30, 0.60), 160 x 32).
 click_at 171 707
 sleep 1
 xdotool type --delay 150 Ada
 sleep 0.8
 check name "$(shot name)" || failed "the typed name does not show"
-tap Return
+click_at 387 477
 sleep 2.5
 missions=$(shot missions)
 check changed "$profiles" "$missions" || failed "the new profile did not lead to the mission page"
