@@ -83,6 +83,10 @@ screen_session() {
         kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: ended during the intro"
         sleep 1
     done
+    # The window was focused while the program was still loading; focused
+    # again now that it runs, the keyboard can be acquired.
+    xdotool windowfocus "$id" 2>/dev/null
+    sleep 0.5
     for i in 1 2 3 4 5 6; do
         xdotool keydown Escape sleep 0.15 keyup Escape
         sleep 1.5
