@@ -30,3 +30,14 @@ std::string PlatformOpenFileDialog(const std::string& pattern, const std::string
                                    const std::string& title);
 std::string PlatformSaveFileDialog(const std::string& pattern, const std::string& description,
                                    const std::string& title);
+
+// The level editor's dialog for files with one extension ("txt"): owned by
+// the active window, the folder (and, to open, the file) must exist, an
+// existing file is confirmed before it is replaced, the working folder is
+// kept, and the cursor is shown while it is open.
+enum class EditorDialogResult { kChosen, kCancelled, kUnavailable };
+EditorDialogResult PlatformEditorFileDialog(bool save, const std::string& extension, std::string* path);
+
+// Opens a text file in the system's text editor, running the editor
+// program directly (no command processor). False when it cannot be started.
+bool PlatformOpenInTextEditor(const std::string& hostPath);

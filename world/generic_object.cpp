@@ -20,6 +20,7 @@ GenericObject::~GenericObject() { collision.Release(); }
 
 bool GenericObject::LoadModel(const std::string& file, float newHealth) {
     const bool loaded = model.Load(file, true, false, true);
+    modelPath = file;
     health = newHealth;
     if (loaded) collision.Create(model, PathGetFileName(file), nullptr);
     return loaded;

@@ -47,7 +47,11 @@ public:
     Model model;
     CollisionBody collision;
     float health = kGenericObjectHealth;
+    std::string modelPath;  // as LoadModel was given it, loaded or not
     int kind = 0;
     int ownerSide = 0;  // control points only
+    // Placed by the scenery scatter, which places it again on every load:
+    // a saved level leaves it out.
+    bool scattered = false;
     World* world;
 };

@@ -37,6 +37,7 @@ struct LevelSoldier {
 struct LevelVehicle {
     int type = 0;
     Vector3 position{0.0f, 0.0f, 0.0f};
+    float yaw = 0.0f;  // written, never read: vehicles stand unturned
 };
 struct LevelGeneric {
     std::string model;
@@ -46,7 +47,7 @@ struct LevelGeneric {
 };
 struct LevelItem {
     int itemType = 0;  // 0 a weapon, else a grenade
-    int weaponKind = 0;
+    int weaponKind = 0;  // a grenade's type when written; read as 0
     Vector3 position{0.0f, 0.0f, 0.0f};
     float yaw = 0.0f;
 };

@@ -244,15 +244,19 @@ WaterQuad* World::AddWaterQuad(const Vector3 corners[4]) {
     return AppendArea(waterQuads, corners);
 }
 
-// The densities are not kept.
-GrassArea* World::AddGrassArea(const Vector3 corners[4], float) {
+// The densities only wait for the level writer.
+GrassArea* World::AddGrassArea(const Vector3 corners[4], float density) {
     ScopedLock hold(lock);
-    return AppendArea(grassAreas, corners);
+    GrassArea* area = AppendArea(grassAreas, corners);
+    area->density = density;
+    return area;
 }
 
-TreeArea* World::AddTreeArea(const Vector3 corners[4], float) {
+TreeArea* World::AddTreeArea(const Vector3 corners[4], float density) {
     ScopedLock hold(lock);
-    return AppendArea(treeAreas, corners);
+    TreeArea* area = AppendArea(treeAreas, corners);
+    area->density = density;
+    return area;
 }
 
 void World::RemoveWaterQuad(WaterQuad* quad) {
@@ -300,6 +304,7 @@ Tree* World::AddTree(std::unique_ptr<Tree> tree) {
 
 Model* World::CreateGenericObject(const std::string& path, const Vector3& position, float yaw) {
     GenericObject* object = CreateGenericObject(path, &position, yaw);
+    if (object) object->scattered = true;
     return object ? object->GetModel() : nullptr;
 }
 

@@ -57,11 +57,14 @@ struct ScoreRecord {
 struct WaterQuad {
     Vector3 corners[4];
 };
+// The density is kept only so that a saved level writes it back.
 struct GrassArea {
     Vector3 corners[4];
+    float density = 0.0f;
 };
 struct TreeArea {
     Vector3 corners[4];
+    float density = 0.0f;
 };
 
 // Below the surface of one of the quads: strictly lower than the quad's

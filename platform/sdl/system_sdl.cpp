@@ -1,6 +1,10 @@
 // System facts on Linux.
 #include "platform/system.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -31,3 +35,23 @@ std::string PlatformLastErrorText() {
 std::string PlatformOpenFileDialog(const std::string&, const std::string&, const std::string&) { return std::string(); }
 
 std::string PlatformSaveFileDialog(const std::string&, const std::string&, const std::string&) { return std::string(); }
+
+// No system dialog here: the editor asks for the path itself.
+EditorDialogResult PlatformEditorFileDialog(bool, const std::string&, std::string*) {
+    return EditorDialogResult::kUnavailable;
+}
+
+bool PlatformOpenInTextEditor(const std::string& hostPath) {
+    char program[] = "xdg-open";
+    std::string argument = hostPath;
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return false;
+    // Reaped in the background, however long the opener lives.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}

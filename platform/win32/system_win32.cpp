@@ -67,3 +67,39 @@ std::string PlatformOpenFileDialog(const std::string& pattern, const std::string
 std::string PlatformSaveFileDialog(const std::string& pattern, const std::string& description, const std::string& title) {
     return RunFileDialog(true, pattern, description, title);
 }
+
+EditorDialogResult PlatformEditorFileDialog(bool save, const std::string& extension, std::string* path) {
+    const std::string pattern = "*." + extension;
+    std::string filter = pattern;
+    filter += '\0';
+    filter += pattern;
+    filter += '\0';
+    filter += '\0';
+    std::string buffer(MAX_PATH, '\0');
+    OPENFILENAMEA record = {};
+    record.lStructSize = sizeof(record);
+    record.hwndOwner = GetActiveWindow();
+    record.lpstrFilter = filter.c_str();
+    record.nFilterIndex = 1;
+    record.lpstrFile = &buffer[0];
+    record.nMaxFile = static_cast<DWORD>(buffer.size());
+    record.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    ShowCursor(TRUE);
+    const BOOL chosen = save ? GetSaveFileNameA(&record) : GetOpenFileNameA(&record);
+    ShowCursor(FALSE);
+    if (!chosen) return EditorDialogResult::kCancelled;
+    *path = buffer.c_str();
+    return EditorDialogResult::kChosen;
+}
+
+bool PlatformOpenInTextEditor(const std::string& hostPath) {
+    std::string commandLine = "notepad.exe \"" + hostPath + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}

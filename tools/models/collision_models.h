@@ -108,6 +108,12 @@ inline Model UnitSphere() {
     return OneMeshModel("Sphere", SphereChunk(1.0f, 12, 20, white));
 }
 
+// A flat disc of radius 1 in the ground plane, a hair thick.
+inline Model UnitDisc() {
+    const float white[4] = {1, 1, 1, 1};
+    return OneMeshModel("Disc", Cylinder(1.0f, 0.02f, 24, 1, "", "", white));
+}
+
 // A buggy: a bare root over "Body" and the four wheels "FLWheel",
 // "FRWheel", "BLWheel", "BRWheel" (x forward, y left, z up), and a seat
 // marker without a mesh, last among the root's children.

@@ -1,0 +1,167 @@
+// The level editor over land01 as a 1024 x 768 display shows it: a bunker
+// placed under the cursor inside the red selection sphere, dragged to
+// another spot and raised, a crate placed and deleted, the level saved;
+// then the game screen plays the saved level with the bunker where the
+// editor left it.
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/input/mouse.h"
+#include "core/screens/screen_stack.h"
+#include "gfx/models/model.h"
+#include "gfx/renderer.h"
+#include "gfx/viewport.h"
+#include "physics/collision_pools.h"
+#include "support/scratch_dir.h"
+#include "support/source_tree.h"
+#include "ui/menu/menu_state.h"
+#include "ui/screens/game.h"
+#include "ui/screens/level_editor.h"
+#include "visual/visual_env.h"
+#include "world/generic_object.h"
+#include "world/unit_type_tables.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scene is drawn dim here: the red sphere over dark ground is still
+// clearly red, the ground clearly not black.
+bool IsSelectionRed(const Rgb& p) { return p.r >= 12 && p.r > 2 * p.g && p.r > 2 * p.b; }
+bool NotBlack(const Rgb& p) { return Luma(p) > 6; }
+
+class LevelEditorVisualTest : public VisualTest {
+protected:
+    // The window's own size: the 3D pass draws into its full viewport.
+    static constexpr int kTarget = 1024;
+    static constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
+
+    void SetUp() override {
+        VisualTest::SetUp();
+        // The editor saves under data\: a scratch copy keeps the source
+        // tree's levels as they are.
+        fs::copy(fs::path(SourceTreeRoot()) / "data", fs::path(m_scratch.Path()) / "data", fs::copy_options::recursive);
+        m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
+        CreateCollisionPools();
+        // The unit tables the program loads at start-up.
+        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
+        WeaponTypeTable::Load("data\\stats\\weapons.txt");
+        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
+        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+    }
+    void TearDown() override {
+        ShutdownScreens();
+        ResetScreenStackState();
+        ClearModelCache();
+        DestroyCollisionPools();
+        SoldierTypeTable::Clear();
+        WeaponTypeTable::Clear();
+        GrenadeTypeTable::Clear();
+        VehicleTypeTable::Clear();
+        m_cwd.reset();
+        VisualTest::TearDown();
+    }
+
+    void Draw(CScreen& screen, const std::string& name) {
+        RenderTexture target;
+        ASSERT_TRUE(target.Create(kTarget, kTarget, false, true));
+        ASSERT_TRUE(target.Begin(false, 0.1f, 100.0f, nullptr, kCubeFacePosX));
+        SetOrtho2D(0, 0, kTarget, kTarget);
+        GfxClear(Packed(0, 0, 0), true, true, true, 0);
+        SetMenuAlpha(1.0f);
+        screen.PreRender();
+        screen.Render();
+        m_frame = GrabTarget(kWidth, kHeight, name);
+        target.End();
+        SetFullScreenOrtho2D();
+        ASSERT_TRUE(m_frame.Valid());
+    }
+    static void Run(CScreen& screen, int frames) {
+        for (int i = 0; i < frames; ++i) screen.Update(0.05f);
+    }
+    // The free camera looks at a ground point from the south-west.
+    static Vector3 Look(CLevelEditor& editor, float x, float y) {
+        float z = 0.0f;
+        editor.GetWorld().terrain.GetHeightAt(x, y, &z, nullptr, nullptr);
+        editor.GetFreeCamera().SnapPosition(Vector3{x - 22.0f, y - 10.0f, z + 14.0f});
+        editor.GetFreeCamera().SnapTarget(Vector3{x, y, z});
+        return Vector3{x, y, z};
+    }
+
+    ScratchDir m_scratch;
+    std::unique_ptr<ScopedWorkingDir> m_cwd;
+    Frame m_frame;
+};
+
+TEST_F(LevelEditorVisualTest, PlaceDragRaiseDeleteSaveAndPlay) {
+    if (!fs::exists("data/level editor/select_sphere.mbm") || !fs::exists("data/models/objects/bunker.mbm"))
+        GTEST_SKIP() << "generated models missing";
+    Vector3 placedAt;
+    {
+        CLevelEditor editor;
+        editor.SetTextFileOpener([](const std::string&) { return true; });
+        InputSetCursorPosition(kWidth / 2, kHeight / 2, true, true);
+        Look(editor, -150.0f, 40.0f);
+        Run(editor, 3);
+        ASSERT_TRUE(editor.SetObjectKindByName("Generic"));
+        editor.SetTypeByName("bunker");
+        editor.PlaceObject();
+        auto* bunker = static_cast<GenericObject*>(editor.GetDragged());
+        ASSERT_NE(bunker, nullptr);
+        Run(editor, 2);
+        Draw(editor, "placed");
+        EXPECT_GT(Count(m_frame, Rect{0, 60, kWidth, kHeight - 60}, IsSelectionRed), 800) << "the selection sphere";
+        EXPECT_GT(Count(m_frame, Rect{0, 0, kWidth, kHeight}, NotBlack), kWidth * kHeight / 4) << "the battlefield";
+
+        // Dragged toward the upper right of the view: it follows the cursor.
+        InputSetCursorPosition(kWidth / 2 + 80, kHeight / 2 - 40, true, true);
+        Run(editor, 2);
+        const Vector3 dragged = *bunker->GetPosition();
+        EXPECT_GT(std::hypot(dragged.x - -150.0f, dragged.y - 40.0f), 3.0f) << "moved with the cursor";
+        Draw(editor, "dragged");
+        // Raised two units (what eight frames of the Up arrow do).
+        Vector3 raised = dragged;
+        raised.z += 2.0f;
+        editor.HandleMenuEvent(CLevelEditor::kIdFollowCursor);  // off: it stays
+        bunker->SetPosition(&raised);
+        Run(editor, 1);
+        Draw(editor, "raised");
+        placedAt = *bunker->GetPosition();
+
+        // A crate placed (which lets the bunker go where it stands) and
+        // deleted again.
+        InputSetCursorPosition(kWidth / 2 - 100, kHeight / 2 + 40, true, true);
+        Run(editor, 2);
+        EXPECT_FLOAT_EQ(bunker->GetPosition()->x, placedAt.x);
+        EXPECT_FLOAT_EQ(bunker->GetPosition()->z, placedAt.z);
+        editor.HandleMenuEvent(CLevelEditor::kIdFollowCursor);
+        editor.SetTypeByName("crate");
+        const size_t objects = editor.GetWorld().genericObjects.size();
+        editor.PlaceObject();
+        EXPECT_EQ(editor.GetWorld().genericObjects.size(), objects + 1);
+        editor.DeleteSelection();
+        EXPECT_EQ(editor.GetWorld().genericObjects.size(), objects);
+        Run(editor, 1);
+        Draw(editor, "deleted");
+        EXPECT_LT(Count(m_frame, Rect{0, 60, kWidth, kHeight - 60}, IsSelectionRed), 100) << "nothing selected";
+        ASSERT_TRUE(editor.SaveLevel("data\\levels\\edited.txt")) << editor.GetStatus();
+    }
+
+    LevelDescriptor descriptor;
+    descriptor.levelPath = "data\\levels\\edited.txt";
+    CGame game(&descriptor);
+    bool found = false;
+    for (GenericObject* object : game.GetWorld().genericObjects)
+        found = found || (object->modelPath == "data\\models\\objects\\bunker.mbm" &&
+                          std::hypot(object->GetPosition()->x - placedAt.x, object->GetPosition()->y - placedAt.y) < 0.01f &&
+                          std::fabs(object->GetPosition()->z - placedAt.z) < 0.01f);
+    EXPECT_TRUE(found) << "the saved bunker in the game's world";
+    // Saved for a look; how bright the game's own scene is here is the
+    // game screen's matter.
+    Run(game, 2);
+    Draw(game, "game");
+}
+
+}  // namespace
