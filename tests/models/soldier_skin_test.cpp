@@ -4,6 +4,7 @@
 // boots at the feet.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tools/models/model_generator.h"
@@ -91,6 +92,19 @@ TEST(SoldierSkin, UniformsShowFaceArmbandAndBoots) {
     long greener = 0;
     for (size_t i = 0; i < good.size(); i += 3) greener += (good[i + 1] - good[i]) - (evil[i + 1] - evil[i]);
     EXPECT_GT(greener / static_cast<long>(good.size() / 3), 15) << "side 0 in greens, side 1 in rust and clay";
+}
+
+TEST(SoldierSkin, ClothNormalsStayCloseToTheSurfaceNormal) {
+    const auto px = soldier_skins::ClothNormalPixels(11);
+    ASSERT_EQ(px.size(), static_cast<size_t>(soldier_skins::kAtlasSize * soldier_skins::kAtlasSize * 3));
+    double tiltSum = 0.0;
+    for (size_t i = 0; i < px.size(); i += 3) {
+        const float nx = px[i] / 127.5f - 1.0f, ny = px[i + 1] / 127.5f - 1.0f, nz = px[i + 2] / 127.5f - 1.0f;
+        ASSERT_GT(nz, 0.9f) << "texel " << i / 3 << " tilts too far";
+        ASSERT_NEAR(1.0f, std::sqrt(nx * nx + ny * ny + nz * nz), 0.02f);
+        tiltSum += std::sqrt(nx * nx + ny * ny);
+    }
+    EXPECT_GT(tiltSum / (px.size() / 3), 0.01) << "a grain, not a flat map";
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ bool WriteLitModel(const fs::path& path, mbm_gen::Model model) {
     return mbm_gen::WriteModelFile(path, model);
 }
 
-// Tangent-space normals of the same weave: gentle bumps around +z.
+// Tangent-space normals of a weave: gentle bumps around +z.
 std::vector<uint8_t> NormalPixels(int size) {
     std::vector<uint8_t> px;
     for (int y = 0; y < size; ++y)
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     const int atlas = soldier_skins::kAtlasSize;
     ok &= WritePng(characters / "skin.png", atlas, atlas, 3,
                    soldier_skins::AtlasPixels(soldier_skins::SideUniform(2, {80, 80, 88}, 3)));
-    ok &= WritePng(characters / "skin_norm.png", atlas, atlas, 3, NormalPixels(atlas));
+    ok &= WritePng(characters / "skin_norm.png", atlas, atlas, 3, soldier_skins::ClothNormalPixels(3));
     ok &= WritePng(props / "crate.png", 32, 32, 4, CratePixels(32));
     ok &= WritePng(props / "crate_norm.png", 32, 32, 3, NormalPixels(32));
 
@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
                        soldier_skins::AtlasPixels(soldier_skins::SideUniform(0, u.tint, u.seed)));
         ok &= WritePng(characters / (evil + ".png"), atlas, atlas, 3,
                        soldier_skins::AtlasPixels(soldier_skins::SideUniform(1, u.tint, u.seed)));
-        ok &= WritePng(characters / (good + "_norm.png"), atlas, atlas, 3, NormalPixels(atlas));
-        ok &= WritePng(characters / (evil + "_norm.png"), atlas, atlas, 3, NormalPixels(atlas));
+        const std::vector<uint8_t> cloth = soldier_skins::ClothNormalPixels(u.seed);
+        ok &= WritePng(characters / (good + "_norm.png"), atlas, atlas, 3, cloth);
+        ok &= WritePng(characters / (evil + "_norm.png"), atlas, atlas, 3, cloth);
         ok &= WriteModel(characters / u.model, mbm_gen::Soldier(0, 3, good + ".png", good + "_norm.png"));
     }
     // The four hero figures: textured parts only; normal maps come from the

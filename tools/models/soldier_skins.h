@@ -185,4 +185,21 @@ inline std::vector<uint8_t> AtlasPixels(const Uniform& uniform) {
     return px;
 }
 
+// Tangent-space normals of the cloth: a fine, gentle grain, never stripes
+// the light could pick out across a limb.
+inline std::vector<uint8_t> ClothNormalPixels(uint32_t seed) {
+    std::vector<uint8_t> px;
+    px.reserve(static_cast<size_t>(kAtlasSize * kAtlasSize * 3));
+    const auto height = [seed](int x, int y) { return noise::Fbm(x / 3.0f, y / 3.0f, 2, seed, kAtlasSize / 3); };
+    for (int y = 0; y < kAtlasSize; ++y)
+        for (int x = 0; x < kAtlasSize; ++x) {
+            const float nx = 0.35f * (height(x - 1, y) - height(x + 1, y));
+            const float ny = 0.35f * (height(x, y - 1) - height(x, y + 1));
+            const float nz = std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny));
+            for (float n : {nx, ny, nz})
+                px.push_back(static_cast<uint8_t>(std::lround((n * 0.5f + 0.5f) * 255.0f)));
+        }
+    return px;
+}
+
 }  // namespace soldier_skins
