@@ -10,6 +10,7 @@ window at the top-left of the screen. Checks by region and colour:
   game_check.py slots SHOT              the three status-slot rings are drawn
                                         (only while there is a local player)
   game_check.py status SHOT             the health and ammunition texts are drawn
+  game_check.py icons SHOT              the grenade slot shows the grenade table's icon
   game_check.py ammo-changed A B        the ammunition text differs between A and B
   game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
   game_check.py playing PLAYING SHOT    no pause page: the button area as in PLAYING
@@ -109,6 +110,26 @@ def check_slots(img):
             fail(f"no ring of status slot {slot} at ({cx}, {y}): {n} rim pixels")
 
 
+def brass(p):
+    return p[0] > 170 and p[1] > 130 and p[2] < 130 and p[0] > p[2] + 80
+
+
+def olive(p):
+    return p[1] > 100 and p[1] > p[0] + 8 and p[1] > p[2] + 30
+
+
+def check_icons(img):
+    """The grenade slot shows the hand grenade the grenade table names
+    (ui/gren.png: olive body, brass pull ring), not the slot's own picture."""
+    x, y = SLOTS
+    cx = x + SLOT_STEP
+    box = img.region(cx - 16, y - 16, cx + 16, y + 16)
+    body = sum(1 for p in box if olive(p))
+    ring = sum(1 for p in box if brass(p))
+    if body < 80 or ring < 4:
+        fail(f"no hand grenade icon in the grenade slot at ({cx}, {y}): {body} olive, {ring} brass pixels")
+
+
 def check_status(img):
     x, y = SLOTS
     for slot, name in ((0, "health"), (2, "ammunition")):
@@ -176,6 +197,7 @@ def main(argv):
     kind = argv[1]
     shots = [Image(p) for p in argv[2:]]
     checks = {"scene": check_scene, "radar": check_radar, "clock": check_clock, "slots": check_slots, "status": check_status,
+              "icons": check_icons,
               "ammo-changed": check_ammo_changed, "paused": check_paused, "playing": check_playing,
               "ending": check_ending}
     if kind not in checks:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A Slayer game on the sample level under a virtual display (korrin-gl's
 # game harness, which starts on the game screen), driven with real input:
-# the scene and the HUD (radar, clock, health and ammunition) are drawn,
+# the scene and the HUD (radar, clock, health and ammunition, the grenade
+# icon) are drawn,
 # firing lowers the ammunition shown, Esc opens the pause page and closes
 # it again, and Alt+F4 ends the program with exit code 0. The screenshots
 # stay under the build folder (e2e_shots/game_linux).
@@ -69,6 +70,7 @@ check clock "$playing" || failed "no clock"
 # not placed yet has none, and then there is nothing to fire with.
 if check slots "$playing" 2>/dev/null; then
     check status "$playing" || failed "no health or ammunition on the HUD"
+    check icons "$playing" || failed "no grenade icon in its slot"
     # Fire a short burst with the left button (the fire action).
     xdotool mousedown 1
     sleep 0.5

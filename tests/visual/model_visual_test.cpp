@@ -86,7 +86,9 @@ std::string Describe(const ModelShot& s) {
 // The crate texture's wood (dark lines and shading keep the order r > g > b).
 bool Wood(const Rgb& p) { return p.r >= p.g && p.g >= p.b && p.r > p.b; }
 // The soldier's olive skin.
-bool Olive(const Rgb& p) { return p.g >= p.r && p.r >= p.b && p.g > p.b; }
+// The swordsman's night-black and steel uniform (skin.png): blue at least
+// as strong as green, green as red.
+bool Steel(const Rgb& p) { return p.b >= p.g && p.g >= p.r - 2; }
 
 // The lowest drawn row of one column (-1 when the column is empty).
 int LowestDrawn(const Frame& f, const Rect& box, int x) {
@@ -261,12 +263,13 @@ TEST_F(ModelVisualTest, SoldierWithItsNormalMap) {
         UseLight(bump, soldierLight[i]);
         soldier.Draw(false);
         const Frame f = Grab(i == 0 ? "light_left" : "light_right");
-        shots[i] = Measure(f, Olive);
+        shots[i] = Measure(f, Steel);
         ASSERT_FALSE(shots[i].box.Empty()) << "the soldier is not drawn";
         EXPECT_GT(shots[i].box.h, 150) << Describe(shots[i]);
         EXPECT_GT(shots[i].box.h, shots[i].box.w * 3 / 2) << "standing upright: " << Describe(shots[i]);
         EXPECT_NEAR(kScreenWidth / 2, shots[i].box.x + shots[i].box.w / 2, 40) << Describe(shots[i]);
-        EXPECT_GT(shots[i].tintShare, 0.8) << "olive skin: " << Describe(shots[i]);
+        // Most of it: webbing, face, boots and armbands are other colours.
+        EXPECT_GT(shots[i].tintShare, 0.55) << "steel-grey uniform: " << Describe(shots[i]);
     }
     EXPECT_GT(shots[0].leftLuma, shots[0].rightLuma * 5 / 4) << "light from the left: " << Describe(shots[0]);
     EXPECT_GT(shots[1].rightLuma, shots[1].leftLuma * 5 / 4) << "light from the right: " << Describe(shots[1]);

@@ -92,23 +92,6 @@ protected:
 // Columns of figures from the left of the frame.
 Rect Column(const Rect& all, int i) { return Rect{all.x + all.w * i / kFigures, 0, all.w / kFigures, kScreenHeight}; }
 
-// The mean colour of a figure's uniform (pixels that are not background).
-Rgb Uniform(const Frame& f, const Rect& area) {
-    long r = 0, g = 0, b = 0, n = 0;
-    const auto drawn = Differs(kBackground, 10);
-    for (int y = area.y; y < area.y + area.h; ++y)
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            const Rgb p = f.At(x, y);
-            if (!drawn(p)) continue;
-            r += p.r;
-            g += p.g;
-            b += p.b;
-            ++n;
-        }
-    if (n == 0) return kBackground;
-    return Rgb{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n)};
-}
-
 TEST_F(SoldierVisualTest, SoldiersRunAimJumpReloadAndThrow) {
     ShaderProgram lit;
     ASSERT_TRUE(lit.Load(kLitProgram, "")) << "the vertex-lit program does not compile";
@@ -162,10 +145,13 @@ TEST_F(SoldierVisualTest, SoldiersRunAimJumpReloadAndThrow) {
         ASSERT_FALSE(figure.Empty()) << "figure " << i;
         EXPECT_GT(figure.h, 50) << "figure " << i;
     }
-    // The second side wears its own, redder uniform.
-    const Rgb own = Uniform(first, Column(all, 0));
-    const Rgb other = Uniform(first, Column(all, kFigures - 1));
-    EXPECT_GT(other.r - other.g, own.r - own.g + 20) << "side 1 wears the second skin set";
+    // The second side wears its own uniform: rust camouflage where the
+    // first side's gunner wears greens.
+    const Rect own = Column(all, 0), other = Column(all, kFigures - 1);
+    const auto reddish = [](const Rgb& p) { return p.r > p.g + 6 && !Near(p, kBackground, 10); };
+    const auto greenish = [](const Rgb& p) { return p.g > p.r + 6 && !Near(p, kBackground, 10); };
+    EXPECT_GT(Count(first, own, greenish), 2 * Count(first, own, reddish)) << "side 0 in greens";
+    EXPECT_GT(Count(first, other, reddish), 2 * Count(first, other, greenish)) << "side 1 wears the second skin set";
     // The runner's legs move between the frames; the reloading grenadier
     // only breathes.
     int moved = 0;

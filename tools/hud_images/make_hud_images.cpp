@@ -9,6 +9,9 @@
 // ui/ally_*.png        32 x 32: markers over allied soldiers, one per weapon
 // ui/*_piece.png       32 x 32: the eleven body-part pieces of the parts panel
 // particles/ball.png   16 x 16: the radar blip
+// ui/fist.png, mg.png, rl.png, ft.png, sword.png, gl.png, flag.png  64 x 32:
+//                      the weapons the unit tables name (weapon_icons.h)
+// ui/gren.png          32 x 32: the hand grenade of the grenade slot
 //
 // Opaque pure black is avoided: interface images load with black made
 // transparent.
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "tools/common/canvas.h"
+#include "tools/hud_images/weapon_icons.h"
 
 namespace fs = std::filesystem;
 
@@ -184,6 +188,7 @@ int main(int argc, char** argv) {
     const char* const pieces[11] = {"head",      "chest",     "hip",       "rupperarm", "rlowerarm", "lupperarm",
                                     "llowerarm", "rupperleg", "rlowerleg", "lupperleg", "llowerleg"};
     for (int i = 0; i < 11 && ok; ++i) ok = Piece(i).Write(ui / (std::string(pieces[i]) + "_piece.png"));
+    for (const icons::NamedIcon& icon : icons::WeaponIcons()) ok = ok && icon.picture.Write(ui / icon.file);
     if (!ok) {
         std::fprintf(stderr, "make_hud_images: could not write every image under %s\n", argv[1]);
         return 1;

@@ -17,6 +17,7 @@
 #include "tools/models/model_generator.h"
 #include "tools/models/object_models.h"
 #include "tools/models/palette_texture.h"
+#include "tools/models/soldier_skins.h"
 #include "tools/models/unit_models.h"
 
 namespace fs = std::filesystem;
@@ -43,18 +44,7 @@ bool WriteLitModel(const fs::path& path, mbm_gen::Model model) {
     return mbm_gen::WriteModelFile(path, model);
 }
 
-// Cloth-like colour: woven stripes over a base tint.
-std::vector<uint8_t> SkinPixels(int size, int r, int g, int b) {
-    std::vector<uint8_t> px;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int weave = ((x / 4 + y / 4) % 2) ? 18 : -18;
-            for (int c : {r, g, b}) px.push_back(static_cast<uint8_t>(std::max(0, std::min(255, c + weave))));
-        }
-    return px;
-}
-
-// Tangent-space normals of the same weave: gentle bumps around +z.
+// Tangent-space normals of a weave: gentle bumps around +z.
 std::vector<uint8_t> NormalPixels(int size) {
     std::vector<uint8_t> px;
     for (int y = 0; y < size; ++y)
@@ -93,33 +83,40 @@ int main(int argc, char** argv) {
     const fs::path props = data / "models" / "props";
     bool ok = true;
 
-    ok &= WritePng(characters / "skin.png", 64, 64, 3, SkinPixels(64, 96, 112, 72));
-    ok &= WritePng(characters / "skin_norm.png", 64, 64, 3, NormalPixels(64));
+    // The soldiers' uniforms are atlases (tools/models/soldier_skins.h).
+    const int atlas = soldier_skins::kAtlasSize;
+    ok &= WritePng(characters / "skin.png", atlas, atlas, 3,
+                   soldier_skins::AtlasPixels(soldier_skins::SideUniform(2, {80, 80, 88}, 3)));
+    ok &= WritePng(characters / "skin_norm.png", atlas, atlas, 3, soldier_skins::ClothNormalPixels(3));
     ok &= WritePng(props / "crate.png", 32, 32, 4, CratePixels(32));
     ok &= WritePng(props / "crate_norm.png", 32, 32, 3, NormalPixels(32));
 
     // The soldier carries its normal map in texture slot 1 as well.
     ok &= WriteModel(characters / "soldier.mbm", mbm_gen::Soldier(0, 3, "skin.png", "skin_norm.png"));
     // One figure per armed type, each in its side-0 uniform; side 1 swaps
-    // the "_good" skin for the "_evil" one of the same type.
+    // the "_good" skin for the "_evil" one of the same type. The type's
+    // tint and blotch layout are the same on both sides.
     const struct {
         const char* model;
         const char* skin;
-        int good[3];
-        int evil[3];
+        soldier_skins::Colour tint;
+        uint32_t seed;
     } uniforms[] = {
-        {"gunner.mbm", "gun", {70, 104, 64}, {128, 52, 44}},
-        {"rocketeer.mbm", "rocket", {60, 88, 116}, {112, 44, 76}},
-        {"flamer.mbm", "flame", {132, 110, 58}, {96, 36, 30}},
-        {"grenadier.mbm", "grenade", {88, 98, 84}, {76, 58, 58}},
+        {"gunner.mbm", "gun", {70, 104, 64}, 11},
+        {"rocketeer.mbm", "rocket", {60, 88, 116}, 23},
+        {"flamer.mbm", "flame", {132, 110, 58}, 37},
+        {"grenadier.mbm", "grenade", {88, 98, 84}, 41},
     };
     for (const auto& u : uniforms) {
         const std::string good = std::string(u.skin) + "_good";
         const std::string evil = std::string(u.skin) + "_evil";
-        ok &= WritePng(characters / (good + ".png"), 64, 64, 3, SkinPixels(64, u.good[0], u.good[1], u.good[2]));
-        ok &= WritePng(characters / (evil + ".png"), 64, 64, 3, SkinPixels(64, u.evil[0], u.evil[1], u.evil[2]));
-        ok &= WritePng(characters / (good + "_norm.png"), 64, 64, 3, NormalPixels(64));
-        ok &= WritePng(characters / (evil + "_norm.png"), 64, 64, 3, NormalPixels(64));
+        ok &= WritePng(characters / (good + ".png"), atlas, atlas, 3,
+                       soldier_skins::AtlasPixels(soldier_skins::SideUniform(0, u.tint, u.seed)));
+        ok &= WritePng(characters / (evil + ".png"), atlas, atlas, 3,
+                       soldier_skins::AtlasPixels(soldier_skins::SideUniform(1, u.tint, u.seed)));
+        const std::vector<uint8_t> cloth = soldier_skins::ClothNormalPixels(u.seed);
+        ok &= WritePng(characters / (good + "_norm.png"), atlas, atlas, 3, cloth);
+        ok &= WritePng(characters / (evil + "_norm.png"), atlas, atlas, 3, cloth);
         ok &= WriteModel(characters / u.model, mbm_gen::Soldier(0, 3, good + ".png", good + "_norm.png"));
     }
     // The four hero figures: textured parts only; normal maps come from the
@@ -133,11 +130,10 @@ int main(int argc, char** argv) {
     mbm_gen::Chunk beacon = mbm_gen::Cylinder(0.15f, 1.2f, 16, 4, "", "", amber);
     ok &= WriteLitModel(props / "beacon.mbm", mbm_gen::OneNode("Beacon", beacon));
 
-    // Weapons, projectiles, the jeep and the HUD icons the unit tables name.
+    // Weapons, projectiles and the jeep the unit tables name.
     for (const unit_models::NamedModel& m : unit_models::Weapons()) ok &= WriteLitModel(data / m.path, m.model);
     for (const unit_models::NamedModel& m : unit_models::Projectiles()) ok &= WriteLitModel(data / m.path, m.model);
     ok &= WriteLitModel(data / "models/vehicles/jeep.mbm", unit_models::Jeep());
-    for (const unit_models::Icon& i : unit_models::Icons()) ok &= WritePng(data / i.path, i.width, i.height, 4, i.rgba);
 
     for (const object_models::NamedModel& m : object_models::Objects()) ok &= WriteLitModel(data / m.path, m.model);
 

@@ -245,6 +245,35 @@ inline void SoldierRestRotation(const SoldierBone& b, float out[9]) {
         }
 }
 
+// The soldier's skins are atlases: bone i of SoldierBones paints cell i of a
+// 4 x 4 grid, u around the limb (0.5 at its front) and v along it from the
+// joint (for the hip, chest and head from below). Caps take the colours at
+// their end of the limb. Cells keep a small margin so filtering never
+// reaches a neighbour.
+constexpr int kSoldierAtlasColumns = 4;
+constexpr float kSoldierAtlasMargin = 0.04f;
+
+inline void SoldierAtlasCellUv(int cell, float u, float v, float out[2]) {
+    const float inner = 1.0f - 2.0f * kSoldierAtlasMargin;
+    const float cols = static_cast<float>(kSoldierAtlasColumns);
+    out[0] = (static_cast<float>(cell % kSoldierAtlasColumns) + kSoldierAtlasMargin + inner * u) / cols;
+    out[1] = (static_cast<float>(cell / kSoldierAtlasColumns) + kSoldierAtlasMargin + inner * v) / cols;
+}
+
+// Moves a limb cylinder's coordinates (still along +z) into its cell.
+inline void MapToSoldierAtlas(Chunk& c, int cell) {
+    const float pi = 3.14159265f;
+    for (Vertex& v : c.vertices) {
+        float u = v.uv[0], t = v.uv[1];
+        if (v.n[2] != 0.0f) {  // a cap: its end of the limb, around by angle
+            const bool centre = v.p[0] == 0.0f && v.p[1] == 0.0f;
+            u = centre ? 0.5f : std::atan2(v.p[1], v.p[0]) / (2.0f * pi) + (v.p[1] < 0.0f ? 1.0f : 0.0f);
+            t = v.n[2] < 0.0f ? 0.0f : 1.0f;
+        }
+        SoldierAtlasCellUv(cell, u, t, v.uv);
+    }
+}
+
 // A soldier-sized figure on the soldier skeleton.
 // detail scales the tessellation (segments = 8 * detail, rings = 4 * detail).
 inline Model Soldier(float randomId, int detail, const std::string& texture, const std::string& normalMap) {
@@ -261,6 +290,7 @@ inline Model Soldier(float randomId, int detail, const std::string& texture, con
         Mesh mesh;
         mesh.name = std::string(limb.bone) + "Mesh";
         Chunk chunk = Cylinder(limb.radius, limb.length, 8 * detail, 4 * detail, texture, normalMap);
+        MapToSoldierAtlas(chunk, i);
         AlongY(chunk, limb.up, limb.start);
         mesh.chunks.push_back(chunk);
         m.meshes.push_back(mesh);

@@ -1,5 +1,5 @@
 #pragma once
-// The models and icons the unit tables name: weapons (local +x forward,
+// The models the unit tables name: weapons (local +x forward,
 // the origin at the hand's grip, the muzzle near (1, 0, 0.25) where shots
 // start), projectiles and grenades (+x along the flight), and the jeep
 // (a bare root at the centre of mass over the hull "Body", the wheels
@@ -257,113 +257,6 @@ inline mbm_gen::Model Jeep() {
     m.bones.push_back(driver);
     m.bones.insert(m.bones.begin(), root);
     return m;
-}
-
-struct Icon {
-    std::string path;  // below the data folder
-    int width = 64, height = 32;
-    std::vector<uint8_t> rgba;
-};
-
-// HUD icons: a light silhouette on black, which the interface shows as
-// transparent. Shapes are rectangles and discs in pixel units.
-class IconCanvas {
-public:
-    IconCanvas(int w, int h) : m_w(w), m_h(h), m_px(static_cast<size_t>(w * h * 4), 0) {}
-    void Rect(int x0, int y0, int x1, int y1, Colour c) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) Put(x, y, c);
-    }
-    void Disc(int cx, int cy, int r, Colour c) {
-        for (int y = cy - r; y <= cy + r; ++y)
-            for (int x = cx - r; x <= cx + r; ++x)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Put(x, y, c);
-    }
-    Icon Done(const std::string& path) const {
-        Icon icon;
-        icon.path = path;
-        icon.width = m_w;
-        icon.height = m_h;
-        icon.rgba = m_px;
-        return icon;
-    }
-
-private:
-    void Put(int x, int y, Colour c) {
-        if (x < 0 || y < 0 || x >= m_w || y >= m_h) return;
-        uint8_t* p = &m_px[static_cast<size_t>((y * m_w + x) * 4)];
-        p[0] = static_cast<uint8_t>(c.r * 255.0f);
-        p[1] = static_cast<uint8_t>(c.g * 255.0f);
-        p[2] = static_cast<uint8_t>(c.b * 255.0f);
-        p[3] = 255;
-    }
-    int m_w, m_h;
-    std::vector<uint8_t> m_px;
-};
-
-inline std::vector<Icon> Icons() {
-    const Colour light{0.86f, 0.88f, 0.82f}, accent{0.95f, 0.62f, 0.2f}, red{0.9f, 0.25f, 0.2f};
-    std::vector<Icon> out;
-    {
-        IconCanvas c(64, 32);
-        c.Disc(32, 16, 9, light);
-        c.Rect(24, 8, 41, 14, light);
-        out.push_back(c.Done("ui/fist.png"));
-    }
-    {
-        IconCanvas c(64, 32);
-        c.Rect(4, 12, 18, 18, light);   // stock
-        c.Rect(18, 10, 42, 18, light);  // receiver
-        c.Rect(42, 13, 60, 15, light);  // barrel
-        c.Rect(28, 18, 33, 27, light);  // magazine
-        c.Rect(20, 18, 24, 24, light);  // grip
-        out.push_back(c.Done("ui/mg.png"));
-    }
-    {
-        IconCanvas c(64, 32);
-        c.Rect(4, 11, 58, 19, light);
-        c.Rect(56, 10, 61, 20, accent);
-        c.Rect(26, 19, 30, 26, light);
-        out.push_back(c.Done("ui/rl.png"));
-    }
-    {
-        IconCanvas c(64, 32);
-        c.Rect(6, 12, 26, 22, red);
-        c.Rect(26, 14, 56, 17, light);
-        c.Disc(58, 15, 3, accent);
-        c.Rect(20, 22, 24, 27, light);
-        out.push_back(c.Done("ui/ft.png"));
-    }
-    {
-        IconCanvas c(64, 32);
-        c.Rect(4, 14, 14, 18, accent);
-        c.Rect(14, 9, 17, 23, light);
-        c.Rect(17, 14, 58, 18, light);
-        c.Rect(58, 15, 61, 17, light);
-        out.push_back(c.Done("ui/sword.png"));
-    }
-    {
-        IconCanvas c(64, 32);
-        c.Rect(4, 12, 18, 18, light);
-        c.Disc(24, 16, 6, light);
-        c.Rect(28, 12, 54, 19, light);
-        c.Rect(20, 20, 24, 26, light);
-        out.push_back(c.Done("ui/gl.png"));
-    }
-    {
-        IconCanvas c(64, 32);
-        c.Rect(6, 15, 60, 17, light);
-        c.Rect(36, 4, 58, 15, red);
-        out.push_back(c.Done("ui/flag.png"));
-    }
-    {
-        IconCanvas c(32, 32);
-        c.Disc(16, 18, 9, light);
-        c.Rect(13, 5, 19, 10, accent);
-        c.Rect(19, 6, 25, 8, accent);
-        out.push_back(c.Done("ui/gren.png"));
-    }
-    return out;
 }
 
 }  // namespace unit_models

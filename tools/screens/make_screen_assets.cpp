@@ -393,7 +393,9 @@ mbm_gen::Model Piano() {
     Box(c, {-0.55f, -2.55f, 1.05f}, {0.55f, -2.15f, 1.1f}, MaterialUv(kFelt));
     for (float x : {-0.5f, 0.45f})
         for (float y : {-2.5f, -2.25f}) Box(c, {x, y, 0.0f}, {x + 0.05f, y + 0.05f, 0.9f}, MaterialUv(kLacquer));
-    return mbm_gen::OneNode("Piano", c);
+    // A bare root over the body: the root is what the screens place, the
+    // body the node whose geometry the developer's normal view walks.
+    return mbm_gen::RootOverNode("PianoRoot", "Piano", c, 0.0f);
 }
 
 Canvas BrushedSilver() {
