@@ -73,10 +73,7 @@ BENCHMARK(BM_ThousandProjectiles)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     std::printf("\nProjectile manager, both sides measured in this run (processor time):\n");
     if (g_few > 0 && g_many > 0) side_by_side::PrintGrowth("1,000 in flight against 100", g_few / kFew, g_many / kMany, 1.5);
     if (g_many > 0) side_by_side::PrintFrameShare("1,000 in flight, one step", g_many, 0.02);

@@ -130,10 +130,7 @@ BENCHMARK(BM_LargeLattice)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     std::printf("\nRigid bodies and the lattice, both sides measured in this run (processor time):\n");
     if (g_oneBody > 0 && g_manyBodies > 0)
         side_by_side::PrintGrowth("free bodies: 1,024 against 1", g_oneBody / kManyBodies, g_manyBodies / kManyBodies, 1.5);

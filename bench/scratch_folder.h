@@ -3,7 +3,9 @@
 // folders of the source tree, made the working folder for the run and
 // removed (the old working folder restored) when the run ends.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <system_error>
@@ -49,3 +51,14 @@ private:
     std::filesystem::path dir_;
     bool ready_ = false;
 };
+
+// For runs of the real program: a per-user folder inside the scratch
+// folder (found through the XDG documents folder), and no sound device.
+inline void UseScratchHome(const ScratchFolder& folder) {
+    const std::filesystem::path home = folder.path() / "home";
+    std::filesystem::create_directories(home / ".config");
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}

@@ -11,6 +11,16 @@
 
 namespace side_by_side {
 
+// Runs the program's benchmarks as asked on the command line; false when
+// it holds arguments Google Benchmark does not know.
+inline bool RunBenchmarks(int* argc, char** argv) {
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
+
 // One frame at 60 frames a second.
 constexpr double kFrameSeconds = 0.0167;
 

@@ -148,13 +148,7 @@ void AfterFrame() {
 struct Scratch {
     ScratchFolder folder{"frames", {"data"}};
     Scratch() {
-        if (!folder.ready()) return;
-        const std::filesystem::path home = folder.path() / "home";
-        std::filesystem::create_directories(home / ".config");
-        std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (folder.ready()) UseScratchHome(folder);
     }
 };
 
@@ -183,10 +177,7 @@ void PrintPart(const char* what, double seconds, double frameSeconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     if (g_run.frames < kSettleFrames + kMeasuredFrames) return 0;
     const Sample& a = g_run.settled;
     const Sample& b = g_run.end;

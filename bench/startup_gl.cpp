@@ -26,7 +26,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/app/app.h"
@@ -82,15 +81,8 @@ int RunBareWindow() {
 struct Scratch {
     ScratchFolder folder{"startup", {"data"}};
     Scratch() {
-        if (!folder.ready()) return;
-        // A per-user folder of the run's own (the settings written on the
-        // first start are found by the later ones).
-        const std::filesystem::path home = folder.path() / "home";
-        std::filesystem::create_directories(home / ".config");
-        std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The settings written on the first start are found by the later ones.
+        if (folder.ready()) UseScratchHome(folder);
     }
 };
 
@@ -160,10 +152,7 @@ int main(int argc, char** argv) {
         return std::strcmp(side, "game") == 0 ? GameMain(nullptr) : RunBareWindow();
     }
     g_self = std::filesystem::canonical("/proc/self/exe").string();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     const Comparison& c = g_Results[0];
     if (c.fastSeconds > 0 && c.slowSeconds > 0) {
         const double ratio = c.slowSeconds / c.fastSeconds;

@@ -123,10 +123,7 @@ BENCHMARK(BM_OneVehicle);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     std::printf("\nVehicles driving, both sides measured in this run (processor time):\n");
     if (g_eightFast > 0) side_by_side::PrintFrameShare("8 vehicles at 1/60 s", g_eightFast, 0.05);
     if (g_eightSlow > 0) side_by_side::PrintFrameShare("8 vehicles at 0.1 s (four sub-steps each)", g_eightSlow, 0.0);
