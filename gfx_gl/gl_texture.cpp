@@ -2,9 +2,7 @@
 // TextureLock hands out and the unlock uploads; images are decoded by the
 // shared Image loader. Work asked for off the context thread waits for it
 // (gl_deferred.h).
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "core/sys/threads.h"
 #include "gfx_gl/gl_deferred.h"
@@ -46,38 +44,6 @@ void UploadFace(const TextureRecord& r, int face) {
                  p.pixelFormat, GL_UNSIGNED_BYTE, p.copy.data() + size_t(face) * FaceBytes(r));
 }
 
-// The smaller levels of a 2D texture, each texel the mean of the 2 x 2 it
-// covers (edges repeat on odd sizes). Made here rather than by the driver's
-// GL_GENERATE_MIPMAP: on a software rasterizer that compiles a blit program
-// for every texture kind, which took most of the start-up's texture time.
-void UploadSmallerLevels(const TextureRecord& r) {
-    const GlTexturePart& p = *r.gl;
-    const int bpp = BytesPerTexel(r);
-    int w = r.width, h = r.height;
-    std::vector<unsigned char> above(p.copy.begin(), p.copy.begin() + std::min(p.copy.size(), FaceBytes(r)));
-    if (above.size() < FaceBytes(r)) return;
-    std::vector<unsigned char> level;
-    for (int n = 1; w > 1 || h > 1; ++n) {
-        const int lw = std::max(1, w / 2), lh = std::max(1, h / 2);
-        level.resize(size_t(lw) * size_t(lh) * size_t(bpp));
-        for (int y = 0; y < lh; ++y) {
-            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-            for (int x = 0; x < lw; ++x) {
-                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                for (int c = 0; c < bpp; ++c) {
-                    const auto at = [&](int tx, int ty) { return unsigned(above[(size_t(ty) * w + tx) * bpp + c]); };
-                    level[(size_t(y) * lw + x) * bpp + c] =
-                        static_cast<unsigned char>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-                }
-            }
-        }
-        glTexImage2D(GL_TEXTURE_2D, n, GLint(p.internalFormat), lw, lh, 0, p.pixelFormat, GL_UNSIGNED_BYTE, level.data());
-        above.swap(level);
-        w = lw;
-        h = lh;
-    }
-}
-
 // Uploads the whole CPU copy (context thread, texture bound).
 void UploadAll(const TextureRecord& r) {
     const GlTexturePart& p = *r.gl;
@@ -90,7 +56,6 @@ void UploadAll(const TextureRecord& r) {
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(p.internalFormat), r.width, r.height, 0, p.pixelFormat, GL_UNSIGNED_BYTE,
                      p.copy.data());
-        if (r.autoMipmaps) UploadSmallerLevels(r);
     }
 }
 
@@ -112,10 +77,8 @@ bool Realize(TextureRecord& r) {
     if (p->name == 0) return false;
     glBindTexture(p->target, p->name);
     if (fresh) {
-        // 2D textures get their smaller levels from UploadAll.
         if (g_GlCaps.generateMipmap)
-            glTexParameteri(p->target, GL_GENERATE_MIPMAP_SGIS,
-                            r.autoMipmaps && p->target != GL_TEXTURE_2D ? GL_TRUE : GL_FALSE);
+            glTexParameteri(p->target, GL_GENERATE_MIPMAP_SGIS, r.autoMipmaps ? GL_TRUE : GL_FALSE);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
     UploadAll(r);
