@@ -13,9 +13,9 @@
 //     share of a 16.7 ms frame on one core (target: under 10 %).
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,18 +23,11 @@
 #include <vector>
 
 #include "core/helpers/data_text.h"
-#include "gfx/models/model.h"
-#include "gfx/models/model_startup.h"
-#include "gfx_null/null_backend.h"
-#include "physics/collision_pools.h"
-#include "tests/support/source_tree.h"
 #include "world/grenade.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
 #include "world/world.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,44 +35,24 @@ using side_by_side::Measure;
 
 const char* const kLevel = "data\\levels\\land02.txt";
 constexpr float kDt = 1.0f / 60.0f;
-constexpr double kFrameSeconds = 0.0167;
 // An open stretch of the sample level and the spacing of the soldiers.
 constexpr float kCentreX = -140.0f, kCentreY = -190.0f, kSpacing = 3.0f;
 
 double g_soldiers16 = 0, g_soldiers64 = 0, g_allPasses = 0;
 
 struct Bench {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    ScratchDataRun run{"collision", {"data/levels", "data/stats", "data/models/land", "data/models/objects",
+                                     "data/models/weapons"}};
     bool ready = false;
     Bench() {
-        const std::string root = SourceTreeRoot();
-        if (root.empty() || SourceTreeFile("data/models/land/greenvale.mbm").empty()) return;
-        dir = fs::temp_directory_path() /
-              ("korrin-bench-collision-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        for (const char* folder : {"levels", "stats", "models/land", "models/objects", "models/weapons"}) {
-            if (!fs::exists(fs::path(root) / "data" / folder)) continue;
-            fs::create_directories(dir / "data" / folder);
-            fs::copy(fs::path(root) / "data" / folder, dir / "data" / folder, fs::copy_options::recursive);
-        }
-        fs::current_path(dir);
+        if (!run.ready() || !std::filesystem::exists("data/models/land/greenvale.mbm")) return;
         SetDataProblemEcho(false);
-        NullStartDevice(640, 480);
-        CreateModelNodePool();
-        CreateCollisionPools();
         SoldierTypeTable::Load("data\\stats\\soldiers.txt");
         WeaponTypeTable::Load("data\\stats\\weapons.txt");
         GrenadeTypeTable::Load("data\\stats\\grenades.txt");
         VehicleTypeTable::Load("data\\stats\\vehicles.txt");
         World first(nullptr);
         ready = first.LoadLevel(kLevel, 255);
-    }
-    ~Bench() {
-        ClearModelCache();
-        DestroyCollisionPools();
-        fs::current_path(old);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 
@@ -188,12 +161,8 @@ int main(int argc, char** argv) {
         std::printf("  soldier pass cost per soldier, 64 against 16 soldiers: %.2f x (target at most 1.5: %s)\n",
                     growth, growth <= 1.5 ? "met" : "NOT MET");
     }
-    if (g_allPasses > 0) {
-        const double share = g_allPasses / kFrameSeconds * 100.0;
-        std::printf("  all seven passes, 32 soldiers and 32 items: %.3f ms, %.2f %% of a 16.7 ms frame "
-                    "(target under 10 %%: %s)\n",
-                    g_allPasses * 1e3, share, share < 10.0 ? "met" : "NOT MET");
-    }
+    if (g_allPasses > 0)
+        side_by_side::PrintFrameShare("all seven passes, 32 soldiers and 32 items", g_allPasses, 0.10);
     benchmark::Shutdown();
     return 0;
 }

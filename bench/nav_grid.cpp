@@ -17,12 +17,10 @@
 #include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
@@ -30,14 +28,8 @@
 #include "ai/bot_grid_level.h"
 #include "ai/nav_grid.h"
 #include "ai/obstacle_grid.h"
-#include "gfx/models/model_startup.h"
-#include "gfx_null/null_backend.h"
-#include "physics/collision_pools.h"
 #include "scene/terrain.h"
-#include "tests/support/source_tree.h"
 #include "tests/support/terrain_bot_grid_level.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 

@@ -7,60 +7,31 @@
 // particle benchmarks) and without shooters, so none leaves by distance.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 
 #include "core/helpers/data_text.h"
-#include "gfx/models/model.h"
-#include "gfx/models/model_startup.h"
-#include "gfx_null/null_backend.h"
-#include "physics/collision_pools.h"
-#include "tests/support/source_tree.h"
 #include "world/unit_type_tables.h"
 #include "world/world.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using side_by_side::Measure;
 
-constexpr double kFrameSeconds = 0.0167;
 constexpr float kDt = 1.0f / 60.0f;
 double g_few = 0, g_many = 0;
 constexpr int kFew = 100, kMany = 1000;
 
 struct Bench {
-    fs::path old = fs::current_path();
-    fs::path dir;
+    ScratchDataRun run{"projectiles", {"data/stats", "data/models/projectiles"}};
     bool ready = false;
     Bench() {
-        const std::string root = SourceTreeRoot();
-        if (root.empty() || SourceTreeFile("data/models/projectiles/rocket.mbm").empty()) return;
-        dir = fs::temp_directory_path() /
-              ("korrin-bench-projectiles-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        for (const char* folder : {"stats", "models/projectiles"}) {
-            fs::create_directories(dir / "data" / folder);
-            fs::copy(fs::path(root) / "data" / folder, dir / "data" / folder, fs::copy_options::recursive);
-        }
-        fs::current_path(dir);
+        if (!run.ready() || !std::filesystem::exists("data/models/projectiles/rocket.mbm")) return;
         SetDataProblemEcho(false);
-        NullStartDevice(640, 480);
-        CreateModelNodePool();
-        CreateCollisionPools();
         GrenadeTypeTable::Load("data\\stats\\grenades.txt");
         ready = ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
-    }
-    ~Bench() {
-        ClearModelCache();
-        DestroyCollisionPools();
-        fs::current_path(old);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 
@@ -102,18 +73,9 @@ BENCHMARK(BM_ThousandProjectiles)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     std::printf("\nProjectile manager, both sides measured in this run (processor time):\n");
-    if (g_few > 0 && g_many > 0) {
-        const double growth = (g_many / kMany) / (g_few / kFew);
-        std::printf("  %-50s %7.2f x per projectile  (target at most 1.5 x: %s)\n", "1,000 in flight against 100",
-                    growth, growth <= 1.5 ? "met" : "NOT MET");
-        const double share = g_many / kFrameSeconds;
-        std::printf("  %-50s %7.3f %% of a 16.7 ms frame  (target under 2 %%: %s)\n", "1,000 in flight, one step",
-                    share * 100.0, share < 0.02 ? "met" : "NOT MET");
-    }
+    if (g_few > 0 && g_many > 0) side_by_side::PrintGrowth("1,000 in flight against 100", g_few / kFew, g_many / kMany, 1.5);
+    if (g_many > 0) side_by_side::PrintFrameShare("1,000 in flight, one step", g_many, 0.02);
     return 0;
 }

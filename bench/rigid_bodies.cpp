@@ -26,7 +26,6 @@ namespace {
 
 using side_by_side::Measure;
 
-constexpr double kFrameSeconds = 0.0167;
 constexpr float kDt = 1.0f / 60.0f;
 
 double g_oneBody = 0, g_manyBodies = 0, g_soldiers = 0, g_vehicles = 0, g_smallLattice = 0, g_largeLattice = 0;
@@ -128,38 +127,24 @@ BENCHMARK(BM_SmallLattice)->Unit(benchmark::kMicrosecond);
 void BM_LargeLattice(benchmark::State& state) { MeasureLattice(state, 8, &g_largeLattice); }
 BENCHMARK(BM_LargeLattice)->Unit(benchmark::kMicrosecond);
 
-void Report(const char* what, double share, double target) {
-    std::printf("  %-58s %7.3f %% of a 16.7 ms frame  (target under %.0f %%: %s)\n", what, share * 100.0,
-                target * 100.0, share < target ? "met" : "NOT MET");
-}
-
-void Growth(const char* what, double perItemSmall, double perItemLarge, double target) {
-    const double ratio = perItemLarge / perItemSmall;
-    std::printf("  %-58s %7.2f x per item  (target at most %.1f x: %s)\n", what, ratio, target,
-                ratio <= target ? "met" : "NOT MET");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     std::printf("\nRigid bodies and the lattice, both sides measured in this run (processor time):\n");
     if (g_oneBody > 0 && g_manyBodies > 0)
-        Growth("free bodies: 1,024 against 1", g_oneBody / kManyBodies, g_manyBodies / kManyBodies, 1.5);
+        side_by_side::PrintGrowth("free bodies: 1,024 against 1", g_oneBody / kManyBodies, g_manyBodies / kManyBodies, 1.5);
     if (g_smallLattice > 0 && g_largeLattice > 0)
-        Growth("lattice sub-step: 8x8x8 against 4x4x4, per spring", g_smallLattice / g_smallSprings / g_smallSubSteps,
+        side_by_side::PrintGrowth("lattice sub-step: 8x8x8 against 4x4x4, per spring", g_smallLattice / g_smallSprings / g_smallSubSteps,
                g_largeLattice / g_largeSprings / g_largeSubSteps, 1.5);
-    if (g_manyBodies > 0) Report("1,024 free bodies", g_manyBodies / kFrameSeconds, 0.05);
-    if (g_soldiers > 0) Report("32 soldiers' motion steps", g_soldiers / kFrameSeconds, 0.01);
-    if (g_vehicles > 0) Report("8 vehicles, 4 sub-steps each", g_vehicles / kFrameSeconds, 0.01);
+    if (g_manyBodies > 0) side_by_side::PrintFrameShare("1,024 free bodies", g_manyBodies, 0.05);
+    if (g_soldiers > 0) side_by_side::PrintFrameShare("32 soldiers' motion steps", g_soldiers, 0.01);
+    if (g_vehicles > 0) side_by_side::PrintFrameShare("8 vehicles, 4 sub-steps each", g_vehicles, 0.01);
     if (g_largeLattice > 0) {
         char what[96];
         std::snprintf(what, sizeof what, "8x8x8 lattice at 1/60 s (%d sub-steps)", g_largeSubSteps);
         std::printf("  %-58s %7.3f %% of a 16.7 ms frame  (no caller; reported only)\n", what,
-                    g_largeLattice / kFrameSeconds * 100.0);
+                    g_largeLattice / side_by_side::kFrameSeconds * 100.0);
     }
     return 0;
 }

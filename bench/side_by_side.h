@@ -11,6 +11,19 @@
 
 namespace side_by_side {
 
+// Runs the program's benchmarks as asked on the command line; false when
+// it holds arguments Google Benchmark does not know.
+inline bool RunBenchmarks(int* argc, char** argv) {
+    benchmark::Initialize(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
+
+// One frame at 60 frames a second.
+constexpr double kFrameSeconds = 0.0167;
+
 struct Comparison {
     const char* what;
     double fastSeconds = 0, slowSeconds = 0;
@@ -48,6 +61,21 @@ void PrintRatios(const char* title, const Comparison (&results)[N]) {
         if (!c.note.empty()) std::printf("  [%s]", c.note.c_str());
         std::printf("\n");
     }
+}
+
+// "what: x % of a 16.7 ms frame", with its target (a share; 0: none).
+inline void PrintFrameShare(const char* what, double seconds, double target) {
+    const double share = seconds / kFrameSeconds;
+    std::printf("  %-58s %7.3f %% of a 16.7 ms frame", what, share * 100.0);
+    if (target > 0) std::printf("  (target under %g %%: %s)", target * 100.0, share < target ? "met" : "NOT MET");
+    std::printf("\n");
+}
+
+// How much the cost per item grows from the small case to the large one.
+inline void PrintGrowth(const char* what, double perItemSmall, double perItemLarge, double target) {
+    const double ratio = perItemLarge / perItemSmall;
+    std::printf("  %-58s %7.2f x per item  (target at most %.1f x: %s)\n", what, ratio, target,
+                ratio <= target ? "met" : "NOT MET");
 }
 
 }  // namespace side_by_side

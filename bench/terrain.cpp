@@ -14,7 +14,6 @@
 #include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -24,11 +23,9 @@
 #include "gfx/camera/spring_camera.h"
 #include "gfx/models/model_startup.h"
 #include "gfx_null/null_backend.h"
-#include "physics/collision_pools.h"
 #include "platform/files.h"
 #include "scene/terrain.h"
 #include "scene/visibility_updater.h"
-#include "tests/support/source_tree.h"
 
 namespace fs = std::filesystem;
 

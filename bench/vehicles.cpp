@@ -24,7 +24,6 @@ namespace {
 
 using side_by_side::Measure;
 
-constexpr double kFrameSeconds = 0.0167;
 
 double g_eightFast = 0, g_eightSlow = 0, g_one = 0;
 
@@ -121,22 +120,13 @@ void BM_OneVehicle(benchmark::State& state) {
 }
 BENCHMARK(BM_OneVehicle);
 
-void Report(const char* what, double share, double target) {
-    std::printf("  %-52s %7.3f %% of a 16.7 ms frame", what, share * 100.0);
-    if (target > 0) std::printf("  (target under %.0f %%: %s)", target * 100.0, share < target ? "met" : "NOT MET");
-    std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     std::printf("\nVehicles driving, both sides measured in this run (processor time):\n");
-    if (g_eightFast > 0) Report("8 vehicles at 1/60 s", g_eightFast / kFrameSeconds, 0.05);
-    if (g_eightSlow > 0) Report("8 vehicles at 0.1 s (four sub-steps each)", g_eightSlow / kFrameSeconds, 0.0);
+    if (g_eightFast > 0) side_by_side::PrintFrameShare("8 vehicles at 1/60 s", g_eightFast, 0.05);
+    if (g_eightSlow > 0) side_by_side::PrintFrameShare("8 vehicles at 0.1 s (four sub-steps each)", g_eightSlow, 0.0);
     if (g_one > 0 && g_eightFast > 0) {
         const double ratio = (g_eightFast / 8.0) / g_one;
         std::printf("  %-52s %7.2f x per vehicle  (target at most 1.5 x: %s)\n", "8 vehicles against 1", ratio,

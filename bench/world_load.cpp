@@ -11,17 +11,11 @@
 #include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
 #include "core/helpers/data_text.h"
-#include "gfx/models/model.h"
 #include "gfx/models/model_startup.h"
-#include "gfx_null/null_backend.h"
-#include "physics/collision_pools.h"
-#include "tests/support/source_tree.h"
 #include "world/generic_object.h"
 #include "world/unit_type_tables.h"
 #include "world/world.h"

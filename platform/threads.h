@@ -50,3 +50,7 @@ public:
 private:
     std::unique_ptr<Impl> m_impl;
 };
+
+// Names the calling thread for debuggers and per-thread process listings.
+// Best effort: a long name is cut to what the system keeps.
+void PlatformNameCurrentThread(const char* name);

@@ -44,3 +44,31 @@ void SetModelRootTransform(const Model& model, const Matrix4* m) {
 void PlaceModelRoot(const Model& model, const Vector3& position) {
     if (ModelNode* root = model.GetRootNode()) root->SetPosition(position, false);
 }
+
+void ItemObject::SetInWorld(bool lying) {
+    inWorld = lying ? 1 : 0;
+    body.resting = 0;
+    SetModelHidden(&model, !lying);
+}
+
+void ItemObject::UpdateModel() {
+    PlaceModelRoot(model, body.position);
+    collision.UpdateBoundingSphere();
+}
+
+ItemObject::~ItemObject() {
+    collision.Release();
+    body.ClearMotion();
+}
+
+void ItemObject::LoadModel(const std::string& path) {
+    if (path.empty()) return;
+    if (LoadItemModel(&model, &collision, path)) ComputeItemInertia(&body, collision);
+}
+
+void ItemObject::LoadCopiedModel(const std::string& path) {
+    const Vector3 keep = body.position;
+    LoadModel(path);
+    body.position = keep;
+    SetModelHidden(&model, !inWorld);
+}

@@ -1,13 +1,16 @@
 #pragma once
 // What weapons and grenades share: their model with its collision body,
-// its hidden flags and the inertia of its collision geometry.
+// its hidden flags and the inertia of its collision geometry, and the
+// item object that keeps them with its rigid body.
 #include <string>
 
 #include "core/math/types.h"
+#include "gfx/models/model.h"
+#include "physics/collision_body.h"
+#include "world/positioned_object.h"
+#include "world/rigid_body.h"
 
-class CollisionBody;
-class Model;
-struct RigidBody;
+class World;
 
 // The model (normal maps, welded) and the collision body named after the
 // model's file; false when the model does not load (no collision then).
@@ -23,3 +26,47 @@ const Matrix4* GetModelRootTransform(const Model& model);
 void SetModelRootTransform(const Model& model, const Matrix4* m);
 // Keeps the root's rotation, moves it to position.
 void PlaceModelRoot(const Model& model, const Vector3& position);
+
+// A weapon or grenade, carried (hidden) or lying in the world (drawn, a
+// rigid body the collision passes move).
+class ItemObject : public PositionedObject {
+public:
+    const Vector3* GetPosition() const override { return &body.position; }
+    void SetPosition(const Vector3* p) override { body.position = *p; }
+    // The world matrix of the model root; identity without a model.
+    const Matrix4* GetTransform() override { return GetModelRootTransform(model); }
+    // Nothing without a model root.
+    void SetTransform(const Matrix4* m) override { SetModelRootTransform(model, m); }
+    const Vector3* GetVelocity() const override { return &body.velocity; }
+    void SetVelocity(const Vector3* v) override { body.velocity = *v; }
+
+    // Lying items are drawn, carried ones hidden.
+    void SetInWorld(bool lying);
+    bool IsInWorld() const { return inWorld != 0; }
+    // A lying item's model follows its body.
+    void UpdateModel();
+    Model* GetModel() { return &model; }
+    bool HasModel() const { return model.GetRootNode() != nullptr; }
+
+    Model model;
+    CollisionBody collision;
+    World* world;
+    int inWorld = 0;
+    RigidBody body;
+
+protected:
+    explicit ItemObject(World* world) : world(world) {}
+    // Shares the other's world, state and body, not its model: the copy
+    // loads a model of its own (LoadCopiedModel).
+    ItemObject(const ItemObject& other)
+        : PositionedObject(other), world(other.world), inWorld(other.inWorld), body(other.body) {}
+    ItemObject& operator=(const ItemObject&) = delete;
+    ~ItemObject();
+
+    // The model at path with its collision body and inertia; nothing for
+    // an empty path.
+    void LoadModel(const std::string& path);
+    // LoadModel for a copy: the copied body keeps its position and the
+    // model its hidden state.
+    void LoadCopiedModel(const std::string& path);
+};

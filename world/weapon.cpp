@@ -39,50 +39,28 @@ float ShotIntervalOf(int kind) {
 
 }  // namespace
 
-Weapon::Weapon(World* world, int kind, int inWorld) : world(world), kind(kind) {
+Weapon::Weapon(World* world, int kind, int inWorld) : ItemObject(world), kind(kind) {
     clip = ClipSizeOf(kind);
     reserve = StartReserveOf(kind);
     if (const WeaponType* type = WeaponTypeTable::Get(kind)) body.mass = type->mass;
     body.restitution = kWeaponRestitution;
-    LoadKindModel();
+    LoadModel(ModelPath());
     SetInWorld(inWorld != 0);
 }
 
 Weapon::Weapon(const Weapon& other)
-    : PositionedObject(other),
-      world(other.world),
+    : ItemObject(other),
       kind(other.kind),
       reserve(other.reserve),
       clip(other.clip),
-      inWorld(other.inWorld),
-      body(other.body),
       timer(other.timer),
       flagSide(other.flagSide) {
-    const Vector3 keep = body.position;
-    LoadKindModel();
-    body.position = keep;
-    SetModelHidden(&model, !inWorld);
+    LoadCopiedModel(ModelPath());
 }
 
-Weapon::~Weapon() {
-    collision.Release();
-    body.ClearMotion();
-}
-
-void Weapon::LoadKindModel() {
+std::string Weapon::ModelPath() const {
     const WeaponType* type = WeaponTypeTable::Get(kind);
-    if (!type || type->model.empty()) return;
-    if (LoadItemModel(&model, &collision, type->model)) ComputeItemInertia(&body, collision);
-}
-
-const Matrix4* Weapon::GetTransform() { return GetModelRootTransform(model); }
-
-void Weapon::SetTransform(const Matrix4* m) { SetModelRootTransform(model, m); }
-
-void Weapon::SetInWorld(bool lying) {
-    inWorld = lying ? 1 : 0;
-    body.resting = 0;
-    SetModelHidden(&model, !lying);
+    return type ? type->model : std::string();
 }
 
 void Weapon::SetHidden(bool hidden) { SetModelHidden(&model, hidden); }
@@ -94,8 +72,7 @@ void Weapon::SetPointing(const Vector3* direction) {
 
 void Weapon::Update(float dt) {
     if (inWorld) {
-        PlaceModelRoot(model, body.position);
-        collision.UpdateBoundingSphere();
+        UpdateModel();
         return;
     }
     if (timer < 0.0f)

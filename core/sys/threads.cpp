@@ -41,6 +41,7 @@ void Thread::SetPriority(int priority) { m_thread.SetPriority(priority); }
 
 void Thread::ThreadStartRoutine(void* arg) {
     Thread* self = static_cast<Thread*>(arg);
+    PlatformNameCurrentThread(self->m_name.c_str());
     self->m_procedure(self, self->m_user);
     self->m_running.store(false, std::memory_order_release);
 }

@@ -59,3 +59,10 @@ void PlatformThread::SetPriority(int priority) {
     const pid_t tid = m_impl->tid.load();
     if (tid != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), -5 * priority);
 }
+
+void PlatformNameCurrentThread(const char* name) {
+    // Linux keeps 15 characters and the terminator.
+    char cut[16] = {};
+    for (int i = 0; i < 15 && name[i]; ++i) cut[i] = name[i];
+    pthread_setname_np(pthread_self(), cut);
+}

@@ -52,3 +52,6 @@ void PlatformThread::Join() {
 void PlatformThread::SetPriority(int priority) {
     if (m_impl) SetThreadPriority(m_impl->handle, priority);
 }
+
+// Thread descriptions need a newer Windows than the game asks for.
+void PlatformNameCurrentThread(const char*) {}

@@ -1,4 +1,5 @@
 // Textures and render textures on OpenGL.
+#include <algorithm>
 #include <cmath>
 
 #include <cstdio>
@@ -271,4 +272,51 @@ TEST_F(GlTest, EmptyRenderTextureUnbindsAndCannotBegin) {
     t.Bind(0);
     none.Bind(0);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+// A mipmapped texture carries every smaller level, each texel the mean of
+// the 2 x 2 above it, and is complete (drawn, not black) when minified.
+TEST_F(GlTest, MipmappedTextureCarriesEverySmallerLevel) {
+    struct Case {
+        int width, height;
+        TextureKind kind;
+    };
+    for (const Case& c : {Case{4, 4, kTextureRgba}, Case{8, 2, kTextureRgba}, Case{4, 4, kTextureAlpha}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " kind " << int(c.kind));
+        Texture t;
+        ASSERT_TRUE(t.Create(c.width, c.height, c.kind, 1, true));
+        ASSERT_TRUE(t.shared->autoMipmaps);
+        const int bpp = c.kind == kTextureAlpha ? 1 : 4;
+        {
+            TextureLock lock(&t, false, true);
+            void* pixels = nullptr;
+            int pitch = 0, slice = 0, bits = 0, w = 0, h = 0, d = 0;
+            ASSERT_TRUE(lock.GetLayout(&pixels, &pitch, &slice, &bits, &w, &h, &d));
+            auto* bytes = static_cast<uint8_t*>(pixels);
+            // Columns alternate 0 and 200: every 2 x 2 mean is 100.
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    for (int b = 0; b < bpp; ++b) bytes[y * pitch + x * bpp + b] = x % 2 ? 200 : 0;
+        }
+        t.Bind(0);
+        GfxUnbindTexture(0);
+        glBindTexture(GL_TEXTURE_2D, t.shared->gl->name);
+        int w = c.width, h = c.height, levels = 1;
+        while (w > 1 || h > 1) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            GLint lw = 0, lh = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, levels, GL_TEXTURE_WIDTH, &lw);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, levels, GL_TEXTURE_HEIGHT, &lh);
+            EXPECT_EQ(w, lw) << "level " << levels;
+            EXPECT_EQ(h, lh) << "level " << levels;
+            std::vector<uint8_t> texels(size_t(w) * h * 4, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, levels, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            // The alpha kind keeps its value in the alpha channel.
+            EXPECT_NEAR(100, texels[3], 1) << "level " << levels;
+            ++levels;
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
 }

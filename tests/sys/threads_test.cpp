@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -208,3 +209,25 @@ TEST(Threads, ScopedLockWithoutLockNowLeavesSectionFree) {
     std::thread third([&] { ScopedLock lock(section); });
     third.join();  // would hang if the second Lock had entered again
 }
+
+#ifndef _WIN32
+// Per-thread listings (top -H, /proc, debuggers) show the game's thread
+// names, cut to the 15 characters Linux keeps.
+TEST(Threads, ThreadCarriesItsNameOnLinux) {
+    struct Seen {
+        std::atomic<bool> done{false};
+        char name[32] = {};
+    } seen;
+    auto readName = [](Thread* self, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        pthread_getname_np(pthread_self(), s->name, sizeof s->name);
+        s->done = true;
+        while (!self->StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    {
+        Thread thread(readName, "Visibility Updater", &seen);
+        while (!seen.done) std::this_thread::yield();
+    }
+    EXPECT_STREQ(seen.name, "Visibility Upda");
+}
+#endif
