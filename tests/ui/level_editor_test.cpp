@@ -177,14 +177,30 @@ TEST_F(LevelEditorTest, PickingFindsTheObjectUnderTheCursor) {
         Click();
         EXPECT_EQ(editor->GetDragged(), placed);
         EXPECT_EQ(editor->GetDraggedKind(), c.hitKind);
+        const bool soldier = c.hitKind == kHitSoldier;
+        const size_t soldiers = world.soldiers.size();
         editor->DeleteSelection();
-        if (c.hitKind == kHitSoldier) {
-            // The world keeps soldiers; move this one out of the way.
-            const Vector3 away{-300.0f, 200.0f, 80.0f};
-            static_cast<Soldier*>(placed)->SetPosition(&away);
-        }
+        EXPECT_EQ(editor->GetDragged(), nullptr);
+        if (soldier) EXPECT_EQ(world.soldiers.size(), soldiers - 1);
     }
-    (void)world;
+}
+
+TEST_F(LevelEditorTest, DeletingKeepsTheLocalPlayer) {
+    World& world = editor->GetWorld();
+    Soldier* player = world.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    const size_t soldiers = world.soldiers.size();
+    Step();
+    const Vector3 centre = QueryBodyOf(player)->sphereCentre;
+    editor->GetFreeCamera().SnapPosition(Vector3{centre.x - 8.0f, centre.y, centre.z + 3.0f});
+    editor->GetFreeCamera().SnapTarget(centre);
+    Step();
+    ASSERT_EQ(editor->GetHovered(), player);
+    Click();
+    ASSERT_EQ(editor->GetDragged(), player);
+    editor->DeleteSelection();
+    EXPECT_EQ(world.soldiers.size(), soldiers);
+    EXPECT_EQ(world.GetLocalPlayer(), player);
 }
 
 TEST_F(LevelEditorTest, KeyAPlacesEveryKindAsTheTableSays) {

@@ -292,8 +292,7 @@ void CLevelEditor::DeleteSelection() {
     if (dragged) {
         switch (draggedKind) {
             case kHitSoldier:
-                // The world cannot remove a soldier yet.
-                status = "Soldiers cannot be deleted";
+                if (dragged != world.GetLocalPlayer()) world.RemoveSoldier(static_cast<Soldier*>(dragged));
                 break;
             case kHitVehicle: world.RemoveVehicle(static_cast<Vehicle*>(dragged)); break;
             case kHitGenericObject: world.RemoveGenericObject(static_cast<GenericObject*>(dragged)); break;
