@@ -75,9 +75,8 @@ def luma(p):
 
 
 def bright(p):
-    # The crosshair is white: light in every channel, unlike the sand, grass
-    # and sky of a level drawn behind it.
-    return luma(p) > 170 and min(p) > 160
+    # The crosshair is white; the console's text is light grey or yellow.
+    return luma(p) > 170
 
 
 def lit(p):
@@ -103,12 +102,8 @@ def caret_like(p):
 
 
 def pane_like(p):
-    # Dark and blue-tinted (the shade differs between builds), not black;
-    # over a level's sky the half-transparent pane is a dimmer, still
-    # plainly blue sky.
-    if 12 <= p[2] <= 120 and p[2] >= p[0] + 5 and luma(p) < 110:
-        return True
-    return p[2] >= p[0] + 20 and p[2] >= p[1] + 10 and luma(p) < 170
+    # Dark and blue-tinted (the shade differs between builds), not black.
+    return 12 <= p[2] <= 120 and p[2] >= p[0] + 5 and luma(p) < 110
 
 
 def check_crosshair(img, box):
