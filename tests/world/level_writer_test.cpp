@@ -58,9 +58,17 @@ std::string Differences(const LevelFile& a, const LevelFile& b, bool withItems) 
             if (x.model != y.model || x.kind != y.kind || !Near(x.position, y.position) || !Near(x.yaw, y.yaw))
                 out << "generic " << i << " " << x.model << "\n";
         }
-    if (withItems && count("items", a.items.size(), b.items.size()))
-        for (size_t i = 0; i < a.items.size(); ++i) {
-            const LevelItem &x = a.items[i], &y = b.items[i];
+    // The world keeps weapons and grenades on two lists: the file's mix of
+    // them is not part of the world.
+    auto byKind = [](std::vector<LevelItem> items) {
+        std::stable_sort(items.begin(), items.end(),
+                         [](const LevelItem& x, const LevelItem& y) { return x.itemType < y.itemType; });
+        return items;
+    };
+    const std::vector<LevelItem> itemsA = byKind(a.items), itemsB = byKind(b.items);
+    if (withItems && count("items", itemsA.size(), itemsB.size()))
+        for (size_t i = 0; i < itemsA.size(); ++i) {
+            const LevelItem &x = itemsA[i], &y = itemsB[i];
             if (x.itemType != y.itemType || x.weaponKind != y.weaponKind || !Near(x.position, y.position))
                 out << "item " << i << "\n";
         }
