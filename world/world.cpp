@@ -94,12 +94,15 @@ void World::Clear() {
     // pools empty before the lock is taken, and it runs again afterwards.
     const bool threadsRan = RendererThreadsRunning(renderer);
     RendererStopThreads(renderer);
-    if (renderer) {
-        RendererClearPools(renderer, kAllRenderPools);
-        RendererClearTreeBillboards(renderer);
-    }
+    EmptyRendererPools();
     ClearLists();
     if (threadsRan) RendererStartThreads(renderer);
+}
+
+void World::EmptyRendererPools() {
+    if (!renderer) return;
+    RendererClearPools(renderer, kAllRenderPools);
+    RendererClearTreeBillboards(renderer);
 }
 
 void World::ClearLists() {

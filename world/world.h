@@ -276,7 +276,11 @@ private:
     bool ValidSide(int side) const { return side >= 0 && side < GetSideCount(); }
     // Clear's work under the lock, the renderer's pools already empty.
     void ClearLists();
-    // Puts a checked level file into the emptied world under the lock.
+    // The renderer's pools and billboards emptied, its threads stopped and
+    // the world lock not held (the pool lock comes first).
+    void EmptyRendererPools();
+    // Empties the lists and puts a checked level file in their place, all
+    // under one hold of the lock, so other threads see one level or the next.
     void PlaceLevel(const std::string& path, const LevelFile& level);
     // Every grenade and weapon destroyed (world_items.cpp).
     void DestroyItems();

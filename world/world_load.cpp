@@ -34,7 +34,7 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
     if (visibility) visibility->SetEnabled(false);
     // The pool lock comes before the world lock: the pools are emptied and
     // rebuilt outside it.
-    Clear();
+    EmptyRendererPools();
     PlaceLevel(path, level);
     if (renderer) {
         RendererUpdate(renderer, 0.0f);
@@ -49,6 +49,7 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
 
 void World::PlaceLevel(const std::string& path, const LevelFile& level) {
     ScopedLock hold(lock);
+    ClearLists();
     levelFile = path;
 
     for (const LevelArea& water : level.waters) AddWaterQuad(water.corners);
