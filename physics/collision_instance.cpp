@@ -182,7 +182,9 @@ bool CollisionInstance::TransformRootBox() {
 
 void CollisionInstance::TransformChildBoxes(BoxNode* node) {
     if (!node) return;
-    marksBelowRoot = true;
+    // Written only when it changes: threads may query a shared, fully
+    // transformed instance (the terrain) at once.
+    if (!marksBelowRoot) marksBelowRoot = true;
     Matrix3 r;
     Matrix3FromMatrix4(&r, worldMatrix);
     for (BoxNode* child : node->children) {
@@ -194,7 +196,7 @@ void CollisionInstance::TransformChildBoxes(BoxNode* node) {
 
 void CollisionInstance::TransformLeafGeometry(BoxNode* node) {
     if (!enabled || !node || node->geometryDone || !model) return;
-    marksBelowRoot = true;
+    if (!marksBelowRoot) marksBelowRoot = true;
     Matrix3 r;
     Matrix3FromMatrix4(&r, worldMatrix);
     const CollisionMesh& source = model->mesh;

@@ -7,6 +7,7 @@
 #include "core/math/matrix.h"
 #include "core/math/overlap.h"
 #include "core/math/vector.h"
+#include "core/sys/threads.h"
 #include "physics/inertia.h"
 #include "physics/rigid_body_dynamics.h"
 #include "physics/vehicle_drive.h"
@@ -204,6 +205,8 @@ void StepVehicle(World& world, float h, Vehicle& vehicle, float*) {
 }
 
 void UpdateVehiclePass(World& world, float dt) {
+    // Moves bodies and their spheres, which the visibility thread reads.
+    ScopedLock hold(world.lock);
     for (Vehicle* vehicle : world.vehicles) {
         if (vehicle->body.position.z < kVehicleFloor) continue;
         float depth = 0.0f;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/math/vector.h"
+#include "core/sys/threads.h"
 #include "physics/collision_manager.h"
 #include "physics/collision_tests.h"
 #include "physics/world_query_lists.h"
@@ -23,6 +24,9 @@ struct Candidate {
 // with its distance from the start, the nearest returned.
 template <typename Probe>
 bool RunQuery(World& world, const Vector3& start, int mask, HitRecord* out, const void* ignore, const Probe& probe) {
+    // Testing a body brings its part spheres up to its nodes: a write the
+    // visibility thread must not see half done.
+    ScopedLock hold(world.lock);
     std::list<Candidate> candidates;
     // Each test starts from a record without detail, so a terrain or
     // loose-part hit never carries the bone of an earlier body hit.

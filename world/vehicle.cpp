@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/math/matrix.h"
 #include "core/sys/string_utils.h"
+#include "core/sys/threads.h"
 #include "gfx/models/model_node.h"
 #include "physics/inertia.h"
 #include "world/unit_type_tables.h"
+#include "world/world.h"
 
 const char* const kVehicleWheelNodes[4] = {"FLWheel", "FRWheel", "BLWheel", "BRWheel"};
 
@@ -130,8 +133,13 @@ void Vehicle::ClearControls() {
 }
 
 void Vehicle::Update(float dt) {
-    SetTransformFromBody(&body);
-    collision.UpdateBoundingSphere();
+    {
+        // The visibility thread culls by this sphere.
+        std::optional<ScopedLock> hold;
+        if (world) hold.emplace(world->lock);
+        SetTransformFromBody(&body);
+        collision.UpdateBoundingSphere();
+    }
 
     // A held control sets the throttle again every frame; released, it
     // returns to 0 without crossing it.
