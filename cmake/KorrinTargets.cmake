@@ -32,8 +32,9 @@ endfunction()
 # korrin_test(<name> <folder> LIBS ...): one GoogleTest program of every
 # .cpp in tests/<folder>. Under a cross build it runs through the emulator
 # (Wine), as one CTest test; natively each test case is a CTest test.
+# TIMEOUT gives each case of a folder of long games more than ctest's default.
 function(korrin_test name folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${KORRIN_ROOT}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -50,7 +51,11 @@ function(korrin_test name folder)
     # Wine sees the host's root as drive Z:.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=Z:${KORRIN_ROOT}")
   else()
+    set(timeout)
+    if(ARG_TIMEOUT)
+      set(timeout TIMEOUT ${ARG_TIMEOUT})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=${KORRIN_ROOT}")
+      PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=${KORRIN_ROOT}" ${timeout})
   endif()
 endfunction()

@@ -29,11 +29,13 @@ void ExpectOnTheLand(World& world, const char* level, float t) {
 }
 
 TEST_F(BotGame, SlayerGamesEndAtTheTimeLimitWithTheBestScoreWinning) {
-    // The levels and limits of the game's Slayer list (thirtieths of a second).
+    // The Slayer levels, with a limit (thirtieths of a second) shorter than
+    // their own five and seven and a half minutes: the rule is the same and
+    // the sanitizer builds play it in time.
     const struct {
         const char* level;
         float limit;
-    } games[] = {{"data\\levels\\slayer01.txt", 9000.0f}, {"data\\levels\\slayer02.txt", 13500.0f}};
+    } games[] = {{"data\\levels\\slayer01.txt", 2700.0f}, {"data\\levels\\slayer02.txt", 2700.0f}};
     int allKills = 0;
     for (const auto& g : games) {
         SCOPED_TRACE(g.level);

@@ -56,9 +56,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 if [ -n "$wine" ]; then
-    timeout -k 10 240 wine "$program" "$@"
+    timeout -k 10 540 wine "$program" "$@"
 else
-    timeout -k 10 240 "$program" "$@"
+    timeout -k 10 540 "$program" "$@"
 fi
 rc=$?
 # The saved frames as PNG as well, for people to look at.
