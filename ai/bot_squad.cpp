@@ -105,25 +105,29 @@ bool BotSquad::RemoveMember(Soldier* soldier) {
     }
     ChooseLeader();
     if (order != SquadOrder::JoinSquad && !IsLocalPlayer(leader) && members.size() < 3 &&
-        order != SquadOrder::HoldArea && order != SquadOrder::CaptureFlag && commander) {
-        BotSquad* nearest = nullptr;
-        float best = 0.0f;
-        for (BotSquad& other : commander->squads) {
-            if (&other == this || other.removed || other.members.empty() || !other.leader) continue;
-            const float d = DistSq(Pos(other.leader), Pos(leader));
-            if (!nearest || d < best) {
-                nearest = &other;
-                best = d;
-            }
-        }
-        if (nearest) {
-            order = SquadOrder::JoinSquad;
-            joinTarget = nearest;
-            target = nearest->centre;
-            PlanPath();
+        order != SquadOrder::HoldArea && order != SquadOrder::CaptureFlag)
+        JoinNearestSquad();
+    return false;
+}
+
+bool BotSquad::JoinNearestSquad() {
+    if (!commander || !leader) return false;
+    BotSquad* nearest = nullptr;
+    float best = 0.0f;
+    for (BotSquad& other : commander->squads) {
+        if (&other == this || other.removed || other.members.empty() || !other.leader) continue;
+        const float d = DistSq(Pos(other.leader), Pos(leader));
+        if (!nearest || d < best) {
+            nearest = &other;
+            best = d;
         }
     }
-    return false;
+    if (!nearest) return false;
+    order = SquadOrder::JoinSquad;
+    joinTarget = nearest;
+    target = nearest->centre;
+    PlanPath();
+    return true;
 }
 
 void BotSquad::TakeMember(Soldier* soldier) {

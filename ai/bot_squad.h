@@ -87,6 +87,10 @@ private:
     // aim, it also aims 100 units that way.
     void LookAside(Soldier* member, bool aim);
     SideObjective* Objective() const;
+    // Sets out to join the side's nearest other squad with a leader: the
+    // join order, that squad's centre as the target, a path there. False,
+    // changing nothing, when there is none.
+    bool JoinNearestSquad();
 };
 
 // The idle order of a side: side 0 (the player's) follows the player.

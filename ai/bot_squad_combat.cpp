@@ -189,22 +189,7 @@ void BotSquad::Combat() {
     case SquadOrder::JoinSquad: {
         if (joinTarget || !leader) break;
         order = IdleOrderOfSide(commander->side);
-        BotSquad* nearest = nullptr;
-        float best = 0.0f;
-        for (BotSquad& other : commander->squads) {
-            if (&other == this || other.removed || other.members.empty() || !other.leader) continue;
-            const float d = DistSq(Pos(other.leader), Pos(leader));
-            if (!nearest || d < best) {
-                nearest = &other;
-                best = d;
-            }
-        }
-        if (nearest) {
-            joinTarget = nearest;
-            order = SquadOrder::JoinSquad;
-            target = nearest->centre;
-            PlanPath();
-        }
+        JoinNearestSquad();
         break;
     }
     default: break;

@@ -13,7 +13,7 @@
 //     share of a 16.7 ms frame on one core (target: under 10 %).
 #include <benchmark/benchmark.h>
 
-#include "bench/scratch_data_run.h"
+#include "bench/sample_level_run.h"
 #include "bench/side_by_side.h"
 
 #include <cmath>
@@ -40,25 +40,12 @@ constexpr float kCentreX = -140.0f, kCentreY = -190.0f, kSpacing = 3.0f;
 
 double g_soldiers16 = 0, g_soldiers64 = 0, g_allPasses = 0;
 
-struct Bench {
-    ScratchDataRun run{"collision", {"data/levels", "data/stats", "data/models/land", "data/models/objects",
-                                     "data/models/weapons"}};
-    bool ready = false;
-    Bench() {
-        if (!run.ready() || !std::filesystem::exists("data/models/land/greenvale.mbm")) return;
-        SetDataProblemEcho(false);
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
-        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-        World first(nullptr);
-        ready = first.LoadLevel(kLevel, 255);
-    }
-};
-
-Bench& Shared() {
-    static Bench bench;
-    return bench;
+SampleLevelRun& Shared() {
+    static SampleLevelRun run("collision",
+                              {"data/levels", "data/stats", "data/models/land", "data/models/objects",
+                               "data/models/weapons"},
+                              kLevel, {"data/models/land/greenvale.mbm"});
+    return run;
 }
 
 // Soldiers on a square of kSpacing apart around the level's open ground,
@@ -98,7 +85,7 @@ struct Squad {
 };
 
 void SoldierPass(benchmark::State& state, int count, double* seconds) {
-    if (!Shared().ready) return state.SkipWithError("the sample data is missing (the build makes it)");
+    if (!Shared().ready()) return state.SkipWithError("the sample data is missing (the build makes it)");
     World world(nullptr);
     world.LoadLevel(kLevel, LevelLoadMask::kTerrain | LevelLoadMask::kGeneric);
     Squad squad(world, count);
@@ -121,7 +108,7 @@ void BM_SoldierPass64(benchmark::State& state) { SoldierPass(state, 64, &g_soldi
 BENCHMARK(BM_SoldierPass64)->Unit(benchmark::kMicrosecond);
 
 void BM_AllPasses(benchmark::State& state) {
-    if (!Shared().ready) return state.SkipWithError("the sample data is missing (the build makes it)");
+    if (!Shared().ready()) return state.SkipWithError("the sample data is missing (the build makes it)");
     World world(nullptr);
     world.LoadLevel(kLevel, LevelLoadMask::kTerrain | LevelLoadMask::kGeneric);
     Squad squad(world, 32);

@@ -8,7 +8,7 @@
 //     may grow no faster than the count (at most 4 x for 4 x the objects).
 #include <benchmark/benchmark.h>
 
-#include "bench/scratch_data_run.h"
+#include "bench/sample_level_run.h"
 #include "bench/side_by_side.h"
 
 #include <cstdio>
@@ -35,26 +35,10 @@ Comparison g_Results[2] = {{"level load: warm caches vs no gen folder", 0, 0, 5,
 
 // A scratch working folder holding a copy of the level and everything it
 // names, with the pools and the recording renderer, for the whole run.
-struct Bench {
-    ScratchDataRun run{"world", {"data/levels", "data/stats", "data/models/land", "data/models/objects"}};
-    bool ready = false;
-    Bench() {
-        if (!run.ready() || !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/objects/crate.mbm"))
-            return;
-        SetDataProblemEcho(false);
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
-        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-        // One load writes every cache a later run finds.
-        World first(nullptr);
-        ready = first.LoadLevel(kLevel, 255);
-    }
-};
-
-Bench& Shared() {
-    static Bench bench;
-    return bench;
+SampleLevelRun& Shared() {
+    static SampleLevelRun run("world", {"data/levels", "data/stats", "data/models/land", "data/models/objects"},
+                              kLevel, {"data/models/land/greenvale.mbm", "data/models/objects/crate.mbm"});
+    return run;
 }
 
 void LoadOnce() {
@@ -64,13 +48,13 @@ void LoadOnce() {
 }
 
 void BM_LoadWarm(benchmark::State& state) {
-    if (!Shared().ready) return state.SkipWithError("the sample data is missing (the build makes it)");
+    if (!Shared().ready()) return state.SkipWithError("the sample data is missing (the build makes it)");
     Measure(state, &g_Results[0].fastSeconds, LoadOnce);
 }
 BENCHMARK(BM_LoadWarm)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCold(benchmark::State& state) {
-    if (!Shared().ready) return state.SkipWithError("the sample data is missing (the build makes it)");
+    if (!Shared().ready()) return state.SkipWithError("the sample data is missing (the build makes it)");
     Measure(state, &g_Results[0].slowSeconds, [] {
         std::error_code ec;
         fs::remove_all("gen", ec);
@@ -80,7 +64,7 @@ void BM_LoadCold(benchmark::State& state) {
 BENCHMARK(BM_LoadCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void StepWith(benchmark::State& state, int objects, double* seconds) {
-    if (!Shared().ready) return state.SkipWithError("the sample data is missing (the build makes it)");
+    if (!Shared().ready()) return state.SkipWithError("the sample data is missing (the build makes it)");
     World world(nullptr);
     world.LoadLevel(kLevel, LevelLoadMask::kTerrain);
     for (int i = 0; i < objects; ++i) {

@@ -5,6 +5,7 @@
 #include "world/generic_object.h"
 #include "world/grenade.h"
 #include "world/soldier.h"
+#include "world/vehicle.h"
 #include "world/weapon.h"
 
 CollisionBody* QueryBodyOf(GenericObject* object) { return object ? &object->collision : nullptr; }
@@ -12,5 +13,4 @@ CollisionBody* QueryBodyOf(Tree* tree) { return tree ? &tree->collision : nullpt
 CollisionBody* QueryBodyOf(Soldier* soldier) { return soldier ? &soldier->collision : nullptr; }
 CollisionBody* QueryBodyOf(Grenade* grenade) { return grenade ? &grenade->collision : nullptr; }
 CollisionBody* QueryBodyOf(Weapon* weapon) { return weapon ? &weapon->collision : nullptr; }
-// Vehicles have no body yet: nothing to hit or stand on.
-CollisionBody* QueryBodyOf(Vehicle*) { return nullptr; }
+CollisionBody* QueryBodyOf(Vehicle* vehicle) { return vehicle ? &vehicle->collision : nullptr; }

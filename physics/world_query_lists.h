@@ -1,6 +1,6 @@
 #pragma once
 // The collision body a world query tests for each kind of listed object;
-// null for a kind whose objects cannot be hit yet.
+// null for a null object.
 class CollisionBody;
 class GenericObject;
 class Grenade;

@@ -141,8 +141,19 @@ TEST_F(LevelEditorTest, StartsOnLand01WithTheModelListsAndFrozenUnits) {
     StepScreen(*editor, 0.016f, true);
 }
 
+// The collision body a query tests for an object the editor placed.
+CollisionBody* PlacedBody(void* placed, int hitKind) {
+    switch (hitKind) {
+        case kHitSoldier: return QueryBodyOf(static_cast<Soldier*>(placed));
+        case kHitWeapon: return QueryBodyOf(static_cast<Weapon*>(placed));
+        case kHitVehicle: return QueryBodyOf(static_cast<Vehicle*>(placed));
+        default: return QueryBodyOf(static_cast<GenericObject*>(placed));
+    }
+}
+
 // The object under the cursor is picked with its hit kind, the ground
-// under it becomes the ray point.
+// under it becomes the ray point; picked up again it follows the cursor
+// and is deleted.
 TEST_F(LevelEditorTest, PickingFindsTheObjectUnderTheCursor) {
     World& world = editor->GetWorld();
     const Vector3 ground = LookAtGround(-150.0f, 40.0f);
@@ -152,8 +163,12 @@ TEST_F(LevelEditorTest, PickingFindsTheObjectUnderTheCursor) {
     const struct {
         const char* kind;
         int hitKind;
-    } cases[] = {{"Soldier", kHitSoldier}, {"Generic", kHitGenericObject}, {"Weapon", kHitWeapon},
-                 {"ControlPoint", kHitGenericObject}};
+        std::function<size_t(World&)> count;
+    } cases[] = {{"Soldier", kHitSoldier, [](World& w) { return w.soldiers.size(); }},
+                 {"Generic", kHitGenericObject, [](World& w) { return w.genericObjects.size(); }},
+                 {"Weapon", kHitWeapon, [](World& w) { return w.groundWeapons.size(); }},
+                 {"Vehicle", kHitVehicle, [](World& w) { return w.vehicles.size(); }},
+                 {"ControlPoint", kHitGenericObject, [](World& w) { return w.controlPoints.size(); }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         LookAtGround(-150.0f, 40.0f);
@@ -163,25 +178,35 @@ TEST_F(LevelEditorTest, PickingFindsTheObjectUnderTheCursor) {
         Click();  // let go where it stands
         EXPECT_EQ(editor->GetDragged(), nullptr);
         Step();
-        // The cursor on the middle of its collision body.
-        CollisionBody* body = c.hitKind == kHitSoldier ? QueryBodyOf(static_cast<Soldier*>(placed))
-                              : c.hitKind == kHitWeapon ? QueryBodyOf(static_cast<Weapon*>(placed))
-                                                        : QueryBodyOf(static_cast<GenericObject*>(placed));
-        const Vector3 centre = body->sphereCentre;
+        // The cursor on the middle of its collision body (a vehicle's
+        // sphere reaches the ground under its hull: on the hull's box).
+        CollisionBody* body = PlacedBody(placed, c.hitKind);
+        ASSERT_NE(body, nullptr);
+        Vector3 centre = body->sphereCentre;
+        OrientedBox hull;
+        if (c.hitKind == kHitVehicle) {
+            ASSERT_TRUE(static_cast<Vehicle*>(placed)->GetHullBox(&hull));
+            centre = hull.centre;
+        }
         editor->GetFreeCamera().SnapPosition(Vector3{centre.x - 8.0f, centre.y, centre.z + 3.0f});
         editor->GetFreeCamera().SnapTarget(centre);
         Step();
         EXPECT_EQ(editor->GetHovered(), placed);
         EXPECT_EQ(editor->GetHoveredKind(), c.hitKind);
-        // Picked up again by a click on it.
+        // Picked up again by a click on it, it follows the cursor.
         Click();
         EXPECT_EQ(editor->GetDragged(), placed);
         EXPECT_EQ(editor->GetDraggedKind(), c.hitKind);
-        const bool soldier = c.hitKind == kHitSoldier;
-        const size_t soldiers = world.soldiers.size();
+        const PositionedObject* object = EditorObject(placed, c.hitKind);
+        ASSERT_NE(object, nullptr);
+        const Vector3 grabbed = *object->GetPosition();
+        MoveMouse(kCentreX, kCentreY - 120);
+        Step();
+        EXPECT_GT(Horizontal(*object->GetPosition(), grabbed), 2.0f) << "dragged with the cursor";
+        const size_t before = c.count(world);
         editor->DeleteSelection();
         EXPECT_EQ(editor->GetDragged(), nullptr);
-        if (soldier) EXPECT_EQ(world.soldiers.size(), soldiers - 1);
+        EXPECT_EQ(c.count(world), before - 1) << "deleted";
     }
 }
 

@@ -19,6 +19,7 @@
 #include "ui/menu/menu_state.h"
 #include "ui/screens/game.h"
 #include "ui/screens/level_editor.h"
+#include "visual/screen_frame.h"
 #include "visual/visual_env.h"
 #include "world/generic_object.h"
 #include "world/unit_type_tables.h"
@@ -35,7 +36,6 @@ bool NotBlack(const Rgb& p) { return Luma(p) > 6; }
 class LevelEditorVisualTest : public VisualTest {
 protected:
     // The window's own size: the 3D pass draws into its full viewport.
-    static constexpr int kTarget = 1024;
     static constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
     void SetUp() override {
@@ -65,17 +65,7 @@ protected:
     }
 
     void Draw(CScreen& screen, const std::string& name) {
-        RenderTexture target;
-        ASSERT_TRUE(target.Create(kTarget, kTarget, false, true));
-        ASSERT_TRUE(target.Begin(false, 0.1f, 100.0f, nullptr, kCubeFacePosX));
-        SetOrtho2D(0, 0, kTarget, kTarget);
-        GfxClear(Packed(0, 0, 0), true, true, true, 0);
-        SetMenuAlpha(1.0f);
-        screen.PreRender();
-        screen.Render();
-        m_frame = GrabTarget(kWidth, kHeight, name);
-        target.End();
-        SetFullScreenOrtho2D();
+        m_frame = DrawScreenFrame(screen, kWidth, kHeight, name);
         ASSERT_TRUE(m_frame.Valid());
     }
     static void Run(CScreen& screen, int frames) {

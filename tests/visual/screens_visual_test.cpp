@@ -18,6 +18,7 @@
 #include "ui/screens/campaign_ids.h"
 #include "ui/screens/title.h"
 #include "ui/screens/title_intro.h"
+#include "visual/screen_frame.h"
 #include "visual/visual_env.h"
 
 namespace {
@@ -32,7 +33,6 @@ Rect RectOf(const Widget& w) { return Rect{int(w.GetX()), int(w.GetY()), int(w.G
 
 class ScreensVisualTest : public VisualTest {
 protected:
-    static constexpr int kTarget = 1024;
     static constexpr int kWidth = 1024, kHeight = 768;
 
     void SetUp() override {
@@ -57,17 +57,7 @@ protected:
 
     // Draws the screen into a 1024 x 768 picture and saves it.
     void Draw(CScreen& screen, const std::string& name) {
-        RenderTexture target;
-        ASSERT_TRUE(target.Create(kTarget, kTarget, false, true));
-        ASSERT_TRUE(target.Begin(false, 0.1f, 100.0f, nullptr, kCubeFacePosX));
-        SetOrtho2D(0, 0, kTarget, kTarget);
-        GfxClear(Packed(0, 0, 0), true, true, true, 0);
-        SetMenuAlpha(1.0f);
-        screen.PreRender();
-        screen.Render();
-        m_frame = GrabTarget(kWidth, kHeight, name);
-        target.End();
-        SetFullScreenOrtho2D();
+        m_frame = DrawScreenFrame(screen, kWidth, kHeight, name);
         ASSERT_TRUE(m_frame.Valid());
     }
 

@@ -12,8 +12,8 @@
 #include "gfx/models/model_startup.h"
 #include "gfx/renderer.h"
 #include "gfx/viewport.h"
-#include "scene/visibility_updater.h"
 #include "ui/screens/game_start.h"
+#include "ui/screens/world_view.h"
 #include "world/game_camera.h"
 #include "world/player_body.h"
 
@@ -23,7 +23,6 @@ constexpr float kNear = 1.0f;
 constexpr float kFar = 12500.0f;
 constexpr float kPreDrawFar = 2500.0f;
 constexpr float kFrustumBack = 2.0f;
-constexpr float kPi = 3.14159265358979f;
 
 void CentreCursor() {
     if (const Setup* setup = GfxGetSetup()) InputSetCursorPosition(setup->width / 2, setup->height / 2, false, false);
@@ -95,28 +94,11 @@ void CGame::PlaceListener() {
 }
 
 void CGame::PreRender() {
-    const Setup* setup = GfxGetSetup();
-    if (!setup) return;
-    SetPerspective(0, 0, setup->width, setup->height, kNear, kPreDrawFar);
-    cameras.MakeCurrent(nullptr);
-    renderer.PreRender();
+    PreRenderWorldView(renderer, kNear, kPreDrawFar, [this] { cameras.MakeCurrent(nullptr); });
 }
 
 void CGame::Render() {
-    const Setup* setup = GfxGetSetup();
-    if (!setup || setup->width <= 0 || setup->height <= 0) return;
-    const float aspect = static_cast<float>(setup->height) / static_cast<float>(setup->width);
-    Matrix4 projection;
-    BuildPerspectiveMatrix(&projection, kPi / 4.0f, aspect, kNear, kFar);
-    SetFullScreenViewport();
-    GfxSetProjectionMatrix(&projection);
-    if (VisibilityUpdater* culler = world.GetVisibilityUpdater()) {
-        culler->SetCurrentSlot(0);
-        cameras.MakeCurrent(nullptr);
-        culler->BuildFrustum(&projection, kFar, kFrustumBack, 0);
-    }
-    cameras.MakeCurrent(nullptr);
-    renderer.RenderScene(0, false, false);
+    if (!RenderWorldView(world, renderer, kNear, kFar, kFrustumBack, [this] { cameras.MakeCurrent(nullptr); })) return;
     ui.RenderAllyMarkers();
     SetFullScreenOrtho2D();
     if (DebugStateOn(DebugState::DrawUi)) ui.Render();

@@ -16,8 +16,8 @@
 #include "gfx/text_label.h"
 #include "gfx/viewport.h"
 #include "platform/system.h"
-#include "scene/visibility_updater.h"
 #include "ui/menu/menu.h"
+#include "ui/screens/world_view.h"
 #include "world/game_camera.h"
 #include "world/generic_object.h"
 #include "world/grenade.h"
@@ -32,7 +32,6 @@ namespace {
 constexpr float kNear = 1.0f;
 constexpr float kFar = 2500.0f;
 constexpr float kFrustumBack = 2.0f;
-constexpr float kPi = 3.14159265358979f;
 constexpr float kTextSize = 16.0f;
 
 // Keyboard codes of the keys the editor reads.
@@ -291,28 +290,11 @@ const std::vector<std::string>& CLevelEditor::GetModelList(int kind) const {
 }
 
 void CLevelEditor::PreRender() {
-    const Setup* setup = GfxGetSetup();
-    if (!setup) return;
-    SetPerspective(0, 0, setup->width, setup->height, kNear, kFar);
-    MakeModeCameraCurrent();
-    renderer.PreRender();
+    PreRenderWorldView(renderer, kNear, kFar, [this] { MakeModeCameraCurrent(); });
 }
 
 void CLevelEditor::Render() {
-    const Setup* setup = GfxGetSetup();
-    if (!setup || setup->width <= 0 || setup->height <= 0) return;
-    const float aspect = static_cast<float>(setup->height) / static_cast<float>(setup->width);
-    Matrix4 projection;
-    BuildPerspectiveMatrix(&projection, kPi / 4.0f, aspect, kNear, kFar);
-    SetFullScreenViewport();
-    GfxSetProjectionMatrix(&projection);
-    if (VisibilityUpdater* culler = world.GetVisibilityUpdater()) {
-        culler->SetCurrentSlot(0);
-        MakeModeCameraCurrent();
-        culler->BuildFrustum(&projection, kFar, kFrustumBack, 0);
-    }
-    MakeModeCameraCurrent();
-    renderer.RenderScene(0, false, false);
+    if (!RenderWorldView(world, renderer, kNear, kFar, kFrustumBack, [this] { MakeModeCameraCurrent(); })) return;
     if (menuShown) menu->Render3D();
     DrawSelection();
     ui.RenderAllyMarkers();
