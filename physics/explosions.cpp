@@ -19,6 +19,7 @@
 #include "world/grenade.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
+#include "world/vehicle.h"
 #include "world/vehicle_body.h"
 #include "world/weapon.h"
 #include "world/world.h"
@@ -62,7 +63,14 @@ void CollisionManager::Explode(Sphere* blast, float damage, Soldier* source) {
         if (!(soldier->health > 0.0f) || !IntersectSphereBody(whole, &soldier->collision, &hit)) continue;
         BlastSoldier(whole, damage, soldier, hit, source);
     }
-    // Vehicles: BlastVehicle, once the world has vehicles that drive.
+    for (Vehicle* vehicle : w.vehicles) {
+        HitRecord hit;
+        OrientedBox hull;
+        // The hull box is brought up to date: the visibility thread reads it.
+        ScopedLock hold(w.lock);
+        if (!IntersectSphereBody(whole, &vehicle->collision, &hit) || !vehicle->GetHullBox(&hull)) continue;
+        BlastVehicle(whole.centre, hull.centre, hit.point, &vehicle->body);
+    }
 
     for (LooseBodyPart* part : w.groundParts) {
         if (!part->collision || !TestSphereSphere(InstanceSphere(part->collision), whole)) continue;

@@ -301,13 +301,30 @@ void CollisionManager::CollideSoldier(float step, Soldier* s) {
                 m.position = hit.point;
                 m.groundNormal = hit.normal;
                 *flag = 1;
-                assignSupport(hit.object);
+                CollisionBody* support = assignSupport(hit.object);
                 m.velocity = Vector3{0.0f, 0.0f, 0.0f};
+                // A box-level hit stops where the step ended, inside the
+                // box; only a later move would lift the soldier out. The
+                // support's own probe puts the feet on its top at once.
+                HitRecord top;
+                if (support && IntersectRayBody(DownFrom(m.position), support, &top, mode, 1) &&
+                    top.point.z > m.position.z) {
+                    m.position = top.point;
+                    m.groundNormal = top.normal;
+                }
             };
-            land(QueryMask::kGenericObjects, &m.onObject,
-                 [&](void* o) { s->supportObject = static_cast<GenericObject*>(o); });
-            land(QueryMask::kVehicles, &m.onVehicle, [&](void* o) { s->supportVehicle = static_cast<Vehicle*>(o); });
-            land(QueryMask::kTrees, &m.onTree, [&](void* o) { s->supportTree = static_cast<Tree*>(o); });
+            land(QueryMask::kGenericObjects, &m.onObject, [&](void* o) {
+                s->supportObject = static_cast<GenericObject*>(o);
+                return s->supportObject ? &s->supportObject->collision : nullptr;
+            });
+            land(QueryMask::kVehicles, &m.onVehicle, [&](void* o) {
+                s->supportVehicle = static_cast<Vehicle*>(o);
+                return QueryBodyOf(s->supportVehicle);
+            });
+            land(QueryMask::kTrees, &m.onTree, [&](void* o) {
+                s->supportTree = static_cast<Tree*>(o);
+                return s->supportTree ? &s->supportTree->collision : nullptr;
+            });
         }
         if (ground > m.position.z) {
             m.position.z = ground;

@@ -183,15 +183,13 @@ TEST_P(ObjectLanding, LandsOnAnObjectAndWalksOffItsEdge) {
     ASSERT_TRUE(s->motion.onObject);
     EXPECT_EQ(s->supportObject, crate);
     EXPECT_EQ(s->motion.velocity.z, 0.0f);
-    if (localPlayer) {
-        // Its queries test the triangles: it stops on the top face.
-        EXPECT_NEAR(s->motion.position.z, 2.0f, 1e-4f);
-    } else {
-        // Others test boxes only and stop where the step ended inside it;
-        // the next step's probe lifts them onto the top.
-        EXPECT_LE(s->motion.position.z, 2.0f);
-        EXPECT_GT(s->motion.position.z, 1.85f);
-    }
+    // On the top face at once: the player's queries test the triangles,
+    // the others' boxes, which the landing probe lifts them out of.
+    EXPECT_NEAR(s->motion.position.z, 2.0f, 1e-4f);
+    // Standing still, it stays there rather than sunk in the crate.
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_NEAR(s->motion.position.z, 2.0f, 1e-4f);
+    EXPECT_TRUE(s->motion.onObject);
     // Walking across the top keeps it there; past the edge it falls.
     Walk(s, Vector3{1.0f, 0.0f, 0.0f}, 3.0f);
     int onTop = 0;

@@ -13,6 +13,7 @@
 #include "physics/collision_pools.h"
 #include "physics/quad_grid.h"
 #include "visual/visual_env.h"
+#include "visual/visual_level.h"
 
 namespace {
 
@@ -27,32 +28,6 @@ void SetCamera(const Vector3& eye, const Vector3& target, float farDistance) {
     GfxSetViewMatrix(&view);
     GfxSetEnabled(kRenderCapDepthTest, true);
     GfxSetEnabled(kRenderCapDepthWrite, true);
-}
-
-// Where a world point lands on the screen for a camera set by SetCamera
-// (45-degree vertical field of view, z up); false behind the camera.
-bool Project(const Vector3& eye, const Vector3& target, const Vector3& p, Vector3* out) {
-    auto sub = [](const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; };
-    auto dot = [](const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    auto unit = [&](Vector3 v) {
-        const float l = std::sqrt(dot(v, v));
-        return Vector3{v.x / l, v.y / l, v.z / l};
-    };
-    auto cross = [](const Vector3& a, const Vector3& b) {
-        return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    };
-    const Vector3 forward = unit(sub(target, eye));
-    const Vector3 side = unit(cross(Vector3{0, 0, 1}, forward));
-    const Vector3 up = cross(forward, side);
-    const Vector3 d = sub(p, eye);
-    const float depth = dot(d, forward);
-    if (!(depth > 0.0f)) return false;
-    const float t = std::tan(3.14159265f / 8.0f);
-    const float aspect = float(kScreenWidth) / float(kScreenHeight);
-    out->x = kScreenWidth / 2.0f * (1.0f + dot(d, side) / depth / t / aspect);
-    out->y = kScreenHeight / 2.0f * (1.0f - dot(d, up) / depth / t);
-    out->z = depth;
-    return true;
 }
 
 PixelTest Drawn() { return Differs(kBackground, 12); }
@@ -171,7 +146,7 @@ TEST_F(CollisionVisualTest, TerrainGridAroundAPointOnTheCliff) {
     float height = 0;
     for (const Vector3& v : grid.land.vertices)
         if (std::fabs(v.x - point.x) < 1.01f && std::fabs(v.y - point.y) < 1.01f) height = v.z;
-    ASSERT_TRUE(Project(kEye, kTarget, Vector3{point.x, point.y, height}, &at));
+    ASSERT_TRUE(ProjectToScreen(kEye, kTarget, Vector3{point.x, point.y, height}, &at));
     EXPECT_TRUE(yellow.Contains(int(at.x), int(at.y))) << ToString(yellow) << " misses " << at.x << "," << at.y << " height " << height;
     EXPECT_LT(yellow.w, kScreenWidth / 2) << ToString(yellow);
     EXPECT_GT(Count(overlay, yellow, Yellowish), yellow.w * yellow.h / 5) << ToString(yellow);

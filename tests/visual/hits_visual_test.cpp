@@ -256,6 +256,81 @@ TEST_F(HitsVisualTest, AGrenadeThrowsTheSoldiersInReachApart) {
             << "pieces come down";
 }
 
+// A rocket comes down among wounded soldiers and a barrel. The blast falls
+// off with distance: it finishes the two close by and throws their pieces
+// up, only hurts the one a few metres off, and leaves the one beyond its
+// reach untouched.
+TEST_F(HitsVisualTest, ARocketFinishesTheNearAndSparesTheFar) {
+    World& w = *g_hits->level.world;
+    const Vector3 c{kSpot.x, kSpot.y + 30.0f, GroundAt(kSpot.x, kSpot.y + 30.0f)};
+    // Facing away from the impact, so no arm reaches over it.
+    Soldier* nearA = Stand(c.x + 1.0f, c.y, 0, 0.0f);
+    Soldier* nearB = Stand(c.x - 0.8f, c.y + 0.8f, 1, 2.356f);
+    Soldier* hurt = Stand(c.x, c.y - 3.0f, 1, -1.5708f);
+    Soldier* beyond = Stand(c.x + 8.0f, c.y + 3.0f, 0, 0.0f);
+    ASSERT_TRUE(nearA && nearB && hurt && beyond);
+    const Vector3 barrelAt{c.x - 2.0f, c.y - 1.5f, c.z};
+    GenericObject* barrel = w.CreateGenericObject(kBarrel, &barrelAt, 0.0f);
+    ASSERT_NE(barrel, nullptr);
+    barrel->kind = 2;
+    barrel->health = 1000.0f;
+    Step(1.0f);  // they land on their feet
+    const std::vector<Soldier*> all{nearA, nearB, hurt, beyond};
+    for (Soldier* s : all) {
+        ASSERT_GT(s->health, 0.0f);
+        s->health = 60.0f;  // wounded earlier in the fight
+    }
+    const WeaponType* launcher = WeaponTypeTable::Get(kWeaponRocketLauncher);
+    ASSERT_NE(launcher, nullptr);
+
+    const Vector3 eye{c.x + 2.0f, c.y - 11.0f, c.z + 6.0f};
+    const Vector3 target{c.x + 1.5f, c.y, c.z + 0.5f};
+    Draw(eye, target);
+    const Frame before = Grab("rocket_before");
+
+    // Straight down onto the ground between them.
+    const size_t lying = w.groundParts.size();
+    auto& flying = w.projectiles.GetProjectiles();
+    flying.emplace_back();
+    Projectile& rocket = flying.back();
+    rocket.type = kProjectileRocket;
+    rocket.damage = launcher->damage;
+    rocket.motion.previousPosition = Vector3{c.x, c.y, c.z + 3.0f};
+    rocket.motion.position = Vector3{c.x, c.y, c.z - 0.5f};
+    rocket.motion.direction = Vector3{0.0f, 0.0f, -1.0f};
+    rocket.motion.speed = 35.0f;
+    w.collision.UpdateProjectiles();
+    EXPECT_FALSE(rocket.alive) << "the rocket did not hit the ground";
+    flying.pop_back();
+
+    EXPECT_LE(nearA->health, 0.0f) << "a wounded soldier 1 from the blast lives";
+    EXPECT_LE(nearB->health, 0.0f) << "a wounded soldier 1.1 from the blast lives";
+    EXPECT_GT(hurt->health, 0.0f) << "3 away the blast is weaker";
+    EXPECT_LT(hurt->health, 60.0f) << "3 away the blast still hurts";
+    EXPECT_EQ(beyond->health, 60.0f) << "beyond the blast nothing is felt";
+    EXPECT_EQ(Bones(hurt), 11);
+    EXPECT_EQ(Bones(beyond), 11);
+    EXPECT_EQ(w.groundParts.size() - lying, 22u) << "the two dead come apart";
+    EXPECT_LT(barrel->health, 1000.0f);
+
+    Step(0.3f);
+    float highest = -1e9f;
+    for (size_t i = lying; i < w.groundParts.size(); ++i) highest = std::fmax(highest, w.groundParts[i]->body.position.z);
+    EXPECT_GT(highest, c.z + 1.0f) << "the blast threw the pieces up";
+    Draw(eye, target);
+    const Frame after = Grab("rocket_after");
+    EXPECT_GT(Changed(before, after, Rect{0, 0, kScreenWidth, kScreenHeight}), 1500);
+
+    Step(2.5f);
+    Draw(eye, target);
+    Grab("rocket_settled");
+    for (size_t i = lying; i < w.groundParts.size(); ++i) {
+        const Vector3 p = w.groundParts[i]->body.position;
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        EXPECT_LT(p.z, GroundAt(p.x, p.y) + 1.0f) << "pieces come down";
+    }
+}
+
 TEST_F(HitsVisualTest, AShotForearmComesOff) {
     World& w = *g_hits->level.world;
     const Vector3 c{kSpot.x + 30.0f, kSpot.y, GroundAt(kSpot.x + 30.0f, kSpot.y)};

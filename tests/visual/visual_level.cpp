@@ -1,5 +1,7 @@
 #include "visual/visual_level.h"
 
+#include <cmath>
+
 #include "core/math/random.h"
 #include "gfx/camera/spring_camera.h"
 #include "gfx/models/model_startup.h"
@@ -18,6 +20,30 @@ const float kAmbient[3] = {0.35f, 0.36f, 0.4f};
 constexpr float kFar = 12500.0f;
 
 }  // namespace
+
+bool ProjectToScreen(const Vector3& eye, const Vector3& target, const Vector3& p, Vector3* out) {
+    auto sub = [](const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto dot = [](const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto unit = [&](Vector3 v) {
+        const float l = std::sqrt(dot(v, v));
+        return Vector3{v.x / l, v.y / l, v.z / l};
+    };
+    auto cross = [](const Vector3& a, const Vector3& b) {
+        return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    const Vector3 forward = unit(sub(target, eye));
+    const Vector3 side = unit(cross(Vector3{0, 0, 1}, forward));
+    const Vector3 up = cross(forward, side);
+    const Vector3 d = sub(p, eye);
+    const float depth = dot(d, forward);
+    if (!(depth > 0.0f)) return false;
+    const float t = std::tan(3.14159265f / 8.0f);
+    const float aspect = float(kScreenWidth) / float(kScreenHeight);
+    out->x = kScreenWidth / 2.0f * (1.0f + dot(d, side) / depth / t / aspect);
+    out->y = kScreenHeight / 2.0f * (1.0f - dot(d, up) / depth / t);
+    out->z = depth;
+    return true;
+}
 
 // What the world renderer gives the terrain and the sky: its lighting
 // manager, noon and the viewer.
@@ -69,6 +95,8 @@ VisualLevel::~VisualLevel() {
 }
 
 void VisualLevel::BeginView(const Vector3& eye, const Vector3& target) {
+    this->eye = eye;
+    this->target = target;
     lender->viewer = eye;
     world->viewerPosition = eye;
     camera = std::make_unique<SpringCamera>(eye, target, Vector3{0, 0, 1});

@@ -18,6 +18,11 @@ class Sky;
 class NoonLender;
 class SpringCamera;
 
+// Where a world point lands on the screen for a camera at eye looking at
+// target (45-degree vertical field of view, z up): x, y in pixels, z the
+// depth; false behind the camera.
+bool ProjectToScreen(const Vector3& eye, const Vector3& target, const Vector3& p, Vector3* out);
+
 class VisualLevel {
 public:
     // seed: the random generator's, before the level loads.
@@ -31,6 +36,8 @@ public:
     // The camera at eye looking at target (far plane 12500), current until
     // the next view; the viewer there too, and the light of noon.
     void BeginView(const Vector3& eye, const Vector3& target);
+    // ProjectToScreen for the last view.
+    bool Project(const Vector3& p, Vector3* out) const { return ProjectToScreen(eye, target, p, out); }
     // Clears and draws the sky and the lit terrain (and its grass); leaves
     // no program or texture bound, blending off and the depth test on.
     void DrawSkyAndGround(bool grass = false);
@@ -51,4 +58,5 @@ private:
     std::unique_ptr<SpringCamera> camera;
     ShaderProgram lit, colour;
     bool loaded = false;
+    Vector3 eye{0, 0, 0}, target{0, 1, 0};
 };

@@ -14,6 +14,7 @@
 #include "world/generic_object.h"
 #include "world/grenade.h"
 #include "world/unit_type_tables.h"
+#include "world/vehicle.h"
 #include "world/vehicle_body.h"
 #include "world/weapon.h"
 
@@ -203,6 +204,26 @@ TEST_F(Explosions, VehiclePushGrowsWithDistance) {
         EXPECT_FLOAT_EQ(f.remaining, 0.00001f);
         EXPECT_TRUE(std::isfinite(f.valuePerSecond.x));
     }
+}
+
+// A blast reaches the jeeps its sphere touches: each is thrown from the
+// blast centre through its hull's centre; one out of reach is left alone.
+TEST_F(Explosions, BlastThrowsTheVehiclesInReach) {
+    if (!CopyTreeData({"models/vehicles"})) GTEST_SKIP() << "generated models missing (build the tools first)";
+    const Vector3 nearAt{3.0f, 0.0f, 0.0f}, farAt{0.0f, 30.0f, 0.0f};
+    Vehicle* close = world->CreateVehicle(0, &nearAt, 0.0f);
+    Vehicle* away = world->CreateVehicle(0, &farAt, 0.0f);
+    ASSERT_TRUE(close && away && close->HasModel());
+    OrientedBox hull;
+    ASSERT_TRUE(close->GetHullBox(&hull));
+    Blast(Vector3{0, 0, 0}, 100.0f);
+    ASSERT_EQ(close->body.timedForces.size(), 1u) << "the blast did not reach the jeep";
+    const TimedVehicleForce& f = close->body.timedForces.front();
+    const float d = Vector3Length(hull.centre);
+    EXPECT_NEAR(Vector3Length(f.value), 3.0f * d * close->body.mass, 1.0f) << "3 x distance x mass";
+    EXPECT_GT(f.value.x, 0.0f) << "away from the blast";
+    EXPECT_NEAR(f.value.x / Vector3Length(f.value), hull.centre.x / d, 1e-3f);
+    EXPECT_TRUE(away->body.timedForces.empty()) << "a jeep 30 away was pushed";
 }
 
 }  // namespace
