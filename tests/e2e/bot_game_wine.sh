@@ -9,7 +9,7 @@ source "$(dirname "$0")/e2e_lib.bash"
 source "$KORRIN_ROOT/tests/e2e/bot_game_steps.bash"
 
 # Game seconds before the time limit ends the game.
-LIMIT="${KORRIN_BOT_GAME_SECONDS:-40}"
+LIMIT="${KORRIN_BOT_GAME_SECONDS:-60}"
 
 command -v wine >/dev/null || e2e_fail "wine is not installed"
 command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
