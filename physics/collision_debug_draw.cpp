@@ -82,6 +82,17 @@ bool Corners(const CollisionMesh& mesh, size_t k, Vector3* a, Vector3* b, Vector
     return true;
 }
 
+// Moving bodies transform their triangles only as tests reach the leaves;
+// leaves already current are left alone (threads may read them).
+void LeavesUpToDate(CollisionInstance& instance, BoxNode* node) {
+    if (!node) return;
+    if (node->children.empty()) {
+        instance.TransformLeafGeometry(node);
+        return;
+    }
+    for (BoxNode* child : node->children) LeavesUpToDate(instance, child);
+}
+
 void BeginTriangleDrawing() {
     GfxSetWorldMatrix(kIdentity);
     GfxUnbindTexture(0);
@@ -140,6 +151,7 @@ void CollisionInstance::DrawSphere() {
 
 void CollisionInstance::DrawTriangles(bool showNormals) {
     if (!enabled) return;
+    LeavesUpToDate(*this, root);
     BeginTriangleDrawing();
     GfxSetCullMode(kCullBack);
     const float yellow[4] = {1.0f, 1.0f, 0.0f, 0.5f};
@@ -153,6 +165,7 @@ void CollisionInstance::DrawTriangles(bool showNormals) {
 
 void CollisionInstance::DrawLeafTriangles() {
     if (!enabled) return;
+    LeavesUpToDate(*this, root);
     BeginTriangleDrawing();
     GfxSetCullMode(kCullNone);
     DrawLeaves(mesh, root);

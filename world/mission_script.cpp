@@ -98,7 +98,10 @@ void MissionScript::Update(float dt) {
         default: break;
         }
         break;
-    case kGameTypeSlayer: UpdateSlayer(dt); break;
+    // A Flag game has no rules of its own to end it: it is played as a
+    // Slayer game, with respawns, to its time limit.
+    case kGameTypeSlayer:
+    case kGameTypeFlag: UpdateSlayer(dt); break;
     default: break;
     }
 }

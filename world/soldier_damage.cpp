@@ -68,7 +68,9 @@ void Soldier::UpdateHealthAndFlashes(float dt) {
         collision.UpdateBoundingSphere();
         collision.SyncWithNodes();
         collision.TransformRootBoxes();
-        collision.TransformAllGeometry();
+        // The triangles follow lazily: a test that reaches a leaf of a
+        // part's box tree transforms that leaf (the marks say what is
+        // current), and most frames no test gets below the root boxes.
     }
     Vector3 colour;
     GetSoldierTypeColour(&colour, type);

@@ -84,7 +84,7 @@ void World::GetSideColour(Vector3* out, int side) const {
 }
 
 void World::ResetScores() {
-    if (descriptor.gameType == kGameTypeSlayer) {
+    if (IsScoredGameType(descriptor.gameType)) {
         delete scores;
         scores = new ScoreRecord;
         const size_t n = sides.size();

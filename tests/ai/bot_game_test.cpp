@@ -11,10 +11,14 @@
 #include "ai/bot_squad.h"
 #include "bot_game_support.h"
 #include "world/soldier.h"
+#include "world/weapon.h"
 
 namespace {
 
-using BotGame = BotGameTest;
+class BotGame : public BotGameTest {
+protected:
+    int PlayToTheLimitAndCheck(const char* level, float limit);
+};
 
 // Living soldiers stand on the land (none walked off its edge).
 void ExpectOnTheLand(World& world, const char* level, float t) {
@@ -26,6 +30,50 @@ void ExpectOnTheLand(World& world, const char* level, float t) {
             << level << " at " << t << " s: a soldier of side " << s->side << " left the land at " << p.x << "," << p.y;
         EXPECT_GT(p.z, ground - 2.0f) << level << " at " << t << " s: a soldier fell through the ground";
     }
+}
+
+// Plays the game to its end and checks it: it ends at its time limit, most
+// bots walked off to fight, kills were made, and the score table's first
+// row holds a side with the best score. The kills made.
+int BotGame::PlayToTheLimitAndCheck(const char* level, float limit) {
+    World& world = *this->world;
+    std::vector<Vector3> start;
+    for (const Soldier* s : world.soldiers) start.push_back(s->motion.position);
+    std::vector<float> farthest(start.size(), 0.0f);
+
+    const float seconds = limit / 30.0f;
+    float played = 0.0f;
+    while (hud.mode == 0 && played < seconds + 10.0f) {
+        played += Play(10.0f);
+        ExpectOnTheLand(world, level, played);
+        for (size_t i = 0; i < start.size(); ++i) {
+            const Vector3& p = world.soldiers[i]->motion.position;
+            farthest[i] = std::max(farthest[i], std::hypot(p.x - start[i].x, p.y - start[i].y));
+        }
+    }
+    EXPECT_EQ(hud.mode, 4) << "the game did not end";
+    if (hud.mode != 4) return 0;
+    EXPECT_GE(world.gameClock, limit);
+    EXPECT_LT(world.gameClock, limit + 2.0f) << "it ended at the limit, not later";
+
+    const long walkers = std::count_if(farthest.begin(), farthest.end(), [](float d) { return d > 50.0f; });
+    EXPECT_GE(walkers, static_cast<long>(start.size() / 2));
+    const std::vector<SideTally> tally = Tally();
+    EXPECT_EQ(tally.size(), 2u);
+    int kills = 0, deaths = 0;
+    for (const SideTally& side : tally) {
+        kills += side.kills;
+        deaths += side.deaths;
+    }
+    EXPECT_GE(kills, 1) << "nobody killed anybody";
+    EXPECT_GE(deaths, kills) << "every kill is someone's death";
+
+    std::vector<int> ranking;
+    world.GetSideRanking(&ranking);
+    EXPECT_EQ(ranking.size(), tally.size());
+    if (ranking.empty()) return kills;
+    for (const SideTally& side : tally) EXPECT_GE(tally[static_cast<size_t>(ranking[0])].score, side.score);
+    return kills;
 }
 
 TEST_F(BotGame, SlayerGamesEndAtTheTimeLimitWithTheBestScoreWinning) {
@@ -40,48 +88,22 @@ TEST_F(BotGame, SlayerGamesEndAtTheTimeLimitWithTheBestScoreWinning) {
     for (const auto& g : games) {
         SCOPED_TRACE(g.level);
         if (!StartGame(g.level, kGameTypeSlayer, g.limit)) GTEST_SKIP() << skipReason;
-        std::vector<Vector3> start;
-        for (const Soldier* s : world->soldiers) start.push_back(s->motion.position);
-        std::vector<float> farthest(start.size(), 0.0f);
-
-        const float seconds = g.limit / 30.0f;
-        float played = 0.0f;
-        while (hud.mode == 0 && played < seconds + 10.0f) {
-            played += Play(10.0f);
-            ExpectOnTheLand(*world, g.level, played);
-            for (size_t i = 0; i < start.size(); ++i) {
-                const Vector3& p = world->soldiers[i]->motion.position;
-                farthest[i] = std::max(farthest[i], std::hypot(p.x - start[i].x, p.y - start[i].y));
-            }
-        }
-        ASSERT_EQ(hud.mode, 4) << "the game did not end";
-        EXPECT_GE(world->gameClock, g.limit);
-        EXPECT_LT(world->gameClock, g.limit + 2.0f) << "it ended at the limit, not later";
-
-        // The bots went out and fought: most walked off their starting
-        // places, and soldiers died by the others' hands.
-        const long walkers = std::count_if(farthest.begin(), farthest.end(), [](float d) { return d > 50.0f; });
-        EXPECT_GE(walkers, static_cast<long>(start.size() / 2));
-        const std::vector<SideTally> tally = Tally();
-        ASSERT_EQ(tally.size(), 2u);
-        int kills = 0, deaths = 0;
-        for (const SideTally& t : tally) {
-            kills += t.kills;
-            deaths += t.deaths;
-        }
-        EXPECT_GE(kills, 1) << "nobody killed anybody";
-        allKills += kills;
-        EXPECT_GE(deaths, kills) << "every kill is someone's death";
-
-        // The score table's first row is the winner: a side with the best score.
-        std::vector<int> ranking;
-        world->GetSideRanking(&ranking);
-        ASSERT_EQ(ranking.size(), 2u);
-        for (const SideTally& t : tally) EXPECT_GE(tally[static_cast<size_t>(ranking[0])].score, t.score);
+        allKills += PlayToTheLimitAndCheck(g.level, g.limit);
         TearDown();
         SetUp();
     }
     EXPECT_GE(allKills, 4) << "too quiet a battle";
+}
+
+TEST_F(BotGame, AFlagGameEndsAtItsTimeLimitWithAWinner) {
+    // The first level of the game's Flag list, with its limit.
+    const char* level = "data\\levels\\flag01.txt";
+    if (!StartGame(level, kGameTypeFlag, 9000.0f)) GTEST_SKIP() << skipReason;
+    // Both flags stand at their bases, one a side.
+    ASSERT_EQ(world->flags.size(), 2u);
+    EXPECT_NE(world->flags[0]->flagSide, world->flags[1]->flagSide);
+    ASSERT_NE(world->scores, nullptr) << "a Flag game keeps scores";
+    EXPECT_GE(PlayToTheLimitAndCheck(level, 9000.0f), 2) << "too quiet a battle";
 }
 
 TEST_F(BotGame, AWipedOutSideComesBackAndFightsOn) {

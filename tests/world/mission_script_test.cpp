@@ -410,29 +410,37 @@ protected:
     }
 };
 
-TEST_F(SlayerTest, AWipedOutSideComesBackOnceAfterTheSpawnInterval) {
-    link.living[0] = 0;
-    link.living[1] = 2;
-    Start(kGameTypeSlayer, 0);
-    ASSERT_EQ(script.GetPendingRespawns().size(), 1u);
-    EXPECT_EQ(hud.scoreTables, std::vector<float>{2.5f});
-    Run(2.9f);
-    EXPECT_EQ(script.GetPendingRespawns().size(), 1u);  // no second entry
-    EXPECT_TRUE(link.respawns.empty());
-    Run(0.2f);
-    ASSERT_EQ(link.respawns.size(), 1u);
-    EXPECT_EQ(link.respawns[0].side, 0);
-    EXPECT_EQ(link.respawns[0].type, 0);
-    EXPECT_EQ(link.respawns[0].position.x, 5.0f);
-    EXPECT_EQ(link.respawns[0].position.z, 7.0f);
-    EXPECT_TRUE(script.GetPendingRespawns().empty());
+// Slayer and Flag games run the same respawn and time-limit rules.
+const int kScoredGameTypes[] = {kGameTypeSlayer, kGameTypeFlag};
 
-    // The other side: queued without the score table.
-    link.living[1] = 0;
-    Run(kStep);
-    ASSERT_EQ(script.GetPendingRespawns().size(), 1u);
-    EXPECT_EQ(script.GetPendingRespawns().front().side, 1);
-    EXPECT_EQ(hud.scoreTables.size(), 1u);
+TEST_F(SlayerTest, AWipedOutSideComesBackOnceAfterTheSpawnInterval) {
+    for (int type : kScoredGameTypes) {
+        SCOPED_TRACE(type);
+        hud = FakeHud();
+        link = FakeLink();
+        link.living[0] = 0;
+        link.living[1] = 2;
+        Start(type, 0);
+        ASSERT_EQ(script.GetPendingRespawns().size(), 1u);
+        EXPECT_EQ(hud.scoreTables, std::vector<float>{2.5f});
+        Run(2.9f);
+        EXPECT_EQ(script.GetPendingRespawns().size(), 1u);  // no second entry
+        EXPECT_TRUE(link.respawns.empty());
+        Run(0.2f);
+        ASSERT_EQ(link.respawns.size(), 1u);
+        EXPECT_EQ(link.respawns[0].side, 0);
+        EXPECT_EQ(link.respawns[0].type, 0);
+        EXPECT_EQ(link.respawns[0].position.x, 5.0f);
+        EXPECT_EQ(link.respawns[0].position.z, 7.0f);
+        EXPECT_TRUE(script.GetPendingRespawns().empty());
+
+        // The other side: queued without the score table.
+        link.living[1] = 0;
+        Run(kStep);
+        ASSERT_EQ(script.GetPendingRespawns().size(), 1u);
+        EXPECT_EQ(script.GetPendingRespawns().front().side, 1);
+        EXPECT_EQ(hud.scoreTables.size(), 1u);
+    }
 }
 
 TEST_F(SlayerTest, WithoutSpawnRecordsAWipedOutSideWaits) {
@@ -445,32 +453,34 @@ TEST_F(SlayerTest, WithoutSpawnRecordsAWipedOutSideWaits) {
 }
 
 TEST_F(SlayerTest, TheGameEndsOnTheClockOrTheEndKey) {
-    Start(kGameTypeSlayer, 0);
-    world->gameClock = 8999.0f;
-    Run(kStep);
-    EXPECT_TRUE(hud.modes.empty());
-    world->gameClock = 9000.0f;
-    Run(kStep);
-    EXPECT_EQ(hud.modes, std::vector<int>{4});
-    Run(kStep);
-    EXPECT_EQ(hud.modes.size(), 1u);  // the HUD has left its playing mode
+    for (int type : kScoredGameTypes) {
+        SCOPED_TRACE(type);
+        hud = FakeHud();
+        link = FakeLink();
+        Start(type, 0);
+        world->gameClock = 8999.0f;
+        Run(kStep);
+        EXPECT_TRUE(hud.modes.empty());
+        world->gameClock = 9000.0f;
+        Run(kStep);
+        EXPECT_EQ(hud.modes, std::vector<int>{4});
+        Run(kStep);
+        EXPECT_EQ(hud.modes.size(), 1u);  // the HUD has left its playing mode
 
-    hud = FakeHud();
-    world->gameClock = 0.0f;
-    link.keysPressed.insert(kSlayerEndKey);
-    Run(kStep);
-    EXPECT_EQ(hud.modes, std::vector<int>{4});
+        hud = FakeHud();
+        world->gameClock = 0.0f;
+        link.keysPressed.insert(kSlayerEndKey);
+        Run(kStep);
+        EXPECT_EQ(hud.modes, std::vector<int>{4});
+    }
 }
 
-TEST_F(MissionScriptTest, FlagGamesAndUnknownMissionsRunNoRules) {
-    struct Case {
-        int type, mission;
-    } cases[] = {{kGameTypeFlag, 0}, {kGameTypeObjective, 4}, {kGameTypeObjective, -1}};
-    for (const Case& c : cases) {
+TEST_F(MissionScriptTest, UnknownMissionsRunNoRules) {
+    for (int mission : {4, -1}) {
         hud = FakeHud();
         link = FakeLink();
         link.living[0] = 0;
-        Start(c.type, c.mission);
+        Start(kGameTypeObjective, mission);
         Run(10.0f);
         EXPECT_EQ(script.GetStep(), 0);
         EXPECT_TRUE(hud.fades.empty());

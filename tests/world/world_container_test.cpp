@@ -264,6 +264,28 @@ TEST_F(WorldTest, WithoutAScoreRecordEverythingReadsEmpty) {
     EXPECT_EQ(colour.x + colour.y + colour.z, 3.0f);
 }
 
+TEST_F(WorldTest, SlayerAndFlagGamesKeepScoresTheCampaignItsKillCounter) {
+    const struct {
+        int gameType;
+        bool scores, campaignKills;
+    } cases[] = {{kGameTypeSlayer, true, false}, {kGameTypeFlag, true, false}, {kGameTypeObjective, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gameType);
+        world = std::make_unique<World>(nullptr);
+        world->descriptor.gameType = c.gameType;
+        ASSERT_TRUE(LoadText("Soldiers\ncnt: 2\nh\n0\t0\t(0,0,3)\t0\n1\t0\t(0,0,3)\t0\n"));
+        EXPECT_EQ(world->scores != nullptr, c.scores);
+        EXPECT_EQ(world->campaignKills != nullptr, c.campaignKills);
+        world->CountKill(1, nullptr);
+        world->CountDeath(0);
+        EXPECT_EQ(world->GetScore(1), c.scores ? 1 : 0);
+        std::vector<int> ranking;
+        world->GetSideRanking(&ranking);
+        ASSERT_EQ(ranking.size(), 2u);
+        EXPECT_EQ(ranking[0], c.scores ? 1 : 0);
+    }
+}
+
 TEST_F(WorldTest, ChangeFlagsAreSetByKindAndFlushedTogether) {
     const int kinds[] = {kChangedSoldiers, kChangedVehicles, kChangedWeapons, kChangedObjects, kChangedGrenades};
     for (int kind : kinds) {

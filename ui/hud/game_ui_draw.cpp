@@ -136,7 +136,7 @@ void CGameUI::RenderPlaying() {
         if (world) world->particles.RenderOverlayEmitters();
     }
     if (missions) missions->DrawSoldierCounter(1.0f);
-    if (world && world->descriptor.gameType == kGameTypeSlayer) DrawClock();
+    if (world && IsScoredGameType(world->descriptor.gameType)) DrawClock();
     if (missionComplete) DrawMissionComplete();
     DrawFade();
     regular->Render();

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A shorter Slayer game of bots on slayer01 with Korrin-D3D's game harness
+# under Wine and a virtual display, played to its end
+# (tests/e2e/bot_game_steps.bash). Screenshots under the build folder
+# (e2e_shots/bot_game_wine). The prefix's Documents link is pointed at a
+# scratch folder for the run and put back afterwards.
+set -uo pipefail
+source "$(dirname "$0")/e2e_lib.bash"
+source "$KORRIN_ROOT/tests/e2e/bot_game_steps.bash"
+
+# Game seconds before the time limit ends the game.
+LIMIT="${KORRIN_BOT_GAME_SECONDS:-60}"
+
+command -v wine >/dev/null || e2e_fail "wine is not installed"
+command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
+[ -d "$WINEPREFIX/drive_c" ] || e2e_fail "no Wine prefix at $WINEPREFIX (run scripts/setup)"
+
+e2e_build windows "$E2E_WINDOWS_BUILD" Korrin-D3D-game
+# The generated data (models, HUD images) comes from the Linux build.
+e2e_build linux "$E2E_LINUX_BUILD" korrin_hud_images_data
+e2e_make_scratch
+# The Direct3D program asks for a full-screen 1024x768 device, which Wine can
+# give only on a display of that size.
+e2e_start_display 1024x768x24
+
+user=$(id -un)
+docs="$WINEPREFIX/drive_c/users/$user/Documents"
+[ -L "$docs" ] || [ -d "$docs" ] || e2e_fail "no Documents folder in the prefix ($docs)"
+
+# Only one check at a time may move the prefix's Documents folder.
+exec 9>"$WINEPREFIX/.korrin-documents.lock"
+flock -w 300 9 || e2e_fail "the prefix's Documents folder stays locked"
+
+# A Wine server keeps the display it started on: a fresh one for this display.
+wine_reset
+saved="$docs.korrin-saved.$$"
+mv "$docs" "$saved" || e2e_fail "cannot move $docs aside"
+# Let this prefix's Wine processes end before the link is put back.
+e2e_on_cleanup "wine_reset; rm -f '$docs'; mv '$saved' '$docs'"
+mkdir -p "$E2E_SCRATCH/Documents"
+ln -s "$E2E_SCRATCH/Documents" "$docs" || e2e_fail "cannot link $docs"
+
+bot_game_session "$E2E_WINDOWS_BUILD/e2e_shots/bot_game_wine" "$LIMIT" \
+    wine "$E2E_WINDOWS_BUILD/tests/Korrin-D3D-game.exe"
+timeout 20 wineserver -w 2>/dev/null
+echo "ok: the bots played the Slayer game to its end under Wine with Direct3D ($BOT_GAME_RESULT), score table shown, a key leaves it, Alt+F4 exits with 0"
