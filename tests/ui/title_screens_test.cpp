@@ -2,9 +2,12 @@
 // and the title menu over its level: credits, options, the camera circling
 // the level's player soldier, the campaign and quitting.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "core/helpers/data_text.h"
 #include "core/input/typed_chars.h"
 #include "core/screens/screen_stack.h"
 #include "gfx/camera/spring_camera.h"
@@ -191,19 +194,30 @@ TEST_F(TitleTest, CameraCirclesThePlayerSoldierOrTheOrigin) {
         const char* name;
         const char* level;  // written over data/levels/title.txt; null keeps the shipped one
         bool soldier;
+        bool loads;
     };
+    static const char kRemove[] = "";  // the file taken away
     const Case cases[] = {
-        {"the shipped level's player soldier", nullptr, true},
-        {"a level without soldiers: the origin", "Terrain\ncnt: 1\nfilename\ndata\\models\\land\\greenvale.mbm\n", false},
+        {"the shipped level's player soldier", nullptr, true, true},
+        {"a level without soldiers: the origin", "Terrain\ncnt: 1\nfilename\ndata\\models\\land\\greenvale.mbm\n", false,
+         true},
+        {"a level cut short: a plain sky, the origin", "Soldiers\ncnt: 7\ntype\tside\n", false, false},
+        {"no level file: the same", kRemove, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ShutdownScreens();
-        if (c.level) {
+        if (c.level == kRemove) {
+            std::remove("data/levels/title.txt");
+        } else if (c.level) {
             std::ofstream out("data/levels/title.txt", std::ios::binary | std::ios::trunc);
             out << c.level;
         }
+        ClearDataProblems();
         CTitle* title = Open();
+        const std::vector<std::string> problems = RecentDataProblems();
+        const bool told = !problems.empty() && problems.back().find("title: data\\levels\\title.txt did not load") == 0;
+        EXPECT_EQ(!c.loads, told) << "a clear message when the level could not be used";
         // The soldier was dropped from 50 up and falls to the ground.
         for (int i = 0; i < 60; ++i) StepScreen(*title, 0.05f, i % 10 == 0);
         const Vector3 centre = title->OrbitCentre();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/debug/debug_states.h"
+#include "core/helpers/data_text.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/math/color.h"
@@ -29,6 +30,7 @@ constexpr float kFar = 12500.0f;
 constexpr float kPreDrawFar = 2500.0f;
 constexpr float kFieldOfView = 3.14159265358979f / 4.0f;
 const Vector3 kPlayerDrop{0.0f, 0.0f, 50.0f};
+const char* const kTitleLevel = "data\\levels\\title.txt";
 
 float ScreenWidth() {
     const Setup* setup = GfxGetSetup();
@@ -59,9 +61,12 @@ CTitle::CTitle() {
     g_GameCamera.Reset();
 
     scene = CreateTitleScene();
-    scene->LoadLevel("data\\levels\\title.txt");
-    // The soldier falls to the ground under the world's simulation.
-    scene->SetPlayerPosition(kPlayerDrop);
+    if (scene->LoadLevel(kTitleLevel)) {
+        // The soldier falls to the ground under the world's simulation.
+        scene->SetPlayerPosition(kPlayerDrop);
+    } else {
+        ReportDataProblem(std::string("title: ") + kTitleLevel + " did not load; the menu stands over a plain sky");
+    }
 
     optionsOpen = false;
     titleImage = std::make_unique<Texture>();
@@ -155,6 +160,8 @@ void CTitle::Render() {
     GfxSetProjectionMatrix(&projection);
     cameras.MakeCurrent(nullptr);
     scene->Render(projection);
+    SetFullScreenViewport();
+    GfxSetProjectionMatrix(&projection);
     cameras.MakeCurrent(nullptr);
     pages[page]->Render3D();
     SetFullScreenOrtho2D();
