@@ -201,7 +201,7 @@ TEST_F(TitleTest, CameraCirclesThePlayerSoldierOrTheOrigin) {
         {"the shipped level's player soldier", nullptr, true, true},
         {"a level without soldiers: the origin", "Terrain\ncnt: 1\nfilename\ndata\\models\\land\\greenvale.mbm\n", false,
          true},
-        {"a level cut short: a plain sky, the origin", "Soldiers\ncnt: 7\ntype\tside\n", false, false},
+        {"a file that is no level: a plain sky, the origin", "a note left here by mistake\n", false, false},
         {"no level file: the same", kRemove, false, false},
     };
     for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 #include "ui/screens/title.h"
 #include "ui/screens/title_intro.h"
 #include "visual/visual_env.h"
+#include "world/unit_type_tables.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ protected:
         m_savedHeight = GfxGetSetup()->height;
         GfxGetSetup()->width = kWidth;
         GfxGetSetup()->height = kHeight;
+        // The title level's soldier needs the table the program loads at
+        // start-up.
+        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
     }
     void TearDown() override {
         ShutdownScreens();
@@ -51,19 +55,23 @@ protected:
         GfxGetSetup()->width = m_savedWidth;
         GfxGetSetup()->height = m_savedHeight;
         g_Profiles.clear();
+        SoldierTypeTable::Clear();
         SetUserFolderOverride("");
         VisualTest::TearDown();
     }
 
     // Draws the screen into a 1024 x 768 picture and saves it.
+    // As the game's loop does, the screen's own passes into its render
+    // textures come first, before the frame (here the picture) begins: a
+    // target's end binds the window again.
     void Draw(CScreen& screen, const std::string& name) {
+        SetMenuAlpha(1.0f);
+        screen.PreRender();
         RenderTexture target;
         ASSERT_TRUE(target.Create(kTarget, kTarget, false, true));
         ASSERT_TRUE(target.Begin(false, 0.1f, 100.0f, nullptr, kCubeFacePosX));
         SetOrtho2D(0, 0, kTarget, kTarget);
         GfxClear(Packed(0, 0, 0), true, true, true, 0);
-        SetMenuAlpha(1.0f);
-        screen.PreRender();
         screen.Render();
         m_frame = GrabTarget(kWidth, kHeight, name);
         target.End();
