@@ -4,6 +4,7 @@
 
 #include "core/screens/screen_stack.h"
 #include "gfx/models/model_startup.h"
+#include "physics/collision_debug_draw.h"
 #include "physics/collision_pools.h"
 #include "support/source_tree.h"
 #include "ui/menu/menu.h"
@@ -66,6 +67,9 @@ void LevelScreensTest::SetUp() {
 void LevelScreensTest::TearDown() {
     // The screens (and the worlds they hold) go before the pools.
     ShutdownScreens();
+    // The debug drawing's sphere model goes with the cache, as at the
+    // program's shutdown: a later test's drawing must not find it stale.
+    ReleaseCollisionDrawResources();
     ClearModelCache();
     DestroyCollisionPools();
     m_cwd.reset();
