@@ -13,7 +13,7 @@
 #include "core/sys/system_info.h"
 #include "gfx/renderer.h"
 #include "platform/window.h"
-#include "ui/screens/start_screen.h"
+#include "ui/screens/title_intro.h"
 
 namespace {
 
@@ -63,9 +63,7 @@ void StartUp(PlatformWindow* window) {
     InputInitMouse(window, setup.fullScreen);
 
     LoadStartupData();
-    // The intro and title are not started yet: under Wine the Direct3D
-    // program does not show the console over them (being looked into).
-    PushScreen(g_firstScreenFactory ? g_firstScreenFactory() : new CStartScreen());
+    PushScreen(g_firstScreenFactory ? g_firstScreenFactory() : new CTitleIntro());
     PlatformShowCursor(false);
 }
 

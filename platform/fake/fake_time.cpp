@@ -3,7 +3,9 @@
 #include "platform/fake/fake_time.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "platform/time.h"
 
@@ -16,6 +18,18 @@ std::atomic<std::int64_t> g_sleepAdvance{0};
 std::atomic<int> g_sleepCount{0};
 std::mutex g_hookMutex;
 std::function<void(unsigned, int)> g_sleepHook;  // guarded by g_hookMutex
+// The thread whose sleeps the clock counts; guarded by g_hookMutex. Unset
+// until the first reset: then every thread's sleeps count.
+std::thread::id g_clockThread;
+bool g_clockThreadSet = false;
+
+// Whether a sleep of this thread belongs to the test clock. The game's worker
+// threads (visibility, renderer pools) sleep for real beside a test's clock:
+// counted, they would spin, run the clock on and call the test's hook.
+bool SleepsOnTestClock() {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    return !g_clockThreadSet || g_clockThread == std::this_thread::get_id();
+}
 
 }  // namespace
 
@@ -27,6 +41,8 @@ void FakeClockReset() {
     g_sleepCount = 0;
     std::lock_guard<std::mutex> lock(g_hookMutex);
     g_sleepHook = nullptr;
+    g_clockThread = std::this_thread::get_id();
+    g_clockThreadSet = true;
 }
 
 void FakeClockSetFrequency(std::int64_t ticksPerSecond) {
@@ -58,6 +74,11 @@ std::uint32_t PlatformTimeGetTime() {
 }
 
 void PlatformSleep(unsigned ms) {
+    if (!SleepsOnTestClock()) {
+        if (ms == 0) std::this_thread::yield();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
     g_counter += static_cast<std::int64_t>(ms) * g_frequency.load() / 1000 + g_sleepAdvance.load();
     const int count = ++g_sleepCount;
     std::function<void(unsigned, int)> hook;

@@ -6,7 +6,8 @@
 #include <functional>
 
 // Frequency 10 MHz, counter 0, millisecond base 0, no sleep advance, no hook,
-// sleep count 0.
+// sleep count 0. From then on only the calling thread's sleeps are counted
+// and move the clock; other threads sleep for real.
 void FakeClockReset();
 
 void FakeClockSetFrequency(std::int64_t ticksPerSecond);

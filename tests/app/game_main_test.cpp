@@ -1,18 +1,42 @@
 // The whole entry point against the fake platform and the null renderer:
 // start-up, the ways the program ends, and the shutdown order.
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app_fixture.h"
+#include "core/helpers/data_text.h"
+#include "core/screens/screen_stack.h"
 #include "core/sys/system_info.h"
+#include "support/source_tree.h"
 
 namespace {
 
+// The program as it starts for a player: in a scratch copy of the game's
+// data (the game writes its caches beside data\ and rewrites its menus),
+// so the intro and the title find their levels, models and menus. One copy
+// serves the whole suite: the caches the first start builds, later starts
+// reuse.
 class GameMainTest : public AppTest {
 protected:
+    static void SetUpTestSuite() {
+        s_game = std::make_unique<ScratchDir>();
+        std::filesystem::copy(std::filesystem::path(SourceTreeRoot()) / "data",
+                              std::filesystem::path(s_game->Path()) / "data", std::filesystem::copy_options::recursive);
+    }
+    static void TearDownTestSuite() {
+        s_game.reset();
+    }
     void SetUp() override {
         AppTest::SetUp();
+        m_cwd = std::make_unique<ScopedWorkingDir>(s_game->Path());
         // Every pass of the loop lets 10 ms go by, so frames run.
         FakeClockSetSleepAdvanceTicks(100000);
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        m_cwd.reset();
     }
 
     // Runs GameMain; after `frames` sleeps of the loop, `action` runs once.
@@ -29,7 +53,12 @@ protected:
     }
 
     static std::string WholeFile(const std::string& path) { return ReadWholeFile(path); }
+
+    static std::unique_ptr<ScratchDir> s_game;
+    std::unique_ptr<ScopedWorkingDir> m_cwd;
 };
+
+std::unique_ptr<ScratchDir> GameMainTest::s_game;
 
 TEST_F(GameMainTest, RunsUntilAltF4ThenShutsDownWithCodeZero) {
     const int code = Run(5, [] { FakeWindowPostAltF4(); });
@@ -68,6 +97,34 @@ TEST_F(GameMainTest, RunsUntilAltF4ThenShutsDownWithCodeZero) {
     ASSERT_EQ(settings.size(), 52u);
     EXPECT_EQ(settings.substr(0, 4), std::string("\x09\x00\x34\x00", 4));
     EXPECT_TRUE(PlatformFileExists(HistoryFile()));
+}
+
+TEST_F(GameMainTest, StartsWithTheIntroEvenWithoutTheTitleLevel) {
+    struct Case {
+        const char* name;
+        bool removeTitleLevel;
+    };
+    for (const Case& c : {Case{"the shipped data", false}, Case{"no title level", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.removeTitleLevel) std::filesystem::rename("data/levels/title.txt", "data/levels/title.away");
+        ClearDataProblems();
+        std::string screen;
+        EXPECT_EQ(Run(5, [&] {
+                      screen = GetCurrentScreenName();
+                      FakeWindowPostAltF4();
+                  }),
+                  0);
+        EXPECT_EQ("CTitleIntro", screen);
+        EXPECT_GE(NullGetPresentCount(), 4) << "frames are shown";
+        const std::vector<std::string> problems = RecentDataProblems();
+        const bool told = std::any_of(problems.begin(), problems.end(), [](const std::string& line) {
+            return line.find("title: data\\levels\\title.txt did not load") == 0;
+        });
+        EXPECT_EQ(c.removeTitleLevel, told);
+        if (c.removeTitleLevel) std::filesystem::rename("data/levels/title.away", "data/levels/title.txt");
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(GameMainTest, ShutdownReleasesInOrder) {

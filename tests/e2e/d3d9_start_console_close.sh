@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Korrin-D3D.exe on the Direct3D 9 back end, under Wine and a virtual
 # display of the game's resolution (the device is full-screen 1024 x 768):
-# it starts (a capability warning box, should one appear, is answered),
-# draws its cursor, opens the debug console on F8 and closes on Alt+F4
-# with exit code 0, leaving its per-user files in a scratch folder.
+# it starts on the intro (a capability warning box, should one appear, is
+# answered), Escape skips the intro to the title menu, it draws its cursor,
+# opens the debug console on F8 and closes on Alt+F4 with exit code 0,
+# leaving its per-user files in a scratch folder.
 #
 # The run uses a private Wine prefix inside the scratch folder, made with
 # HOME pointing at the scratch folder, so the per-user folder lands there;
@@ -33,6 +34,10 @@ user_folder="$HOME/Tarvels"
 # mean_brightness FILE W H X Y: the mean of a region, 0..1.
 mean_brightness() {
     convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
+}
+# max_brightness FILE W H X Y: the brightest pixel of a region, 0..1.
+max_brightness() {
+    convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace Gray -format '%[fx:maxima]' info: 2>/dev/null
 }
 # brighter A B: exit 0 when A > B.
 brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
@@ -65,34 +70,52 @@ kill -0 "$E2E_PID" 2>/dev/null || {
 xdotool windowfocus "$id" 2>/dev/null
 sleep 0.5
 
-# The cursor sprite sits at the game's cursor position, the top-left corner
-# until the mouse moves; the rest of the title screen is black.
+# The intro plays first; Escape skips it a phase at a time, until the
+# title menu's sky shows (the intro's pictures are black at the top). The
+# title menu ignores further presses.
+for _ in $(seq 1 10); do
+    xdotool keydown Escape sleep 0.3 keyup Escape
+    sleep 1.5
+    import -window root "$E2E_SCRATCH/before.png" || e2e_fail "no screenshot"
+    brighter "$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 40)" 0.05 && break
+done
+sleep 1
+kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "ended while skipping the intro"
+
+# The title menu: its sky fills the top of the screen and the cursor
+# sprite sits at the game's cursor position, the top-left corner until the
+# mouse moves.
 import -window root "$E2E_SCRATCH/before.png" || e2e_fail "no screenshot"
-cursor=$(mean_brightness "$E2E_SCRATCH/before.png" 24 24 0 0)
-pane=$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 40)
-[ -n "$cursor" ] && [ -n "$pane" ] || e2e_fail "cannot measure the screenshot"
-brighter "$cursor" 0.02 || e2e_fail "no cursor drawn at the top-left corner (mean $cursor)"
-brighter 0.01 "$pane" || e2e_fail "the screen is not black before F8 (mean $pane)"
-echo "cursor drawn (corner mean $cursor)"
+cursor=$(max_brightness "$E2E_SCRATCH/before.png" 24 24 0 0)
+sky=$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 40)
+[ -n "$cursor" ] && [ -n "$sky" ] || e2e_fail "cannot measure the screenshot"
+# The white crosshair outshines the dark sky of the corner.
+brighter "$cursor" 0.8 || e2e_fail "no cursor drawn at the top-left corner (brightest $cursor)"
+brighter "$sky" 0.05 || e2e_fail "no title menu behind the intro (top mean $sky)"
+echo "title menu and cursor drawn (corner brightest $cursor, sky $sky)"
 
 # F8, held for a few polled frames but less than the console's 0.25 s
 # toggle time (a longer hold closes it again), opens the pane at the top.
 # A slow frame (a loaded machine) can miss a short press: press again, only
 # while nothing opened.
+# The console's translucent dark pane darkens the sky behind it; the
+# lower screen is not darkened (it changes only a little as the camera
+# circles the title's level).
+below_before=$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 600)
+dimmed=$(awk -v s="$sky" 'BEGIN { print s * 0.85 }')
 for attempt in 1 2 3 4; do
-    xdotool keydown F8
-    sleep 0.15
-    xdotool keyup F8
+    xdotool keydown F8 sleep 0.12 keyup F8
     sleep 1.5
     import -window root "$E2E_SCRATCH/console.png" || e2e_fail "no screenshot"
     pane=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 40)
-    brighter "$pane" 0.03 && break
+    brighter "$dimmed" "$pane" && break
     echo "no console after F8 press $attempt"
 done
-below=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 560)
-brighter "$pane" 0.03 || e2e_fail "no console pane after F8 (mean $pane)"
-brighter 0.01 "$below" || e2e_fail "the lower screen is not black (mean $below)"
-echo "console open (pane mean $pane)"
+below=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 600)
+brighter "$dimmed" "$pane" || e2e_fail "no console pane after F8 (mean $pane, sky $sky)"
+awk -v a="$below" -v b="$below_before" 'BEGIN { d = a - b; exit !(d < 0.1 && d > -0.1) }' ||
+    e2e_fail "the lower screen changed (mean $below, before $below_before)"
+echo "console open (pane mean $pane, sky $sky)"
 
 e2e_send_alt_f4 "$id"
 e2e_wait_exit 30 || {

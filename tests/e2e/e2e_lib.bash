@@ -147,7 +147,17 @@ e2e_run_and_close() {
     geometry=$(e2e_window_geometry "$id")
     [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ] ||
         e2e_fail "$name: window geometry is $geometry, not $E2E_EXPECT_GEOMETRY"
-    # Let a few frames run before closing.
+    # Let a few frames run before closing: the first screen loads the title
+    # level before its first frame, and a key sent to a window that is not
+    # running its frames yet can be lost (the Direct3D program under Wine).
+    local i
+    for ((i = 0; i < 30; i++)); do
+        import -window root "$E2E_SCRATCH/$name-frame.png" 2>/dev/null &&
+            timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" lit "$E2E_SCRATCH/$name-frame.png" \
+                2>/dev/null && break
+        kill -0 "$E2E_PID" 2>/dev/null || break
+        sleep 1
+    done
     sleep 1
     kill -0 "$E2E_PID" 2>/dev/null || {
         cat "$E2E_SCRATCH/$name.log" >&2

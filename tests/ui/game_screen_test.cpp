@@ -3,16 +3,10 @@
 // screen keeps running.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "core/screens/screen_stack.h"
 #include "screens_test_support.h"
-#include "gfx/models/model.h"
-#include "gfx/models/model_startup.h"
-#include "physics/collision_pools.h"
-#include "support/scratch_dir.h"
-#include "support/source_tree.h"
 #include "ui/screens/game.h"
 #include "world/game_camera.h"
 
@@ -20,31 +14,7 @@ namespace {
 
 constexpr int kKeyEscape = 1;
 
-// The game writes its caches under gen\ beside data\: a scratch copy of
-// the data keeps those writes away from other tests loading the same
-// levels at the same time.
-class GameScreenTest : public ScreensTest {
-protected:
-    void SetUp() override {
-        ScreensTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(SourceTreeRoot()) / "data",
-                              std::filesystem::path(m_scratch.Path()) / "data", std::filesystem::copy_options::recursive);
-        m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
-        // What the program's start-up makes before any level loads: without
-        // the pools a terrain is built from nothing when no cache exists.
-        CreateModelNodePool();
-        CreateCollisionPools();
-    }
-    void TearDown() override {
-        ClearModelCache();
-        DestroyCollisionPools();
-        m_cwd.reset();
-        ScreensTest::TearDown();
-    }
-
-    ScratchDir m_scratch;
-    std::unique_ptr<ScopedWorkingDir> m_cwd;
-};
+using GameScreenTest = LevelScreensTest;
 
 TEST_F(GameScreenTest, DescriptorChoosesTheLevelAndGame) {
     struct Case {

@@ -3,6 +3,7 @@
 // joystick modes, the defaults, the look settings, and what reaches the
 // profile.
 #include "core/profiles/profile_controls.h"
+#include "core/profiles/profiles.h"
 #include "gfx/renderer.h"
 #include "options_test_support.h"
 #include "platform/fake/fake_input.h"
@@ -340,6 +341,42 @@ TEST_F(ControlsPageTest, WithoutAProfileOnlyTheGlobalControlsChange) {
     EXPECT_EQ(before.mouseSensitivity, after.mouseSensitivity);
     EXPECT_EQ(before.invertY, after.invertY);
     for (const auto& entry : before.bindings) EXPECT_TRUE(SameBinding(entry.second, after.bindings.at(entry.first)));
+}
+
+// The whole way of a new key: captured on the controls page, it moves the
+// player at once; the profiles are written when the campaign closes, and
+// after a restart choosing the profile brings the key back.
+TEST_F(ControlsPageTest, ACapturedKeyWorksInPlayAndSurvivesARestart) {
+    OpenControls();
+    constexpr int kJump = 1;
+    ClickWidget(*m_options, kJump + kRebindToAction);
+    TapKey(*m_options, kKeyG);
+    ASSERT_EQ(kKeyG, Global(kJump).code2);
+    ClickWidget(*m_options, 1);  // back to the main page
+    Settle(*m_options);
+
+    const auto pressG = [] {
+        SetKey(kKeyG, true);
+        Frame();
+        const bool jumps = g_ControlBindings.IsActionPressed(kJump) && g_ControlBindings.IsActionDown(kJump);
+        SetKey(kKeyG, false);
+        Frame();
+        return jumps;
+    };
+    EXPECT_TRUE(pressG()) << "G jumps in play";
+
+    ASSERT_TRUE(SaveProfiles());
+    m_options.reset();
+    g_Profiles.clear();
+    g_ControlBindings.ResetToDefaults();
+    EXPECT_FALSE(pressG()) << "the defaults do not jump on G";
+
+    LoadProfiles();
+    ASSERT_EQ(1u, g_Profiles.size());
+    EXPECT_EQ("Ann", g_Profiles[0].name);
+    LoadProfileControls(g_Profiles[0], &g_ControlBindings);
+    EXPECT_TRUE(pressG()) << "G jumps again after the restart";
+    EXPECT_EQ(kKeyG, Global(kJump).code2);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "screens_test_support.h"
 
+#include <filesystem>
+
 #include "core/screens/screen_stack.h"
+#include "gfx/models/model_startup.h"
+#include "physics/collision_debug_draw.h"
+#include "physics/collision_pools.h"
+#include "support/source_tree.h"
 #include "ui/menu/menu.h"
 
 void ScreensTest::SetUp() {
@@ -47,4 +53,25 @@ void ScreensTest::TapScreenKey(CScreen& screen, int dik) {
 
 void ScreensTest::AddProfiles(int count) {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(AddProfile(std::string(1, static_cast<char>('A' + i))));
+}
+
+void LevelScreensTest::SetUp() {
+    ScreensTest::SetUp();
+    std::filesystem::copy(std::filesystem::path(SourceTreeRoot()) / "data",
+                          std::filesystem::path(m_scratch.Path()) / "data", std::filesystem::copy_options::recursive);
+    m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
+    CreateModelNodePool();
+    CreateCollisionPools();
+}
+
+void LevelScreensTest::TearDown() {
+    // The screens (and the worlds they hold) go before the pools.
+    ShutdownScreens();
+    // The debug drawing's sphere model goes with the cache, as at the
+    // program's shutdown: a later test's drawing must not find it stale.
+    ReleaseCollisionDrawResources();
+    ClearModelCache();
+    DestroyCollisionPools();
+    m_cwd.reset();
+    ScreensTest::TearDown();
 }

@@ -3,10 +3,12 @@
 // (scratch per-user folder, defaults, no profiles) with the screen stack
 // emptied before and after, and helpers that drive one screen a frame at
 // a time with real clicks on its widgets.
+#include <memory>
 #include <string>
 
 #include "core/screens/screen.h"
 #include "options_test_support.h"
+#include "support/scratch_dir.h"
 
 class Menu;
 
@@ -28,4 +30,19 @@ protected:
     static void TapScreenKey(CScreen& screen, int dik);
     // Profiles named after the letters, with the default controls.
     static void AddProfiles(int count);
+};
+
+// The screens that load levels, in a scratch copy of the data: the game
+// writes its caches under gen\ beside data\, and the copy keeps those
+// writes away from other tests loading the same levels at the same time.
+// The model-node and collision pools exist, as after the program's
+// start-up (without them a terrain is built from nothing when no cache
+// exists).
+class LevelScreensTest : public ScreensTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ScratchDir m_scratch;
+    std::unique_ptr<ScopedWorkingDir> m_cwd;
 };

@@ -1,9 +1,13 @@
 // The intro's timed curves and timeline, skipping it a phase at a time,
-// and the title menu: credits, options, the circling camera, the campaign
-// and quitting.
+// and the title menu over its level: credits, options, the camera circling
+// the level's player soldier, the campaign and quitting.
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "core/helpers/data_text.h"
 #include "core/input/typed_chars.h"
 #include "core/screens/screen_stack.h"
 #include "gfx/camera/spring_camera.h"
@@ -11,6 +15,7 @@
 #include "ui/menu/menu.h"
 #include "ui/screens/title.h"
 #include "ui/screens/title_intro.h"
+#include "world/game_camera.h"
 
 namespace {
 
@@ -70,7 +75,7 @@ TEST(IntroCurvesTest, ColourMixesByteWise) {
     for (const Case& c : cases) EXPECT_EQ(c.want, LerpPackedColour(c.a, c.b, c.t)) << std::hex << c.a << " " << c.b;
 }
 
-using TitleIntroTest = ScreensTest;
+using TitleIntroTest = LevelScreensTest;
 
 TEST_F(TitleIntroTest, WithoutInputItRunsTenThenSixteenSeconds) {
     auto* intro = new CTitleIntro();
@@ -139,7 +144,7 @@ TEST_F(TitleIntroTest, HeldKeyDoesNotSkipTwice) {
     SetKey(kDikSpace, false);
 }
 
-class TitleTest : public ScreensTest {
+class TitleTest : public LevelScreensTest {
 protected:
     CTitle* Open() {
         auto* title = new CTitle();
@@ -184,18 +189,60 @@ TEST_F(TitleTest, OptionsReplayTheMenuOpening) {
     EXPECT_EQ("CTitle", GetCurrentScreenName());
 }
 
-TEST_F(TitleTest, CameraCirclesTheOrigin) {
-    CTitle* title = Open();
-    const float before = title->GetOrbitAngle();
-    StepScreen(*title, 0.5f);
-    const float angle = title->GetOrbitAngle();
-    EXPECT_NEAR(before + 0.3f, angle, 1e-5f);
-    const auto* camera = static_cast<const SpringCamera*>(title->GetCameras().GetCamera(0));
-    // Without a player soldier the camera circles the origin.
-    EXPECT_NEAR(4.2f * std::cos(angle), camera->GetPositionGoal().x, 1e-4f);
-    EXPECT_NEAR(4.2f * std::sin(angle), camera->GetPositionGoal().y, 1e-4f);
-    EXPECT_NEAR(0.8f, camera->GetPositionGoal().z, 1e-4f);
-    EXPECT_NEAR(1.45f, camera->GetTargetGoal().z, 1e-4f);
+TEST_F(TitleTest, CameraCirclesThePlayerSoldierOrTheOrigin) {
+    struct Case {
+        const char* name;
+        const char* level;  // written over data/levels/title.txt; null keeps the shipped one
+        bool soldier;
+        bool loads;
+    };
+    static const char kRemove[] = "";  // the file taken away
+    const Case cases[] = {
+        {"the shipped level's player soldier", nullptr, true, true},
+        {"a level without soldiers: the origin", "Terrain\ncnt: 1\nfilename\ndata\\models\\land\\greenvale.mbm\n", false,
+         true},
+        {"a file that is no level: a plain sky, the origin", "a note left here by mistake\n", false, false},
+        {"no level file: the same", kRemove, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShutdownScreens();
+        if (c.level == kRemove) {
+            std::remove("data/levels/title.txt");
+        } else if (c.level) {
+            std::ofstream out("data/levels/title.txt", std::ios::binary | std::ios::trunc);
+            out << c.level;
+        }
+        ClearDataProblems();
+        CTitle* title = Open();
+        const std::vector<std::string> problems = RecentDataProblems();
+        const bool told = !problems.empty() && problems.back().find("title: data\\levels\\title.txt did not load") == 0;
+        EXPECT_EQ(!c.loads, told) << "a clear message when the level could not be used";
+        // The soldier was dropped from 50 up and falls to the ground.
+        for (int i = 0; i < 60; ++i) StepScreen(*title, 0.05f, i % 10 == 0);
+        const Vector3 centre = title->OrbitCentre();
+        if (c.soldier) {
+            EXPECT_LT(centre.z, 40.0f) << "the soldier fell";
+            EXPECT_GT(centre.z, -40.0f) << "and stands on the ground";
+        } else {
+            EXPECT_EQ(0.0f, centre.x);
+            EXPECT_EQ(0.0f, centre.y);
+            EXPECT_EQ(0.0f, centre.z);
+        }
+        const float before = title->GetOrbitAngle();
+        StepScreen(*title, 0.5f, true);
+        const float angle = title->GetOrbitAngle();
+        EXPECT_NEAR(before + 0.3f, angle, 1e-4f);
+        const Vector3 p = title->OrbitCentre();
+        const auto* camera = static_cast<const SpringCamera*>(title->GetCameras().GetCamera(0));
+        EXPECT_NEAR(p.x + 4.2f * std::cos(angle), camera->GetPositionGoal().x, 1e-3f);
+        EXPECT_NEAR(p.y + 4.2f * std::sin(angle), camera->GetPositionGoal().y, 1e-3f);
+        EXPECT_NEAR(p.z + 0.8f, camera->GetPositionGoal().z, 1e-3f);
+        EXPECT_NEAR(p.z + 1.45f, camera->GetTargetGoal().z, 1e-3f);
+        EXPECT_EQ(&title->GetCameras(), g_GameCamera.cameras) << "the game camera has the title's pair";
+    }
+    ShutdownScreens();
+    EXPECT_EQ(nullptr, g_GameCamera.cameras) << "no stale camera pair";
 }
 
 TEST_F(TitleTest, CampaignAndQuit) {

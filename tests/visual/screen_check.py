@@ -75,8 +75,9 @@ def luma(p):
 
 
 def bright(p):
-    # The crosshair is white; the console's text is light grey or yellow.
-    return luma(p) > 170
+    # The crosshair is white: light in every channel, unlike the sand, grass
+    # and sky of a level drawn behind it.
+    return luma(p) > 170 and min(p) > 160
 
 
 def lit(p):
@@ -102,8 +103,12 @@ def caret_like(p):
 
 
 def pane_like(p):
-    # Dark and blue-tinted (the shade differs between builds), not black.
-    return 12 <= p[2] <= 120 and p[2] >= p[0] + 5 and luma(p) < 110
+    # Dark and blue-tinted (the shade differs between builds), not black;
+    # over a level's sky the half-transparent pane is a dimmer, still
+    # plainly blue sky.
+    if 12 <= p[2] <= 120 and p[2] >= p[0] + 5 and luma(p) < 110:
+        return True
+    return p[2] >= p[0] + 20 and p[2] >= p[1] + 10 and luma(p) < 170
 
 
 def check_crosshair(img, box):

@@ -2,7 +2,8 @@
 # tests/e2e/e2e_lib.bash (which gives the display, the scratch folder, the
 # program's process and the cleanup).
 #
-# One session: the crosshair cursor follows relative mouse motion, F8 opens
+# One session: once the intro plays, Escape skips it to the title menu, the
+# crosshair cursor follows relative mouse motion, F8 opens
 # the debug console, a typed "help" shows on its input line and, after
 # Return, prints its text into the console's log; Alt+F4 ends the program
 # with exit code 0. Screenshots are checked by region and colour with
@@ -32,6 +33,11 @@ screen_shot() {
 # screen_check ARGS...: runs the checker, time-bounded.
 screen_check() {
     timeout 60 /usr/bin/python3 "$SCREEN_CHECK" "$@"
+}
+
+# screen_check_title lit|title SHOT: the intro's or the title menu's checks.
+screen_check_title() {
+    timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" "$@" 2>/dev/null
 }
 
 # Holds a key the game polls once a frame for a few frames, but less than
@@ -67,23 +73,48 @@ screen_session() {
     xdotool windowfocus "$id" 2>/dev/null
     sleep 0.3
 
+    # The intro plays once its first frames are drawn (the title level
+    # loads before it, slowly on a cold cache); a key pressed before then
+    # reaches no screen. Escape (the pause action) then skips it a phase at
+    # a time until the title menu shows over its level. A slow frame can
+    # miss a press: press again, only while the title is not there.
+    for i in $(seq 1 60); do
+        screen_check_title lit "$(screen_shot "$name-intro")" && break
+        kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: ended during the intro"
+        sleep 1
+    done
+    # The window was focused while the program was still loading; focused
+    # again now that it runs, the keyboard can be acquired.
+    xdotool windowfocus "$id" 2>/dev/null
+    sleep 0.5
+    for i in 1 2 3 4 5 6; do
+        xdotool keydown Escape sleep 0.15 keyup Escape
+        sleep 1.5
+        screen_check_title title "$(screen_shot "$name-title")" && break
+        kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$name: ended while skipping the intro"
+    done
+    screen_check_title title "$(screen_shot "$name-title")" || screen_failed "$name: no title menu after skipping the intro"
+    sleep 1
+
     # The cursor: pushed into the top-left corner, then moved by known
-    # amounts; the game's cursor follows the mouse's motion.
+    # amounts; the game's cursor follows the mouse's motion. Both points lie
+    # on the red of the title menu's Quit button (CTitle.txt: (0.38, 0.80),
+    # 240 x 36), beside its text, where nothing else bright is drawn.
     for i in 1 2 3 4 5 6; do
         xdotool mousemove_relative -- -300 -300
         sleep 0.05
     done
     sleep 0.3
-    xdotool mousemove_relative 300 450
+    xdotool mousemove_relative 422 632
     sleep 0.6
     shot=$(screen_shot "$name-cursor1")
-    screen_check cursor "$shot" 300 450 >/dev/null || screen_failed "$name: cursor after moving to (300, 450)"
-    xdotool mousemove_relative -- 200 -100
+    screen_check cursor "$shot" 422 632 >/dev/null || screen_failed "$name: cursor after moving to (422, 632)"
+    xdotool mousemove_relative -- 172 0
     sleep 0.6
     shot=$(screen_shot "$name-cursor2")
-    screen_check cursor "$shot" 500 350 >/dev/null || screen_failed "$name: cursor after moving on to (500, 350)"
+    screen_check cursor "$shot" 594 632 >/dev/null || screen_failed "$name: cursor after moving on to (594, 632)"
     # Nothing left behind where it was.
-    screen_check no-cursor "$shot" 300 450 || screen_failed "$name: the cursor left a copy at (300, 450)"
+    screen_check no-cursor "$shot" 422 632 || screen_failed "$name: the cursor left a copy at (422, 632)"
     screen_check no-console "$shot" || screen_failed "$name: a console before F8"
 
     # F8 opens the console. A slow frame (a loaded machine) can miss a

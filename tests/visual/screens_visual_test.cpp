@@ -20,6 +20,9 @@
 #include "ui/screens/title_intro.h"
 #include "visual/screen_frame.h"
 #include "visual/visual_env.h"
+#include "physics/collision_pools.h"
+#include "gfx/models/model.h"
+#include "world/unit_type_tables.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ bool IsDarkRed(const Rgb& p) { return p.r > 90 && p.r > p.g + 50 && p.r > p.b + 
 bool IsRed(const Rgb& p) { return p.r > p.g + 40 && p.r > p.b + 30; }
 bool IsBlue(const Rgb& p) { return p.b > p.r + 30 && p.b > p.g + 20; }
 bool NotBlack(const Rgb& p) { return Luma(p) > 30; }
+bool IsGreen(const Rgb& p) { return p.g > p.r + 20 && p.g > p.b + 20; }
 
 Rect RectOf(const Widget& w) { return Rect{int(w.GetX()), int(w.GetY()), int(w.GetWidth()), int(w.GetHeight())}; }
 
@@ -44,6 +48,11 @@ protected:
         m_savedHeight = GfxGetSetup()->height;
         GfxGetSetup()->width = kWidth;
         GfxGetSetup()->height = kHeight;
+        // The title level's ground and soldier need what the program makes
+        // at start-up: the collision pools and the unit tables.
+        CreateCollisionPools();
+        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
+        WeaponTypeTable::Load("data\\stats\\weapons.txt");
     }
     void TearDown() override {
         ShutdownScreens();
@@ -51,6 +60,10 @@ protected:
         GfxGetSetup()->width = m_savedWidth;
         GfxGetSetup()->height = m_savedHeight;
         g_Profiles.clear();
+        ClearModelCache();
+        DestroyCollisionPools();
+        SoldierTypeTable::Clear();
+        WeaponTypeTable::Clear();
         SetUserFolderOverride("");
         VisualTest::TearDown();
     }
@@ -98,6 +111,9 @@ TEST_F(ScreensVisualTest, TitleMenu) {
     // (512, 154).
     EXPECT_GT(Count(m_frame, Rect{272, 100, 480, 110}, IsLight), 4000) << "the title letters";
     EXPECT_GT(Count(m_frame, Rect{250, 90, 524, 130}, IsDarkRed), 400) << "their border";
+    // The whole frame holds the level: sky above, grassy ground below.
+    EXPECT_GT(Share(m_frame, Rect{0, 0, 1024, 90}, IsBlue), 0.5) << "the sky";
+    EXPECT_GT(Share(m_frame, Rect{0, 660, 1024, 100}, IsGreen), 0.3) << "the ground";
     for (int id : {2, 3, 4, 5}) {
         const Rect r = RectOf(*title->GetPageMenu(CTitle::kPageTitle)->GetWidget(id));
         EXPECT_GT(Share(m_frame, r, IsRed), 0.25) << "button " << id;

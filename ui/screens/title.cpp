@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/debug/debug_states.h"
+#include "core/helpers/data_text.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/math/color.h"
@@ -15,6 +16,7 @@
 #include "ui/menu/menu.h"
 #include "ui/screens/campaign.h"
 #include "ui/screens/title_scene.h"
+#include "world/game_camera.h"
 
 namespace {
 
@@ -23,7 +25,12 @@ enum TitleId { kIdBack = 1, kIdCampaign = 2, kIdCredits = 3, kIdQuit = 4, kIdOpt
 constexpr int kKeyEscape = 1;
 constexpr float kOrbitRadius = 4.2f;
 constexpr float kOrbitSpeed = 0.6f;  // radians a second
+constexpr float kNear = 1.0f;
+constexpr float kFar = 12500.0f;
+constexpr float kPreDrawFar = 2500.0f;
+constexpr float kFieldOfView = 3.14159265358979f / 4.0f;
 const Vector3 kPlayerDrop{0.0f, 0.0f, 50.0f};
+const char* const kTitleLevel = "data\\levels\\title.txt";
 
 float ScreenWidth() {
     const Setup* setup = GfxGetSetup();
@@ -51,18 +58,26 @@ CTitle::CTitle() {
     camera->SetUp(Vector3{0.0f, 0.0f, 1.0f}, true);
     orbitAngle = 0.0f;
     cameras.MakeCurrent(nullptr);
+    g_GameCamera.Reset();
 
     scene = CreateTitleScene();
-    scene->LoadLevel("data\\levels\\title.txt");
-    scene->SetPlayerPosition(kPlayerDrop);
+    if (scene->LoadLevel(kTitleLevel)) {
+        // The soldier falls to the ground under the world's simulation.
+        scene->SetPlayerPosition(kPlayerDrop);
+    } else {
+        ReportDataProblem(std::string("title: ") + kTitleLevel + " did not load; the menu stands over a plain sky");
+    }
 
     optionsOpen = false;
     titleImage = std::make_unique<Texture>();
     titleImage->LoadImage("data\\menu\\Tarvels.png");
+    g_GameCamera.SetCameras(&cameras);
 }
 
 CTitle::~CTitle() {
     for (auto& menu : pages) menu.reset();
+    // A screen made after this one may have given the game camera its own pair.
+    if (g_GameCamera.cameras == &cameras) g_GameCamera.SetCameras(nullptr);
     scene.reset();
 }
 
@@ -128,15 +143,26 @@ void CTitle::Update(float dt) {
 }
 
 void CTitle::PreRender() {
+    const float w = ScreenWidth(), h = ScreenHeight();
+    if (w <= 0.0f || h <= 0.0f) return;
+    SetPerspective(0, 0, static_cast<int>(w), static_cast<int>(h), kNear, kPreDrawFar);
     cameras.MakeCurrent(nullptr);
     scene->PreRender();
 }
 
 void CTitle::Render() {
     const float w = ScreenWidth(), h = ScreenHeight();
-    SetPerspective(0, 0, static_cast<int>(w), static_cast<int>(h), 1.0f, 12500.0f);
+    if (w <= 0.0f || h <= 0.0f) return;
+    // The game screen's projection.
+    Matrix4 projection;
+    BuildPerspectiveMatrix(&projection, kFieldOfView, h / w, kNear, kFar);
+    SetFullScreenViewport();
+    GfxSetProjectionMatrix(&projection);
     cameras.MakeCurrent(nullptr);
-    scene->Render();
+    scene->Render(projection);
+    SetFullScreenViewport();
+    GfxSetProjectionMatrix(&projection);
+    cameras.MakeCurrent(nullptr);
     pages[page]->Render3D();
     SetFullScreenOrtho2D();
     if (!DebugStateOn(DebugState::DrawUi)) return;

@@ -34,11 +34,10 @@ public:
     Menu* GetPageMenu(int index) const;
     const CameraPair& GetCameras() const { return cameras; }
     OptionsMenu& GetOptions() { return optionsPages; }
-
-private:
     // The point the camera circles: the player soldier, else the origin.
     Vector3 OrbitCentre() const;
 
+private:
     std::unique_ptr<Menu> pages[2];
     CameraPair cameras;
     OptionsMenu optionsPages;

@@ -1,9 +1,8 @@
 #pragma once
 // What the title screen needs of the level that runs behind its menu: the
 // world (data\levels\title.txt with its player soldier), its renderer and
-// its music channel. The world container and its renderer provide it;
-// until they exist a stand-in (title_scene_standin.cpp) plays the music and
-// paints a sky behind the menu.
+// its music, kept behind this small interface so the title screen's code
+// stays free of the world's headers.
 #include <memory>
 #include <string>
 
@@ -20,11 +19,11 @@ public:
     virtual void SetPlayerPosition(const Vector3& position) = 0;
     // World::Update and WorldRenderer::Update.
     virtual void Update(float dt) = 0;
-    // WorldRenderer::PreRender (the current camera is the title's).
+    // WorldRenderer::PreRender, in the current projection and camera.
     virtual void PreRender() = 0;
-    // Frustum slot 0 with near 2 and far 12500, then the scene, in the
-    // current projection and camera.
-    virtual void Render() = 0;
+    // Frustum slot 0 of the projection (far 12500, 2 behind the eye), then
+    // the scene, in that projection and the current camera.
+    virtual void Render(const Matrix4& projection) = 0;
     // Shaders, pools and options again after a display change.
     virtual void OnDisplayChanged() = 0;
     // World::PlayMusic and World::StopMusic.

@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""Pixel checks on screenshots of the walk from the intro into a mission
+(tests/e2e/campaign_linux.sh), on a 1024 x 768 window at the top-left of
+the screen:
+
+  campaign_check.py lit SHOT          a picture is drawn: not a black screen
+  campaign_check.py title SHOT        the title menu over its level: a scene with
+                                      many colours behind the light button texts
+  campaign_check.py changed A B       the picture changed clearly between A and B
+  campaign_check.py name SHOT         typed text shows in the new-profile name box
+  campaign_check.py dialogue SHOT     the mission's dialogue box: a dark grey
+                                      panel at the top centre with text on it
+
+Exit status 0 when the check holds, 1 with a message on stderr when not.
+"""
+import sys
+
+from game_check import Image, fail, white
+
+W, H = 1024, 768
+
+
+def luma(p):
+    return (299 * p[0] + 587 * p[1] + 114 * p[2]) // 1000
+
+
+def check_lit(img):
+    pixels = img.region(0, 0, W, H)[::5]
+    lit = sum(1 for p in pixels if luma(p) > 40)
+    if lit < len(pixels) * 0.02:
+        fail(f"the screen is black: {lit} of {len(pixels)} sampled pixels lit")
+
+
+def check_title(img):
+    # The level behind the menu: the top of the screen is sky and land,
+    # not one flat colour.
+    colours = len(set(img.region(0, 0, W, H // 3)[::7]))
+    if colours < 40:
+        fail(f"no level behind the title menu: {colours} colours in the top third")
+    # The Campaign button's text (CTitle.txt: (0.38, 0.56), 240 x 36).
+    x0, y0 = int(0.38 * W), int(0.56 * H)
+    text = sum(1 for p in img.region(x0, y0, x0 + 240, y0 + 36) if luma(p) > 170)
+    if text < 40:
+        fail(f"no Campaign button text: {text} light pixels")
+
+
+def check_changed(a, b):
+    pa, pb = a.region(0, 0, W, H)[::3], b.region(0, 0, W, H)[::3]
+    differ = sum(1 for p, q in zip(pa, pb) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
+    if differ < len(pa) * 0.03:
+        fail(f"the picture did not change: {differ} of {len(pa)} sampled pixels differ")
+
+
+def check_name(img):
+    # Profile_template.txt: text box 201 at (0.30, 0.42), 410 x 32.
+    x0, y0 = int(0.30 * W), int(0.42 * H)
+    text = sum(1 for p in img.region(x0, y0, x0 + 410, y0 + 32) if luma(p) > 150)
+    if text < 30:
+        fail(f"no typed name in the name box: {text} light pixels")
+
+
+def check_dialogue(img):
+    # CGameUI_Regular.txt: the dialogue anchor at (0.50, 0.12); the panel is
+    # 450 x 128, grey 0x32 at alpha 220 over the scene.
+    cx, cy = int(0.50 * W), int(0.12 * H)
+    box = (cx - 200, cy - 50, cx + 220, cy + 50)
+    pixels = img.region(*box)
+    grey = sum(1 for p in pixels if max(p) - min(p) <= 24 and 25 <= luma(p) <= 90)
+    if grey < len(pixels) * 0.45:
+        fail(f"no dialogue panel at the top centre: {grey} of {len(pixels)} pixels are its grey")
+    text = sum(1 for p in pixels if white(p))
+    if text < 40:
+        fail(f"no dialogue text on the panel: {text} white pixels")
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    checks = {"lit": check_lit, "title": check_title, "changed": check_changed, "name": check_name,
+              "dialogue": check_dialogue}
+    if argv[1] not in checks:
+        print(f"unknown check {argv[1]}", file=sys.stderr)
+        return 2
+    checks[argv[1]](*[Image(p) for p in argv[2:]])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
