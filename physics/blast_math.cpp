@@ -22,8 +22,3 @@ Vector3 BlastPush(const Vector3& centre, float radius, const Vector3& point) {
     else lifted = Vector3{lifted.x / length, lifted.y / length, lifted.z / length};
     return Vector3{lifted.x * depth, lifted.y * depth, lifted.z * depth};
 }
-
-Vector3 ReflectVector(const Vector3& v, const Vector3& n) {
-    const float twice = 2.0f * Vector3Dot(v, n);
-    return Vector3{v.x - twice * n.x, v.y - twice * n.y, v.z - twice * n.z};
-}

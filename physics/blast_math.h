@@ -18,6 +18,3 @@ float BlastFalloff(float distance, float radius);
 // (0, 0, 1) before normalising, scaled by how deep the point lies inside the
 // radius (0 outside).
 Vector3 BlastPush(const Vector3& centre, float radius, const Vector3& point);
-
-// v reflected about the unit normal n: v - 2 (v . n) n.
-Vector3 ReflectVector(const Vector3& v, const Vector3& n);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/synth/synth_sounds.h"
+#include "core/math/reflect.h"
 #include "core/math/random.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
@@ -241,7 +242,8 @@ void CollisionManager::BounceProjectileOnTerrain(Projectile* p, const HitRecord&
     m.position = Vector3{hit.point.x, hit.point.y, hit.point.z + 0.0001f};
     m.previousPosition = hit.point;
     if (m.restitution * m.speed > 9.8f * dt) {
-        Vector3 v = ReflectVector(FlightVelocity(*p), hit.normal);
+        Vector3 v;
+    Vector3Reflect(&v, FlightVelocity(*p), hit.normal);
         v = Vector3{v.x * m.restitution, v.y * m.restitution, v.z * m.restitution};
         const float speed = Vector3Length(v);
         if (speed > 0.0f) {

@@ -2,6 +2,7 @@
 // table that need nothing of the collision manager.
 #include "physics/projectile_hits.h"
 
+#include "core/math/reflect.h"
 #include "core/math/vector.h"
 #include "gfx/models/model.h"
 #include "physics/blast_math.h"
@@ -79,7 +80,8 @@ void ProjectileImpact(Projectile* p, World* world, const HitRecord& hit, void*, 
 
 void BounceProjectile(Projectile* p, void*, const HitRecord& hit) {
     ProjectileMotion& m = p->motion;
-    Vector3 v = ReflectVector(FlightVelocity(*p), hit.normal);
+    Vector3 v;
+    Vector3Reflect(&v, FlightVelocity(*p), hit.normal);
     v = Vector3{v.x * m.restitution, v.y * m.restitution, v.z * m.restitution};
     m.speed = Vector3Length(v);
     if (m.speed > 0.0f) m.direction = Vector3{v.x / m.speed, v.y / m.speed, v.z / m.speed};

@@ -17,6 +17,7 @@
 class CollisionBody;
 class CollisionInstance;
 class CriticalSection;
+class Soldier;
 class LightingManager;
 class Model;
 class ModelNode;
@@ -134,6 +135,8 @@ public:
     virtual float TakeCameraShake() { return 0.0f; }
     // The local player's position and collision radius; false without one.
     virtual bool GetLocalPlayerSphere(Vector3* position, float* radius) { return false; }
+    // Where the shooter's current weapon fires from; false when it has none.
+    virtual bool GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) { return false; }
     // The renderer drawing this world (null when it goes away).
     virtual void SetWorldRenderer(WorldRenderer* renderer) {}
 

@@ -224,6 +224,7 @@ public:
     void GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) override;
     void GatherWaterQuads(std::vector<SceneWaterQuad>& out) override;
     void GatherProjectiles(std::vector<SceneProjectile>& out) override;
+    bool GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) override;
     ParticleManager* GetParticleManager() override { return &particles; }
     void DrawGlobalModel() override;
     void SetWorldRenderer(WorldRenderer* attached) override { renderer = attached; }

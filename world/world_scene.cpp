@@ -6,6 +6,7 @@
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
 #include "world/grenade.h"
+#include "world/soldier.h"
 #include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world.h"
@@ -161,3 +162,5 @@ void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>
         }
     }
 }
+
+bool World::GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) { return shooter->GetMuzzlePoint(out); }

@@ -1,3 +1,4 @@
+#include "core/math/reflect.h"
 #include "core/math/vector.h"
 
 #include <cmath>
@@ -65,4 +66,10 @@ bool Vector3Equals(const Vector3& a, const Vector3& b, float epsilon) {
     if (!(std::fabs(a.y - b.y) <= epsilon)) return false;
     if (!(std::fabs(a.z - b.z) <= epsilon)) return false;
     return true;
+}
+
+Vector3* Vector3Reflect(Vector3* out, const Vector3& v, const Vector3& n) {
+    const float twice = 2.0f * Vector3Dot(v, n);
+    *out = Vector3{v.x - twice * n.x, v.y - twice * n.y, v.z - twice * n.z};
+    return out;
 }

@@ -107,6 +107,19 @@ int D3d9StencilBits(uint32_t format) {
     }
 }
 
+bool IsAlphaFormat(uint32_t format) {
+    switch (format) {
+    case kD3dFmtA8R8G8B8: case kD3dFmtA1R5G5B5: case kD3dFmtA4R4G4B4: case kD3dFmtA8: case kD3dFmtA8R3G3B2:
+    case kD3dFmtA2B10G10R10: case kD3dFmtA8B8G8R8: case kD3dFmtA2R10G10B10: case kD3dFmtA16B16G16R16:
+    case kD3dFmtA8P8: case kD3dFmtA8L8: case kD3dFmtA4L4: case kD3dFmtA2W10V10U10: case kD3dFmtA16B16G16R16F:
+    case kD3dFmtA32B32G32R32F: case kD3dFmtDxt1: case kD3dFmtDxt2: case kD3dFmtDxt3: case kD3dFmtDxt4:
+    case kD3dFmtDxt5: case kD3dFmtMet1:
+        return true;
+    default:
+        return false;
+    }
+}
+
 uint32_t D3d9LoadFormat(TextureKind kind, bool colour32, uint32_t fileFormat, const D3d9FormatTest& supported) {
     switch (kind) {
     case kTextureAsFile: return fileFormat;

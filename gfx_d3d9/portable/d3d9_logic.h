@@ -182,6 +182,8 @@ uint32_t D3d9ChooseBackBufferFormat(bool colour32, uint32_t previous, const D3d9
 uint32_t D3d9ChooseDepthFormat(bool* stencilWanted, const D3d9FormatTest& usable);
 // Stencil bits of a depth-stencil format (0 for others).
 int D3d9StencilBits(uint32_t format);
+// Formats that carry an alpha channel (the compressed ones count).
+bool IsAlphaFormat(uint32_t format);
 
 // The format a file of that kind is loaded into (kind 1: the file's own);
 // kinds outside 1..4 leave the choice to the loader (kD3dFmtUnknown).

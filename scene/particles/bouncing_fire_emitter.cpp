@@ -6,6 +6,7 @@
 #include "scene/particles/particle_batch.h"
 #include "scene/particles/particle_manager.h"
 #include "scene/particles/particle_step.h"
+#include "core/math/reflect.h"
 #include "scene/particles/particle_world.h"
 
 namespace {
@@ -45,10 +46,8 @@ void BouncingFireEmitter::Update(float dt) {
     HitRecord hit;
     if (Vector3Length(moved) > 0.00001f && manager &&
         IntersectWorldTerrain(manager->world, LineSegment{previous, position}, &hit)) {
-        const float twiceDot = 2.0f * Vector3Dot(velocity, hit.normal);
-        velocity = Vector3{(velocity.x - twiceDot * hit.normal.x) * kBounceKeeps,
-                           (velocity.y - twiceDot * hit.normal.y) * kBounceKeeps,
-                           (velocity.z - twiceDot * hit.normal.z) * kBounceKeeps};
+        Vector3Reflect(&velocity, velocity, hit.normal);
+        velocity = Vector3{velocity.x * kBounceKeeps, velocity.y * kBounceKeeps, velocity.z * kBounceKeeps};
     }
     AgeFlames(dt, 1.0f, 0.5f, 0.5f, -0.1f, 0.0f);
     timer += dt;

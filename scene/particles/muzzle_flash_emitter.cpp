@@ -5,6 +5,7 @@
 #include "scene/particles/particle_pool.h"
 #include "scene/particles/particle_step.h"
 #include "scene/particles/particle_visibility.h"
+#include "scene/particles/particle_manager.h"
 #include "scene/particles/particle_world.h"
 
 namespace {
@@ -68,7 +69,7 @@ void MuzzleFlashEmitter::Release() {
 
 void MuzzleFlashEmitter::Update(float dt) {
     Vector3 muzzle;
-    if (shooter && GetShooterMuzzlePoint(shooter, &muzzle)) position = muzzle;
+    if (manager && GetShooterMuzzlePoint(manager->world, shooter, &muzzle)) position = muzzle;
     for (size_t i = 0; i < live.size();) {
         Particle* streak = live[i];
         streak->life -= dt;

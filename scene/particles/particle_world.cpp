@@ -14,3 +14,7 @@ bool IntersectWorldTerrain(SceneWorld* world, const LineSegment& segment, HitRec
     if (!terrain) return false;
     return IntersectSegmentTerrain(segment, terrain->segmentCollision, hit, 0);
 }
+
+bool GetShooterMuzzlePoint(SceneWorld* world, Soldier* shooter, Vector3* out) {
+    return world && shooter && world->GetShooterMuzzlePoint(shooter, out);
+}

@@ -14,4 +14,4 @@ VisibilityUpdater* GetWorldVisibility(SceneWorld* world);
 // The first terrain hit along the segment (mode 0): point and normal.
 bool IntersectWorldTerrain(SceneWorld* world, const LineSegment& segment, HitRecord* hit);
 // Where the shooter's current weapon fires from; false when it has none.
-bool GetShooterMuzzlePoint(Soldier* shooter, Vector3* out);
+bool GetShooterMuzzlePoint(SceneWorld* world, Soldier* shooter, Vector3* out);

@@ -614,3 +614,16 @@ TEST(D3d9Shaders, CompilerMessagesThatMeanFailure) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.error, D3d9CompilerMessagesReportError(c.messages)) << c.messages;
 }
+
+TEST(D3d9Formats, AlphaFormatsAreThoseWithAnAlphaChannel) {
+    const uint32_t alpha[] = {kD3dFmtA8R8G8B8, kD3dFmtA1R5G5B5, kD3dFmtA4R4G4B4, kD3dFmtA8, kD3dFmtA8R3G3B2,
+                              kD3dFmtA2B10G10R10, kD3dFmtA8B8G8R8, kD3dFmtA2R10G10B10, kD3dFmtA16B16G16R16,
+                              kD3dFmtA8P8, kD3dFmtA8L8, kD3dFmtA4L4, kD3dFmtA2W10V10U10, kD3dFmtA16B16G16R16F,
+                              kD3dFmtA32B32G32R32F, kD3dFmtDxt1, kD3dFmtDxt2, kD3dFmtDxt3, kD3dFmtDxt4,
+                              kD3dFmtDxt5, kD3dFmtMet1};
+    const uint32_t opaque[] = {kD3dFmtUnknown, kD3dFmtR8G8B8, kD3dFmtX8R8G8B8, kD3dFmtR5G6B5, kD3dFmtX1R5G5B5,
+                               kD3dFmtX4R4G4B4, kD3dFmtX8B8G8R8, kD3dFmtP8, kD3dFmtL8, kD3dFmtD24S8,
+                               kD3dFmtR32F, kD3dFmtG16R16F, kD3dFmtV8U8};
+    for (uint32_t f : alpha) EXPECT_TRUE(IsAlphaFormat(f)) << f;
+    for (uint32_t f : opaque) EXPECT_FALSE(IsAlphaFormat(f)) << f;
+}

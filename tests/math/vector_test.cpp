@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/math/reflect.h"
 #include "core/math/vector.h"
 #include "math_expect.h"
 
@@ -89,4 +90,25 @@ TEST(Vector3, EqualsIsInclusiveAtEpsilon) {
     EXPECT_FALSE(Vector3Equals(V(1, 2, 3), V(1, 2, 3.75f), 0.5f));
     EXPECT_TRUE(Vector3Equals(V(1, 2, 3), V(1, 2, 3), 0.0f));
     EXPECT_FALSE(Vector3Equals(V(NAN, 0, 0), V(NAN, 0, 0), 1.0f));
+}
+
+TEST(Vector3, ReflectTable) {
+    struct Case {
+        Vector3 v, n, out;
+    };
+    const Case cases[] = {
+        {V(1, 0, -1), V(0, 0, 1), V(1, 0, 1)},
+        {V(0, 0, -3), V(0, 0, 1), V(0, 0, 3)},
+        {V(2, 5, 0), V(-1, 0, 0), V(-2, 5, 0)},
+        {V(1, 1, 0), V(0, 0, 1), V(1, 1, 0)},  // along the surface: unchanged
+    };
+    for (const Case& c : cases) {
+        Vector3 out;
+        EXPECT_EQ(Vector3Reflect(&out, c.v, c.n), &out);
+        EXPECT_TRUE(Near3(out, c.out, 1e-6f));
+    }
+    // out may be the input.
+    Vector3 v = V(3, -1, -2);
+    Vector3Reflect(&v, v, V(0, 0, 1));
+    EXPECT_TRUE(Near3(v, V(3, -1, 2), 0));
 }

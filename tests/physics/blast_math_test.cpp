@@ -69,17 +69,4 @@ TEST(BlastMath, PushIsRelativeToTheCentre) {
     EXPECT_TRUE(Near(BlastPush(V(10, 10, 5), 4.0f, V(11, 10, 5)), BlastPush(V(0, 0, 0), 4.0f, V(1, 0, 0))));
 }
 
-TEST(BlastMath, ReflectTable) {
-    struct Case {
-        Vector3 v, n, out;
-    };
-    const Case cases[] = {
-        {V(1, 0, -1), V(0, 0, 1), V(1, 0, 1)},
-        {V(0, 0, -3), V(0, 0, 1), V(0, 0, 3)},
-        {V(2, 5, 0), V(-1, 0, 0), V(-2, 5, 0)},
-        {V(1, 1, 0), V(0, 0, 1), V(1, 1, 0)},  // along the surface: unchanged
-    };
-    for (const Case& c : cases) EXPECT_TRUE(Near(ReflectVector(c.v, c.n), c.out));
-}
-
 }  // namespace

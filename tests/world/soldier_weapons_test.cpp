@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "core/math/vector.h"
 #include "gfx/models/model_node.h"
+#include "scene/particles/emitters.h"
 #include "soldier_fixture.h"
 #include "world/grenade.h"
 #include "world/projectile.h"
@@ -70,6 +72,38 @@ TEST_F(SoldierTest, FireSpendsARoundAndSpawnsItsShotInTheUpdate) {
     soldier->Update(0.6f);
     soldier->animation.Update(0.5f);
     EXPECT_FALSE(soldier->animation.IsPlaying("fire"));
+}
+
+// The shot's muzzle flash follows the shooter's weapon, not the place the
+// shot left from.
+TEST_F(SoldierTest, TheMuzzleFlashFollowsTheShootersWeapon) {
+    if (!m_haveModels) GTEST_SKIP() << "firing needs the right forearm";
+    Soldier* soldier = Add(Vector3{0, 0, 0});
+    soldier->GetCurrentWeapon()->clip = 5;
+    soldier->Update(0.0f);
+    ASSERT_TRUE(soldier->Fire());
+    soldier->Update(0.01f);
+    const auto& entries = world->projectiles.GetMuzzleEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    MuzzleFlashEmitter* flash = entries.front().emitter;
+    ASSERT_NE(flash, nullptr);
+    // Wherever the flash was left, its update puts it back at the muzzle.
+    Vector3 muzzle;
+    ASSERT_TRUE(soldier->GetMuzzlePoint(&muzzle));
+    flash->position = Vector3{muzzle.x + 40.0f, muzzle.y - 25.0f, muzzle.z + 9.0f};
+    flash->Update(0.0f);
+    EXPECT_NEAR(flash->position.x, muzzle.x, 1e-4f);
+    EXPECT_NEAR(flash->position.y, muzzle.y, 1e-4f);
+    EXPECT_NEAR(flash->position.z, muzzle.z, 1e-4f);
+
+    // Without a weapon the flash stays where it is.
+    const Vector3 still{0.0f, 0.0f, 0.0f};
+    soldier->DropCurrentWeapon(&still);
+    ASSERT_EQ(soldier->GetCurrentWeapon(), nullptr);
+    const Vector3 left{muzzle.x + 40.0f, muzzle.y, muzzle.z};
+    flash->position = left;
+    flash->Update(0.0f);
+    EXPECT_EQ(flash->position.x, left.x);
 }
 
 // A weapon faster than the frame fires all its overdue rounds in one call;
