@@ -37,7 +37,7 @@ void LoadStartupData() {
     CreateModelNodePool();
     CreateCollisionPools();
     LoadVoiceBanks();
-    LoadTreeTemplate();
+    RequestTreeTemplate();
     SoldierTypeTable::Load("data\\stats\\soldiers.txt");
     WeaponTypeTable::Load("data\\stats\\weapons.txt");
     GrenadeTypeTable::Load("data\\stats\\grenades.txt");

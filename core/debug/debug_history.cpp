@@ -16,11 +16,23 @@ const char* const kLineBreak = "\r\n";
 const char* const kLineBreak = "\n";
 #endif
 
+// Far beyond the lines written back; a larger file is not a history.
+constexpr size_t kMaxHistoryFileBytes = size_t(1) << 20;
+
 }  // namespace
 
 void DebugPane::ReadHistory() {
-    // Text mode: a line break written on Windows reads the same everywhere.
-    SplitString(ReadFileToString(m_historyPath, false), m_history, "\n");
+    m_history.clear();
+    std::string text;
+    if (ReadFileLimited(m_historyPath, kMaxHistoryFileBytes, &text) == FileReadResult::kTooLarge)
+        AddLogLine("The command history file is too large; it was not read.", LightRed());
+    std::vector<std::string> lines;
+    SplitString(text, lines, "\n");
+    for (std::string& line : lines) {
+        // Carriage returns end a line written on Windows; none can be typed.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) m_history.push_back(std::move(line));
+    }
     m_historyIndex = static_cast<int>(m_history.size());
 }
 

@@ -213,7 +213,9 @@ std::unique_ptr<PlatformGlyphCanvas> PlatformGlyphCanvas::Create(const std::stri
     }
     if (units <= 0) return nullptr;
     const long upem = face->units_per_EM;
-    const long ppem = std::max(1L, (upem * fontHeight + units / 2) / units);
+    // Metrics far smaller than the em (a damaged file) would make glyphs
+    // many times the cell; no font the game draws comes near this bound.
+    const long ppem = std::clamp((upem * fontHeight + units / 2) / units, 1L, 4L * fontHeight);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) return nullptr;
     impl->ascent = static_cast<int>((ascentUnits * ppem + upem / 2) / upem);
     impl->cell = cell;
@@ -231,6 +233,11 @@ void PlatformGlyphCanvas::DrawChar(unsigned char code, int x, int y) {
     const FT_UInt index = FT_Get_Char_Index(face, codePoint);
     if (index == 0) return;
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return;
+    // Only the cell is kept: an outline far larger (a damaged file) is not
+    // rendered into a bitmap of its own size.
+    const long most = 4L * s.cell * 64;  // 26.6 fixed point
+    const FT_Glyph_Metrics& size = face->glyph->metrics;
+    if (size.width > most || size.height > most || size.width < 0 || size.height < 0) return;
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
 
     const FT_Bitmap& bitmap = face->glyph->bitmap;

@@ -14,6 +14,7 @@
 #include "scene/scene_world.h"
 #include "scene/terrain.h"
 #include "scene/trees/tree.h"
+#include "scene/trees/tree_template.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ void SceneryScatter::Scatter(SceneWorld* sceneWorld, float treeDensity, float bo
     Terrain* terrain = world->GetTerrain();
     if (!area && !terrain) return;
     const ScatterArea chosen = area ? *area : DefaultScatterArea(*terrain);
+    // Before the first draw: a first load of the template's models may draw
+    // a number, which must not fall between the trees' draws.
+    EnsureTreeTemplate();
     PlaceTrees(ScatterAttempts(chosen, ValidDensity(treeDensity, kDefaultTreeDensity)), chosen);
     PlaceBoulders(ScatterAttempts(chosen, ValidDensity(boulderDensity, kDefaultBoulderDensity)), chosen);
     const std::list<Tree*>* trees = world->GetTrees();

@@ -23,6 +23,7 @@ constexpr float kSubBranchOffset = 0.6f;    // across the parent branch
 constexpr float kSubBranchHeight = 4.5f;    // along the parent branch
 
 std::unique_ptr<Mesh> g_templateOwner;
+bool g_templateWanted = false;
 
 // The mesh of the model's root's first child (the file's one drawn node).
 const Mesh* FirstChildMesh(const Model& model) {
@@ -78,7 +79,14 @@ void LoadTreeTemplate() {
     data.shapeIndexBuffer = b.shapeIndexBuffer;
 }
 
+void RequestTreeTemplate() { g_templateWanted = true; }
+
+void EnsureTreeTemplate() {
+    if (g_templateWanted && !g_TreeTemplate) LoadTreeTemplate();
+}
+
 void ReleaseTreeTemplate() {
+    g_templateWanted = false;
     g_templateOwner.reset();
     g_TreeTemplate = nullptr;
 }

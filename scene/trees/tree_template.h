@@ -1,6 +1,7 @@
 #pragma once
 // The shared branch-and-leaves mesh every procedural tree grows its branch
-// nodes from, loaded once at start-up and released at shutdown, and the
+// nodes from, loaded once (asked for at start-up, built with the first
+// scatter) and released at shutdown, and the
 // pieces trees are built of.
 #include <string>
 
@@ -16,6 +17,12 @@ extern Mesh* g_TreeTemplate;
 // (Re)builds g_TreeTemplate from the branch and leaves models; a missing
 // file leaves it an empty mesh.
 void LoadTreeTemplate();
+// Start-up asks for the template without building it: its models and their
+// mipmapped textures load with the first level that scatters trees, not
+// before the first frame.
+void RequestTreeTemplate();
+// Builds the template once when it was asked for and is not built yet.
+void EnsureTreeTemplate();
 void ReleaseTreeTemplate();
 
 // A new node sharing mesh (whose shared data is renamed to name, which

@@ -251,6 +251,31 @@ TEST(DebugHistory, ReadingSkipsEmptyLinesAndCarriageReturns) {
     DestroyDebugPane();
 }
 
+TEST(DebugHistory, ADamagedFileReadsBackAsItWasRead) {
+    ScratchDir scratch;
+    const std::string path = scratch.File("dpane.history");
+    // Lines ending in more than one carriage return: each line comes back
+    // without them, so what is written back reads the same.
+    ASSERT_TRUE(WriteWholeFile(path, "help\r\r\nsay a\rb\r\n\r\r\n"));
+    CreateDebugPane(path);
+    EXPECT_EQ(g_DebugPane.load()->GetHistory(), (Lines{"help", "say a\rb"}));
+    DestroyDebugPane();
+    CreateDebugPane(path);
+    EXPECT_EQ(g_DebugPane.load()->GetHistory(), (Lines{"help", "say a\rb"}));
+    DestroyDebugPane();
+}
+
+TEST(DebugHistory, AFileTooLargeForAHistoryIsNotRead) {
+    ScratchDir scratch;
+    const std::string path = scratch.File("dpane.history");
+    ASSERT_TRUE(WriteWholeFile(path, std::string(2u << 20, 'x') + "\n"));
+    CreateDebugPane(path);
+    EXPECT_TRUE(g_DebugPane.load()->GetHistory().empty());
+    ASSERT_FALSE(g_DebugPane.load()->GetLogLines().empty());
+    EXPECT_EQ(g_DebugPane.load()->GetLogLines().back().text, "The command history file is too large; it was not read.");
+    DestroyDebugPane();
+}
+
 TEST(DebugHistory, MissingFileOrFolderIsNoError) {
     ScratchDir scratch;
     const std::string path = scratch.File("missing-folder") + "/dpane.history";

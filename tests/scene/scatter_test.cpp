@@ -257,6 +257,25 @@ TEST_F(ScatterTest, TreesStandOnTheGroundInsideTheAreaAndTurnedAtRandom) {
     EXPECT_TRUE(m_world.objects.empty());
 }
 
+TEST_F(ScatterTest, ATemplateAskedForIsBuiltByTheFirstScatterOnly) {
+    Ground(Slope, 0.4f);
+    ReleaseTreeTemplate();
+    Scatter(7, 0.001f, 0.0f);
+    EXPECT_EQ(nullptr, g_TreeTemplate) << "built without being asked for";
+    RequestTreeTemplate();
+    EXPECT_EQ(nullptr, g_TreeTemplate) << "asking builds nothing yet";
+    Scatter(7, 0.001f, 0.0f);
+    ASSERT_NE(nullptr, g_TreeTemplate);
+    ASSERT_NE(nullptr, g_TreeTemplate->shared);
+    EXPECT_FALSE(g_TreeTemplate->shared->parts.empty());
+    const Mesh* built = g_TreeTemplate;
+    Scatter(7, 0.001f, 0.0f);
+    EXPECT_EQ(built, g_TreeTemplate) << "built once";
+    ReleaseTreeTemplate();
+    Scatter(7, 0.001f, 0.0f);
+    EXPECT_EQ(nullptr, g_TreeTemplate) << "the release forgets the request";
+}
+
 TEST_F(ScatterTest, GroundOutsideTheTreeBandsGetsBouldersOnly) {
     Ground(FlatGround, 0.75f);
     Scatter(3, 0.02f, 0.02f);
