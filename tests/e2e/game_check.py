@@ -12,6 +12,9 @@ window at the top-left of the screen. Checks by region and colour:
   game_check.py status SHOT             the health and ammunition texts are drawn
   game_check.py icons SHOT              the grenade slot shows the grenade table's icon
   game_check.py ammo-changed A B        the ammunition text differs between A and B
+  game_check.py grenades-changed A B    the grenade count differs between A and B
+  game_check.py view-changed A B F      at least the fraction F of the scene (away
+                                        from the HUD) changed between A and B
   game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
   game_check.py playing PLAYING SHOT    no pause page: the button area as in PLAYING
   game_check.py ending SHOT             the end of a game: faded to black around the
@@ -148,6 +151,25 @@ def check_ammo_changed(a, b):
         fail(f"the ammunition text did not change ({changed} pixels differ)")
 
 
+def check_grenades_changed(a, b):
+    x, y = SLOTS
+    box = text_box(x + SLOT_STEP, y)
+    changed = sum(1 for p, q in zip(a.region(*box), b.region(*box)) if white(p) != white(q))
+    if changed < 5:
+        fail(f"the grenade count did not change ({changed} pixels differ)")
+
+
+def check_view_changed(a, b, fraction):
+    """The scene between the radar and the status slots, sampled: a pixel
+    counts as changed when its colour moved by more than 40 in sum."""
+    points = [(x, y) for y in range(int(0.30 * H), int(0.72 * H), 5) for x in range(20, int(0.80 * W), 5)]
+    changed = sum(1 for x, y in points if sum(abs(p - q) for p, q in zip(a.at(x, y), b.at(x, y))) > 40)
+    share = changed / len(points)
+    print(f"view changed: {share:.2f} of the scene")
+    if share < float(fraction):
+        fail(f"the view hardly changed: {share:.2f} of the scene (wanted {fraction})")
+
+
 def brightness(img, box):
     pixels = img.region(*box)
     return sum(sum(p) for p in pixels) / (3.0 * len(pixels))
@@ -195,10 +217,16 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     kind = argv[1]
+    if kind == "view-changed":
+        if len(argv) != 5:
+            print(__doc__, file=sys.stderr)
+            return 2
+        check_view_changed(Image(argv[2]), Image(argv[3]), argv[4])
+        return 0
     shots = [Image(p) for p in argv[2:]]
     checks = {"scene": check_scene, "radar": check_radar, "clock": check_clock, "slots": check_slots, "status": check_status,
               "icons": check_icons,
-              "ammo-changed": check_ammo_changed, "paused": check_paused, "playing": check_playing,
+              "ammo-changed": check_ammo_changed, "grenades-changed": check_grenades_changed, "paused": check_paused, "playing": check_playing,
               "ending": check_ending}
     if kind not in checks:
         print(f"unknown check {kind}", file=sys.stderr)

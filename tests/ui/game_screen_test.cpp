@@ -9,6 +9,10 @@
 #include "screens_test_support.h"
 #include "ui/screens/game.h"
 #include "world/game_camera.h"
+#include "world/soldier.h"
+#include "world/unit_type_tables.h"
+#include "world/weapon.h"
+#include "world/world.h"
 
 namespace {
 
@@ -67,6 +71,67 @@ TEST_F(GameScreenTest, PauseStopsTheWorldButNotTheScreen) {
     EXPECT_EQ(CGameUI::kModePlaying, game->GetUi().GetMode());
     EXPECT_TRUE(world.timeRunning);
     EXPECT_GT(world.phase, phase) << "and runs again";
+}
+
+// The ammunition slot shows what the player's weapon fires: each weapon
+// kind the player picks up puts its projectile's icon in the slot, and the
+// grenade slot shows the grenade table's icon.
+TEST_F(GameScreenTest, AmmunitionSlotShowsTheIconOfTheWeaponCarried) {
+    const struct {
+        int kind;
+        const char* icon;
+    } cases[] = {{kWeaponMachineGun, "data\\ui\\riflegun_ammo.png"}, {kWeaponRocketLauncher, "data\\ui\\rocket_ammo.png"},
+                 {kWeaponFlameThrower, "data\\ui\\flame_ammo.png"},  {kWeaponGrenadeLauncher, "data\\ui\\shell_ammo.png"},
+                 {kWeaponSword, "data\\ui\\unlimited_ammo.png"},     {kWeaponFlag, "data\\ui\\flag_ammo.png"},
+                 {kWeaponFists, "data\\ui\\unlimited_ammo.png"},     {kWeaponMachineGun, "data\\ui\\riflegun_ammo.png"}};
+    // The program's start-up reads the unit tables; the level's soldiers
+    // and the HUD's icons come from them.
+    struct Tables {
+        Tables() {
+            SoldierTypeTable::Load("data\\stats\\soldiers.txt");
+            WeaponTypeTable::Load("data\\stats\\weapons.txt");
+            GrenadeTypeTable::Load("data\\stats\\grenades.txt");
+            VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+            ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
+        }
+        ~Tables() {
+            SoldierTypeTable::Clear();
+            WeaponTypeTable::Clear();
+            GrenadeTypeTable::Clear();
+            VehicleTypeTable::Clear();
+            ProjectileTypeTable::Clear();
+        }
+    } tables;
+    LevelDescriptor descriptor;
+    descriptor.levelPath = CGame::kDefaultLevel;
+    descriptor.gameType = kGameTypeSlayer;
+    descriptor.missionValue = 9000.0f;
+    descriptor.profileIndex = -1;
+    auto game = std::make_unique<CGame>(&descriptor);
+    World& world = game->GetWorld();
+    // The soldiers join the level on its first frames.
+    for (int i = 0; i < 100 && !world.GetLocalPlayer(); ++i) StepScreen(*game, 0.05f);
+    Soldier* player = world.GetLocalPlayer();
+    ASSERT_NE(nullptr, player);
+    StepScreen(*game, 0.016f, true);
+    EXPECT_EQ("data\\ui\\gren.png", game->GetUi().GetStatusIconName(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WeaponTypeTable::Get(c.kind)->name);
+        for (int i = 0; i < 100 && player->action != kActionIdle; ++i) StepScreen(*game, 0.05f);
+        ASSERT_EQ(kActionIdle, player->action);
+        Weapon* weapon = world.CreateWeapon(c.kind, 1);
+        ASSERT_NE(nullptr, weapon);
+        world.AddDroppedWeapon(weapon);
+        player->SetPendingWeapon(weapon);
+        player->PickUpWeapon();
+        ASSERT_EQ(weapon, player->GetCurrentWeapon());
+        StepScreen(*game, 0.016f, true);
+        EXPECT_EQ(c.icon, game->GetUi().GetStatusIconName(2));
+        EXPECT_EQ(c.icon, ProjectileTypeTable::GetIconPath(c.kind)) << "the projectile table names it";
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("data/ui") /
+                                            std::filesystem::path(c.icon + 8).filename()))
+            << "the icon is made with the HUD's images";
+    }
 }
 
 }  // namespace

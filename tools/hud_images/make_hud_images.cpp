@@ -12,6 +12,8 @@
 // ui/fist.png, mg.png, rl.png, ft.png, sword.png, gl.png, flag.png  64 x 32:
 //                      the weapons the unit tables name (weapon_icons.h)
 // ui/gren.png          32 x 32: the hand grenade of the grenade slot
+// ui/*_ammo.png        32 x 32: what each projectile kind shows in the
+//                      ammunition slot (riflegun_ammo.png for bullets)
 //
 // Opaque pure black is avoided: interface images load with black made
 // transparent.
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
                                     "llowerarm", "rupperleg", "rlowerleg", "lupperleg", "llowerleg"};
     for (int i = 0; i < 11 && ok; ++i) ok = Piece(i).Write(ui / (std::string(pieces[i]) + "_piece.png"));
     for (const icons::NamedIcon& icon : icons::WeaponIcons()) ok = ok && icon.picture.Write(ui / icon.file);
+    for (const icons::NamedIcon& icon : icons::AmmoIcons()) ok = ok && icon.picture.Write(ui / icon.file);
     if (!ok) {
         std::fprintf(stderr, "make_hud_images: could not write every image under %s\n", argv[1]);
         return 1;

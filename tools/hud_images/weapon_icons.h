@@ -1,6 +1,7 @@
 #pragma once
 // The icons the unit tables name: one 64 x 32 side view per weapon (muzzle
-// to the right) and the 32 x 32 hand grenade of the HUD's grenade slot.
+// to the right), the 32 x 32 hand grenade of the HUD's grenade slot and the
+// 32 x 32 ammunition of each projectile kind.
 #include <string>
 #include <vector>
 
@@ -117,6 +118,72 @@ inline Canvas HandGrenade() {
     p.Ring(8.5, 7.5, 3.2, 1.4, kBrass);                                      // pull ring
     p.Stroke({11.5, 8}, {12.5, 8.5}, 1.2, kBrass);
     return p.Done();
+}
+
+// The ammunition slot shows what the current weapon fires (the projectile
+// table's icons), 32 x 32 like the slot's other pictures.
+
+// A rocket standing on its fins, nose up.
+inline Canvas RocketAmmo() {
+    IconPainter p(32, 32);
+    p.Polygon({{12, 26}, {8, 30}, {12, 30}}, kDarkOlive);                    // fins
+    p.Polygon({{20, 26}, {24, 30}, {20, 30}}, kDarkOlive);
+    p.Rect(12, 10, 20, 28, kOlive);                                          // body
+    p.Polygon({{12, 10}, {16, 2}, {20, 10}}, kTank);                         // warhead
+    p.Rect(12, 12.5, 20, 14, kBrass);                                        // fuse band
+    p.Rect(13, 28, 19, 30.5, kDarkMetal);                                    // nozzle
+    return p.Done();
+}
+
+// A fuel canister with a flame licking from its spout.
+inline Canvas FlameAmmo() {
+    IconPainter p(32, 32);
+    p.Rect(7, 11, 25, 30, kTank);                                            // canister
+    p.Rect(9, 14, 23, 15.5, Rgba{240, 120, 100, 255});                       // pressed rib
+    p.Rect(9, 24, 23, 25.5, Rgba{240, 120, 100, 255});
+    p.Rect(10, 8, 16, 11, kDarkMetal);                                       // handle
+    p.Rect(19, 7, 23, 11, kMetal);                                           // spout
+    p.Polygon({{21, 7}, {18, 3}, {21, 0.5}, {24, 3.5}, {26, 1}, {26, 6}}, kFlame);
+    return p.Done();
+}
+
+// Two stubby launcher shells: olive heads on brass cases.
+inline Canvas ShellAmmo() {
+    IconPainter p(32, 32);
+    for (int k = 0; k < 2; ++k) {
+        const double x = 5 + 12 * k;
+        p.Rect(x, 17, x + 10, 29, kBrass);                                   // case
+        p.Rect(x - 0.5, 27.5, x + 10.5, 30, Rgba{180, 140, 60, 255});        // rim
+        p.Rect(x, 9, x + 10, 17, kOlive);                                    // projectile
+        p.Ellipse(x + 5, 9, 5, 5, kOlive);                                   // round nose
+        p.Rect(x, 14, x + 10, 15.2, kBrass);                                 // driving band
+    }
+    return p.Done();
+}
+
+// Weapons that fire without ammunition (fists, the sword): an endless loop.
+inline Canvas UnlimitedAmmo() {
+    IconPainter p(32, 32);
+    p.Ring(10.5, 16, 6, 3, kSteel);
+    p.Ring(21.5, 16, 6, 3, kSteel);
+    return p.Done();
+}
+
+// The flag carried: a pennant on a short pole, it fires nothing.
+inline Canvas FlagAmmo() {
+    IconPainter p(32, 32);
+    p.Rect(8, 3, 10.5, 30, kWood);                                           // pole
+    p.Disc(9.25, 3, 2, kBrass);                                              // finial
+    p.Polygon({{10.5, 5}, {28, 10}, {10.5, 16}}, kCloth);                    // pennant
+    return p.Done();
+}
+
+inline std::vector<NamedIcon> AmmoIcons() {
+    return {{"rocket_ammo.png", RocketAmmo()},
+            {"flame_ammo.png", FlameAmmo()},
+            {"shell_ammo.png", ShellAmmo()},
+            {"unlimited_ammo.png", UnlimitedAmmo()},
+            {"flag_ammo.png", FlagAmmo()}};
 }
 
 inline std::vector<NamedIcon> WeaponIcons() {

@@ -86,6 +86,9 @@ public:
     bool IsOptionsOpen() const { return optionsOpen; }
     bool IsScoreTableShown() const { return scoreShown; }
     const HudStatusTexts& GetStatusTexts() const { return statusTexts; }
+    // The file the status slot's picture came from (0 shield, 1 grenade,
+    // 2 ammunition).
+    std::string GetStatusIconName(int slot) const;
     const std::vector<RadarBlip>& GetRadarBlips() const { return blips; }
     HudMessageFeed& GetMessageFeed() { return messages; }
 

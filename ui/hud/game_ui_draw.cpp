@@ -80,6 +80,12 @@ void CGameUI::LoadImages() {
 
 Texture& CGameUI::GetImage(Image image) { return *images[static_cast<size_t>(image)]; }
 
+std::string CGameUI::GetStatusIconName(int slot) const {
+    const Image slotImages[3] = {kImageShield, kImageGrenade, kImageAmmo};
+    if (slot < 0 || slot > 2) return std::string();
+    return images[static_cast<size_t>(slotImages[slot])]->GetName();
+}
+
 void CGameUI::ReplaceIcon(Image image, const std::string& path, std::string* shown) {
     // Tried once per name; a file that does not load keeps the old icon.
     if (path.empty() || path == *shown) return;
@@ -147,8 +153,12 @@ void CGameUI::DrawStatusSlots() {
     if (!body || !regular->GetWidget(kAnchorSlots)) return;
     // The grenade and ammunition slots show the icons of what is carried.
     if (const GrenadeType* grenade = GrenadeTypeTable::Get(0)) ReplaceIcon(kImageGrenade, grenade->icon, &grenadeIcon);
-    if (body->HasCurrentWeapon())
-        ReplaceIcon(kImageAmmo, ProjectileTypeTable::GetIconPath(body->GetCurrentProjectileType()), &ammoIcon);
+    if (body->HasCurrentWeapon()) {
+        // A projectile kind without an icon of its own shows the slot's own
+        // picture, not the icon of the weapon carried before.
+        const std::string icon = ProjectileTypeTable::GetIconPath(body->GetCurrentProjectileType());
+        ReplaceIcon(kImageAmmo, icon.empty() ? kImageFiles[kImageAmmo] : icon, &ammoIcon);
+    }
     const Image icons[3] = {kImageShield, kImageGrenade, kImageAmmo};
     const std::string* texts[3] = {&statusTexts.health, &statusTexts.grenades, &statusTexts.ammo};
     for (int i = 0; i < 3; ++i) {
