@@ -32,7 +32,8 @@ endfunction()
 # korrin_test(<name> <folder> LIBS ...): one GoogleTest program of every
 # .cpp in tests/<folder>. Under a cross build it runs through the emulator
 # (Wine), as one CTest test; natively each test case is a CTest test.
-# TIMEOUT gives each case of a folder of long games more than ctest's default.
+# TIMEOUT gives a folder of long games (each case natively, the whole
+# program under Wine) more than ctest's default.
 function(korrin_test name folder)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${KORRIN_ROOT}/tests/${folder}/*.cpp)
@@ -50,6 +51,9 @@ function(korrin_test name folder)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     # Wine sees the host's root as drive Z:.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=Z:${KORRIN_ROOT}")
+    if(ARG_TIMEOUT)
+      set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
   else()
     set(timeout)
     if(ARG_TIMEOUT)

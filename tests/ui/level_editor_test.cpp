@@ -468,6 +468,9 @@ TEST_F(LevelEditorTest, ModelListsKeepSpacesAndRefuseClimbingNames) {
 // Place, drag, raise and delete, then save through the path entry: the
 // saved level loads with the change.
 TEST_F(LevelEditorTest, EditedLevelSavedThroughThePathEntryLoadsWithTheChange) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows file dialog waits for a user; the path entry page is the other systems'";
+#endif
     World& world = editor->GetWorld();
     LookAtGround(-150.0f, 40.0f);
     PlaceKind("Generic");
