@@ -68,6 +68,9 @@ protected:
                     VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
         MoveMouse(kCentreX, kCentreY);
         editor = std::make_unique<CLevelEditor>();
+        // Every collision pass in every step, however busy the machine: a
+        // dropped item then falls the same way each run.
+        editor->GetWorld().collision.timed = false;
         editor->SetTextFileOpener([this](const std::string& path) {
             opened.push_back(path);
             return true;
