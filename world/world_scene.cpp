@@ -163,4 +163,6 @@ void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>
     }
 }
 
-bool World::GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) { return shooter->GetMuzzlePoint(out); }
+// A flash whose shooter was forgotten (removed, or a shot without one) stays
+// where it was lit.
+bool World::GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) { return shooter && shooter->GetMuzzlePoint(out); }

@@ -88,6 +88,9 @@ bool BotGameTest::StartGame(const std::string& levelPath, int gameType, float mi
     ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
     AnimationRegistry::LoadList();
     world = std::make_unique<World>(nullptr);
+    // Every collision pass in every step: the game plays out the same on a
+    // busy machine and under the sanitizers.
+    world->collision.timed = false;
     world->descriptor.levelPath = levelPath;
     world->descriptor.gameType = gameType;
     world->descriptor.missionValue = missionValue;

@@ -408,8 +408,10 @@ TEST_F(ProjectileManagerTest, ARemovedShooterIsForgotten) {
 // The world moves its projectiles once a frame and hands the drawn ones to
 // the scene.
 TEST_F(ProjectileManagerTest, TheWorldStepsAndDrawsItsProjectiles) {
-    Projectile* rocket = Fire(kProjectileRocket, {0, 0, 0}, {10, 0, 0});
-    Fire(kProjectileBullet, {0, 0, 0}, {10, 0, 0});
+    // No stand-in shooter here: the world's muzzle flashes ask a shooter
+    // where his weapon is, and an ownerless shot's flash stays put.
+    Projectile* rocket = Fire(kProjectileRocket, {0, 0, 0}, {10, 0, 0}, nullptr);
+    Fire(kProjectileBullet, {0, 0, 0}, {10, 0, 0}, nullptr);
     world->Update(0.1f);
     EXPECT_GT(rocket->motion.position.x, 0.9f);
     EXPECT_EQ(Watched("projectilecount"), 2);
