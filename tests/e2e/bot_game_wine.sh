@@ -23,22 +23,7 @@ e2e_make_scratch
 # give only on a display of that size.
 e2e_start_display 1024x768x24
 
-user=$(id -un)
-docs="$WINEPREFIX/drive_c/users/$user/Documents"
-[ -L "$docs" ] || [ -d "$docs" ] || e2e_fail "no Documents folder in the prefix ($docs)"
-
-# Only one check at a time may move the prefix's Documents folder.
-exec 9>"$WINEPREFIX/.korrin-documents.lock"
-flock -w 300 9 || e2e_fail "the prefix's Documents folder stays locked"
-
-# A Wine server keeps the display it started on: a fresh one for this display.
-wine_reset
-saved="$docs.korrin-saved.$$"
-mv "$docs" "$saved" || e2e_fail "cannot move $docs aside"
-# Let this prefix's Wine processes end before the link is put back.
-e2e_on_cleanup "wine_reset; rm -f '$docs'; mv '$saved' '$docs'"
-mkdir -p "$E2E_SCRATCH/Documents"
-ln -s "$E2E_SCRATCH/Documents" "$docs" || e2e_fail "cannot link $docs"
+e2e_wine_scratch_documents
 
 bot_game_session "$E2E_WINDOWS_BUILD/e2e_shots/bot_game_wine" "$LIMIT" \
     wine "$E2E_WINDOWS_BUILD/tests/Korrin-D3D-game.exe"

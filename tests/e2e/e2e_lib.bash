@@ -204,3 +204,24 @@ e2e_set_resolution() {
     printf "$(printf '\\x%02x' "$2")\\x00\\x00\\x00" |
         dd of="$1" bs=1 seek=8 count=4 conv=notrunc status=none
 }
+
+# e2e_wine_scratch_documents: points the Wine prefix's Documents folder at
+# $E2E_SCRATCH/Documents for the run (after e2e_make_scratch and the display),
+# one check at a time, and puts the real one back at cleanup. Starts a fresh
+# Wine server, since a server keeps the display it started on.
+e2e_wine_scratch_documents() {
+    local user docs saved
+    user=$(id -un)
+    docs="$WINEPREFIX/drive_c/users/$user/Documents"
+    [ -L "$docs" ] || [ -d "$docs" ] || e2e_fail "no Documents folder in the prefix ($docs)"
+    # Held on fd 9 until the check ends.
+    exec 9>"$WINEPREFIX/.korrin-documents.lock"
+    flock -w 300 9 || e2e_fail "the prefix's Documents folder stays locked"
+    wine_reset
+    saved="$docs.korrin-saved.$$"
+    mv "$docs" "$saved" || e2e_fail "cannot move $docs aside"
+    # Let this prefix's Wine processes end before the link is put back.
+    e2e_on_cleanup "wine_reset; rm -f '$docs'; mv '$saved' '$docs'"
+    mkdir -p "$E2E_SCRATCH/Documents"
+    ln -s "$E2E_SCRATCH/Documents" "$docs" || e2e_fail "cannot link $docs"
+}
