@@ -4,6 +4,14 @@
 // then), so the pixel format here is the one the window already has.
 #include <SDL.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+#endif
+
 #include "platform/gl_context.h"
 #include "platform/window.h"
 
@@ -91,6 +99,31 @@ void PlatformGlRestoreDisplayMode() {
     g_fullScreenWindow = nullptr;
 }
 
+namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+// Mesa unloads its driver when the display closes, before the leak check at
+// exit, and the report then cannot name the driver whose leftovers the
+// suppressions list. Under the leak checker the libraries loaded so far
+// (the driver among them) stay loaded to the end.
+void KeepLoadedLibrariesForLeakReports() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && info->dlpi_name[0]) {
+                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepLoadedLibrariesForLeakReports() {}
+#endif
+
+}  // namespace
+
 PlatformGlContext* PlatformGlCreateContext(PlatformWindow* window, const PlatformGlPixelFormat& wanted,
                                            PlatformGlPixelFormat* chosen) {
     (void)wanted;  // fixed when the window was made
@@ -102,6 +135,7 @@ PlatformGlContext* PlatformGlCreateContext(PlatformWindow* window, const Platfor
         SDL_GL_DeleteContext(gl);
         return nullptr;
     }
+    KeepLoadedLibrariesForLeakReports();
     if (chosen) {
         chosen->colourBits = Attribute(SDL_GL_RED_SIZE) + Attribute(SDL_GL_GREEN_SIZE) +
                              Attribute(SDL_GL_BLUE_SIZE) + Attribute(SDL_GL_ALPHA_SIZE);

@@ -131,9 +131,16 @@ screen_session() {
     screen_check cursor "$before" 512 384 >/dev/null || screen_failed "$name: cursor not centred by the console"
 
     # A typed command shows on the input line, then prints its text.
+    # Under Wine a shot now and then catches a frame half drawn: the input
+    # line is looked at again before it counts as missing.
     xdotool type --delay 120 help
     sleep 0.6
-    shot=$(screen_shot "$name-typed")
+    for i in 1 2 3; do
+        shot=$(screen_shot "$name-typed")
+        screen_check typed "$shot" >/dev/null && break
+        echo "$name: typed text not seen in shot $i"
+        sleep 0.5
+    done
     screen_check typed "$shot" >/dev/null || screen_failed "$name: typed text not on the console's input line"
     xdotool key Return
     sleep 1
