@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Pixel checks on screenshots of the walk from the intro into a mission
-(tests/e2e/campaign_linux.sh), on a 1024 x 768 window at the top-left of
-the screen:
+(tests/e2e/campaign_steps.bash), on a window at the top-left of the screen
+whose size is given by KORRIN_E2E_WINDOW (1024x768 when unset):
 
   campaign_check.py lit SHOT          a picture is drawn: not a black screen
   campaign_check.py title SHOT        the title menu over its level: a scene with
@@ -10,14 +10,25 @@ the screen:
   campaign_check.py name SHOT         typed text shows in the new-profile name box
   campaign_check.py dialogue SHOT     the mission's dialogue box: a dark grey
                                       panel at the top centre with text on it
+  campaign_check.py complete SHOT     "Mission Complete" in large white letters
+                                      across the middle of the screen
+  campaign_check.py tile-changed A B  the second mission tile's picture changed
+                                      (a closed mission opened)
+  campaign_check.py label-changed A B the first binding label of the controls page
+                                      shows other text in B than in A
+  campaign_check.py label-same A B    the same label shows the same text in A and
+                                      B; a shot's window size can follow its name
+                                      as SHOT@WxH (the label's place is a fraction
+                                      of the window)
 
 Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
+import os
 import sys
 
 from game_check import Image, fail, white
 
-W, H = 1024, 768
+W, H = (int(v) for v in os.environ.get("KORRIN_E2E_WINDOW", "1024x768").split("x"))
 
 
 def luma(p):
@@ -73,16 +84,73 @@ def check_dialogue(img):
         fail(f"no dialogue text on the panel: {text} white pixels")
 
 
+def check_complete(img):
+    # 72-point letters centred on the screen: a band of white across the
+    # middle, wider than anything of the scene's.
+    x0, x1, y0, y1 = W // 2 - 260, W // 2 + 260, H // 2 - 40, H // 2 + 40
+    columns = [x for x in range(x0, x1, 2) if any(white(img.at(x, y)) for y in range(y0, y1, 2))]
+    if len(columns) < 120:
+        fail(f"no Mission Complete text: white in {len(columns)} of {(x1 - x0) // 2} columns")
+    if columns[-1] - columns[0] < 300:
+        fail(f"the white in the middle is only {columns[-1] - columns[0]} pixels wide")
+
+
+def check_tile_changed(a, b):
+    # Missions.txt: tile column anchor 3 at (0.50, 0.28); tiles are 150 x 150.
+    cx, cy = int(0.50 * W), int(0.28 * H)
+    box = (cx - 60, cy - 60, cx + 60, cy + 60)
+    pa, pb = a.region(*box), b.region(*box)
+    differ = sum(1 for p, q in zip(pa, pb) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
+    if differ < len(pa) * 0.2:
+        fail(f"the second mission tile did not change: {differ} of {len(pa)} pixels differ")
+
+
+def label_mask(img):
+    # ControlSettings_template.txt: label 303 at (0.36, 0.18), 300 x 16
+    # (the text is drawn from the top-left, a little higher and lower).
+    x0, y0 = int(0.36 * img.window[0]), int(0.18 * img.window[1])
+    return [luma(img.at(x, y)) > 150 for y in range(y0 - 4, y0 + 22) for x in range(x0, x0 + 300)]
+
+
+def label_difference(a, b):
+    ma, mb = label_mask(a), label_mask(b)
+    lit = sum(1 for p, q in zip(ma, mb) if p or q)
+    differ = sum(1 for p, q in zip(ma, mb) if p != q)
+    return lit, differ
+
+
+def check_label_changed(a, b):
+    lit, differ = label_difference(a, b)
+    if lit < 20 or differ < lit * 0.3:
+        fail(f"the binding label did not change: {differ} of {lit} lit pixels differ")
+
+
+def check_label_same(a, b):
+    lit, differ = label_difference(a, b)
+    if sum(label_mask(b)) < 20:
+        fail("no binding label text")
+    if differ > lit * 0.15:
+        fail(f"the binding label differs: {differ} of {lit} lit pixels")
+
+
+def load(arg):
+    path, _, size = arg.partition("@")
+    img = Image(path)
+    img.window = tuple(int(v) for v in size.split("x")) if size else (W, H)
+    return img
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
     checks = {"lit": check_lit, "title": check_title, "changed": check_changed, "name": check_name,
-              "dialogue": check_dialogue}
+              "dialogue": check_dialogue, "complete": check_complete, "tile-changed": check_tile_changed,
+              "label-changed": check_label_changed, "label-same": check_label_same}
     if argv[1] not in checks:
         print(f"unknown check {argv[1]}", file=sys.stderr)
         return 2
-    checks[argv[1]](*[Image(p) for p in argv[2:]])
+    checks[argv[1]](*[load(p) for p in argv[2:]])
     return 0
 
 

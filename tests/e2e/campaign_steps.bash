@@ -120,7 +120,8 @@ campaign_point_at() {
     sleep 0.4
 }
 
-campaign_click() { xdotool mousedown 1 sleep 0.15 mouseup 1; }
+# Held long enough for a slow frame on a busy machine to see it.
+campaign_click() { xdotool mousedown 1 sleep 0.4 mouseup 1; }
 
 # The size of the program's window (menus place widgets at fractions of it);
 # campaign_check.py reads it too.
@@ -234,28 +235,27 @@ campaign_start_first_mission() {
 # until the enemy side is beaten: "Mission Complete" shows, the screen fades
 # and the mission page comes back with the second mission open.
 campaign_complete_first_mission() {
-    local i complete=""
-    for ((i = 0; i < 90; i++)); do
+    local i shot
+    rm -f "$CAMPAIGN_SHOTS/complete.png"
+    for ((i = 0; i < 150; i++)); do
         campaign_alive "during the first mission"
         # The lines before the question pass by themselves; a few presses
         # make sure one lands while it waits.
-        if [ "$i" -lt 14 ] && [ $((i % 2)) -eq 0 ]; then
+        if [ "$i" -lt 20 ] && [ $((i % 3)) -eq 0 ]; then
             campaign_tap space
-        elif [ $((i % 3)) -eq 0 ]; then
+        elif [ $((i % 4)) -eq 0 ]; then
             xdotool mousedown 1 sleep 0.8 mouseup 1
         fi
-        if campaign_check complete "$(campaign_shot complete)" 2>/dev/null; then
-            complete=1
-            break
-        fi
-        [ $((i % 10)) -eq 5 ] && campaign_shot "fight-$((i / 10))" >/dev/null
-        sleep 1
+        # The message shows for five seconds: the shots are looked at in the
+        # background so that none is missed on a slow machine.
+        shot=$(campaign_shot "play-$i")
+        (campaign_check complete "$shot" 2>/dev/null && cp "$shot" "$CAMPAIGN_SHOTS/complete.png") &
+        [ -f "$CAMPAIGN_SHOTS/complete.png" ] && break
+        sleep 0.5
     done
-    if [ -z "$complete" ]; then
-        campaign_check complete "$CAMPAIGN_SHOTS/complete.png"
+    wait
+    [ -f "$CAMPAIGN_SHOTS/complete.png" ] ||
         campaign_failed "the first mission was not completed (no Mission Complete)"
-        return 1
-    fi
     # Five seconds of the message, then a one-second fade.
     sleep 9
     campaign_alive "after the first mission"
@@ -263,6 +263,7 @@ campaign_complete_first_mission() {
     after=$(campaign_shot missions-after)
     campaign_check tile-changed "$CAMPAIGN_SHOTS/missions.png" "$after" ||
         campaign_failed "the mission page did not come back with the second mission open"
+    rm -f "$CAMPAIGN_SHOTS"/play-*.png
 }
 
 # campaign_open_controls: from the mission page, Options (Missions.txt 102)
