@@ -5,14 +5,14 @@
 # plays to its time limit and the score table names the winner; a key returns
 # to the game types, and Flag goes the same way. Back, Back and Quit end the
 # program with exit code 0. The games are shortened through a scratch copy of
-# the data (KORRIN_MENU_GAME_SECONDS of game time, 20 by default). Screenshots
+# the data (KORRIN_MENU_GAME_SECONDS of game time, 30 by default). Screenshots
 # under the build folder (e2e_shots/menu_games_linux).
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.bash"
 source "$KORRIN_ROOT/tests/e2e/campaign_steps.bash"
 source "$KORRIN_ROOT/tests/e2e/menu_game_steps.bash"
 
-LIMIT="${KORRIN_MENU_GAME_SECONDS:-20}"
+LIMIT="${KORRIN_MENU_GAME_SECONDS:-30}"
 
 command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
 e2e_build linux "$E2E_LINUX_BUILD" korrin-gl
