@@ -120,7 +120,9 @@ campaign_point_at() {
     sleep 0.4
 }
 
-campaign_click() { xdotool mousedown 1 sleep 0.15 mouseup 1; }
+# Held long enough for a frame to see it on a busy machine (the menus look
+# at the button's state once a frame).
+campaign_click() { xdotool mousedown 1 sleep 0.4 mouseup 1; }
 
 # The size of the program's window (menus place widgets at fractions of it);
 # campaign_check.py reads it too.

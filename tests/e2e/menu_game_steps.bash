@@ -1,5 +1,5 @@
 # The steps of the bot games a player starts from the menus, shared by
-# menu_games_linux.sh and the Wine run (sourced after e2e_lib.bash and
+# menu_games_linux.sh and long/menu_games_wine.sh (sourced after e2e_lib.bash and
 # campaign_steps.bash; the name does not end in .sh, so scripts/test does not
 # run it as a check).
 #
@@ -13,6 +13,7 @@
 #   menu_game_data SECONDS       a scratch game folder whose Slayer and Flag
 #                                games end after SECONDS of game time; the
 #                                programs started next run from it
+#   menu_game_walk SECONDS       after campaign_start: the whole walk below
 #   menu_game_open_types         Game Type on the missions page opens the choice
 #   menu_game_play TYPE SECONDS  TYPE slayer or flag: chosen, started, played to
 #                                its end; a key returns to the game types
@@ -40,10 +41,23 @@ menu_game_data() {
     CAMPAIGN_RUN_DIR=$root
 }
 
+# menu_game_walk SECONDS: from the intro to Quit, the games SECONDS long;
+# MENU_GAME_RESULTS names each game's winner.
+menu_game_walk() {
+    MENU_GAME_RESULTS=()
+    campaign_skip_intro
+    campaign_open_profiles
+    campaign_new_profile Ada
+    menu_game_open_types
+    menu_game_play slayer "$1"
+    menu_game_play flag "$1"
+    menu_game_quit
+}
+
 # Game Type (Missions.txt: (0.80, 0.78), 160 x 32).
 menu_game_open_types() {
     local shot
-    campaign_click_at 899 615
+    campaign_widget 0.80 0.78 160 32
     sleep 2.5
     shot=$(campaign_shot game-types)
     menu_game_check game-types "$shot" || campaign_failed "Game Type did not open the game-type page"
@@ -54,11 +68,11 @@ menu_game_open_types() {
 menu_game_play() {
     local type=$1 limit=$2 y shot
     case "$type" in
-    slayer) y=366 ;;
-    flag) y=481 ;;
+    slayer) y=0.45 ;;
+    flag) y=0.60 ;;
     *) e2e_fail "no game type $type" ;;
     esac
-    campaign_click_at 509 "$y"
+    campaign_widget 0.37 "$y" 260 40
     sleep 2
     shot=$(campaign_shot "$type-missions")
     menu_game_check tile-changed "$CAMPAIGN_SHOTS/missions.png" "$shot" ||
@@ -121,12 +135,12 @@ menu_game_play() {
 # (Profile_template.txt: (0.80, 0.90)), then Quit on the title
 # (CTitle.txt: (0.38, 0.80), 240 x 36).
 menu_game_quit() {
-    campaign_click_at 899 707
+    campaign_widget 0.80 0.90 160 32
     sleep 2.5
     campaign_shot profiles-again >/dev/null
-    campaign_click_at 899 707
-    campaign_wait_for 15 title-again "$CAMPAIGN_CHECK" title || campaign_failed "Back did not return to the title"
-    campaign_click_at 509 632
+    campaign_widget 0.80 0.90 160 32
+    campaign_wait_for 30 title-again "$CAMPAIGN_CHECK" title || campaign_failed "Back did not return to the title"
+    campaign_widget 0.38 0.80 240 36
     e2e_wait_exit 30 || {
         campaign_log_tail
         e2e_fail "$CAMPAIGN_NAME: still running 30 s after Quit"

@@ -29,11 +29,5 @@ export SDL_AUDIODRIVER=dummy
 campaign_begin "$E2E_LINUX_BUILD/e2e_shots/menu_games_linux"
 campaign_start game env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     "$(campaign_path "$E2E_LINUX_BUILD/programs/korrin-gl")"
-campaign_skip_intro
-campaign_open_profiles
-campaign_new_profile Ada
-menu_game_open_types
-menu_game_play slayer "$LIMIT"
-menu_game_play flag "$LIMIT"
-menu_game_quit
+menu_game_walk "$LIMIT"
 campaign_end "from the menus the bots played a Slayer and a Flag game to their ends ($(printf '%s; ' "${MENU_GAME_RESULTS[@]}")), a key returned to the game types each time, Quit exits with 0"
