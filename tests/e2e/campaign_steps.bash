@@ -120,7 +120,8 @@ campaign_point_at() {
     sleep 0.4
 }
 
-# Held long enough for a slow frame on a busy machine to see it.
+# Held long enough for a frame to see it on a busy machine (the menus look
+# at the button's state once a frame).
 campaign_click() { xdotool mousedown 1 sleep 0.4 mouseup 1; }
 
 # The size of the program's window (menus place widgets at fractions of it);

@@ -348,6 +348,30 @@ TEST_F(CampaignTest, GameTypePageAndReturns) {
     EXPECT_GT(g_Profiles[0].playTime, before) << "time on the missions page counts";
 }
 
+TEST_F(CampaignTest, TheMissionsPageLeadsToTheGameTypesAndOn) {
+    AddProfiles(1);
+    // The title's way in: a profile leads to the first game type's missions.
+    CCampaign* c = Open(CCampaign::kPageMissions, 0, 0);
+    Menu& missions = *c->GetPageMenu(CCampaign::kPageMissions);
+    StepScreen(*c, 0.016f, true);
+    ClickWidgetOf(*c, missions, kIdMissionGameTypes);
+    EXPECT_EQ(CCampaign::kPageGameTypes, c->GetNextPage());
+    EXPECT_EQ(CCampaign::kPageMissions, c->GetPage()) << "the page closes first";
+    SettleMenu(*c, missions);
+    ASSERT_EQ(CCampaign::kPageGameTypes, c->GetPage());
+    Menu& types = *c->GetPageMenu(CCampaign::kPageGameTypes);
+    SettleMenu(*c, types);
+    ClickWidgetOf(*c, types, kIdGameTypeBase + 2);
+    ASSERT_EQ(CCampaign::kPageMissions, c->GetPage());
+    EXPECT_EQ(2, c->GetGameType());
+    EXPECT_EQ("Flag", missions.GetWidget(kIdMissionPageTitle)->GetText());
+    SettleMenu(*c, missions);
+    ClickWidgetOf(*c, missions, c->GetMissions(2)[0].tile->GetId());
+    SettleMenu(*c, missions);
+    EXPECT_EQ("CGame", GetCurrentScreenName());
+    EXPECT_EQ("data\\levels\\flag01.txt", c->GetSelectedMission().levelPath);
+}
+
 TEST_F(CampaignTest, BackLeavesForTheTitle) {
     CCampaign* c = Open(CCampaign::kPageProfiles, -1, 0);
     TapScreenKey(*c, kDikEscape);

@@ -224,7 +224,7 @@ const std::map<std::string, std::vector<Expected>>& ShippedLayouts() {
          {{1, kWidgetButton, 0}, {2, kWidgetSprite, 0}, {3, kWidgetSprite, 0}, {4, kWidgetSprite, 0},
           {5, kWidgetButton, 0}, {6, kWidgetButton, 0}, {7, kWidgetSprite, 0}, {9, kWidgetButton, 2},
           {10, kWidgetSprite, 0}, {11, kWidgetSprite, 0}, {12, kWidgetSprite, 0}, {102, kWidgetButton, 0},
-          {501, kWidgetHeadingText, 0}, {601, kWidgetSlider, 0}, {602, kWidgetSlider, 0}, {603, kWidgetSlider, 0},
+          {103, kWidgetButton, 0}, {501, kWidgetHeadingText, 0}, {601, kWidgetSlider, 0}, {602, kWidgetSlider, 0}, {603, kWidgetSlider, 0},
           {604, kWidgetSlider, 0}}},
         {"CGameUI_Regular.txt",
          {{1, kWidgetSprite, 0}, {2, kWidgetSprite, 0}, {3, kWidgetSprite, 0}, {5, kWidgetSprite, 0},

@@ -38,6 +38,9 @@ constexpr int kIdPreviousSix = 6;
 constexpr int kIdMissionTitleAnchor = 7;
 constexpr int kIdDifficultyClose = 9;
 constexpr int kIdDifficultyAnchorBase = 10;  // 10, 11, 12
+// The way from the missions to the game-type choice: without it a player
+// coming from the title could only play the first game type.
+constexpr int kIdMissionGameTypes = 103;
 constexpr int kIdMissionPageTitle = 501;
 constexpr int kIdPointSliderBase = 601;      // 601..604
 constexpr int kIdDifficultyIconBase = 1999;  // + difficulty

@@ -212,6 +212,9 @@ void CCampaign::UpdateMissionPage(int id, float dt) {
     if (id == kIdMissionBack) {
         menu.StartClose();
         nextPage = kPageProfiles;
+    } else if (id == kIdMissionGameTypes) {
+        menu.StartClose();
+        nextPage = kPageGameTypes;
     } else if (id == kIdNextSix) {
         if (6 * missionScroll + 6 < count) FillMissionPage(gameType, ++missionScroll);
     } else if (id == kIdPreviousSix) {
