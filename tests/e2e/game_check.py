@@ -15,6 +15,9 @@ window at the top-left of the screen. Checks by region and colour:
   game_check.py grenades-changed A B    the grenade count differs between A and B
   game_check.py view-changed A B F      at least the fraction F of the scene (away
                                         from the HUD) changed between A and B
+  game_check.py first-person THIRD SHOT the view toggled to first person: the player's
+                                        own dark body, below the crosshair in THIRD,
+                                        is gone (the ground ahead shows there)
   game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
   game_check.py playing PLAYING SHOT    no pause page: the button area as in PLAYING
   game_check.py ending SHOT             the end of a game: faded to black around the
@@ -170,6 +173,22 @@ def check_view_changed(a, b, fraction):
         fail(f"the view hardly changed: {share:.2f} of the scene (wanted {fraction})")
 
 
+# Below the crosshair: where the player stands in third person.
+UNDER_CROSSHAIR = (int(0.44 * W), int(0.62 * H), int(0.56 * W), H)
+
+
+def dark_share(img, box):
+    pixels = img.region(*box)[::3]
+    return sum(1 for p in pixels if max(p) < 100) / len(pixels)
+
+
+def check_first_person(third, img):
+    before, after = dark_share(third, UNDER_CROSSHAIR), dark_share(img, UNDER_CROSSHAIR)
+    print(f"dark below the crosshair: {before:.2f} in third person, {after:.2f} in first person")
+    if after > 0.30 or after > before - 0.15:
+        fail(f"the player's body still fills the view below the crosshair ({after:.2f} dark, {before:.2f} before)")
+
+
 def brightness(img, box):
     pixels = img.region(*box)
     return sum(sum(p) for p in pixels) / (3.0 * len(pixels))
@@ -226,7 +245,7 @@ def main(argv):
     shots = [Image(p) for p in argv[2:]]
     checks = {"scene": check_scene, "radar": check_radar, "clock": check_clock, "slots": check_slots, "status": check_status,
               "icons": check_icons,
-              "ammo-changed": check_ammo_changed, "grenades-changed": check_grenades_changed, "paused": check_paused, "playing": check_playing,
+              "ammo-changed": check_ammo_changed, "grenades-changed": check_grenades_changed, "first-person": check_first_person, "paused": check_paused, "playing": check_playing,
               "ending": check_ending}
     if kind not in checks:
         print(f"unknown check {kind}", file=sys.stderr)

@@ -6,7 +6,8 @@
 # scene and the HUD (radar, clock, health and ammunition, the grenade icon)
 # are drawn; turning with the mouse and walking ahead change the view;
 # firing lowers the ammunition shown; a thrown grenade lowers the grenade
-# count; Esc opens the pause page and closes it again; Alt+F4 ends the
+# count; the view toggle goes to first person, where the player's own body
+# is not drawn; Esc opens the pause page and closes it again; Alt+F4 ends the
 # program with exit code 0. Screenshots are checked by region and colour
 # with tests/e2e/game_check.py and stay in the given folder.
 
@@ -35,7 +36,7 @@ game_hold_key() {
 # game_session NAME SHOTS_FOLDER COMMAND...: runs the program and the whole
 # session; fails (exits) at the end when any check failed.
 game_session() {
-    local name=$1 id i playing fired thrown paused resumed turned walked
+    local name=$1 id i playing fired thrown first paused resumed turned walked
     GAME_SHOTS=$2
     shift 2
     GAME_FAILURES=()
@@ -102,13 +103,24 @@ game_session() {
         # A grenade thrown with the right button (the grenade action): the
         # count under the grenade slot changes.
         thrown=""
-        for i in 1 2; do
-            xdotool mousedown 3 sleep 0.15 mouseup 3
+        # Held for a few frames: a slow frame under Wine misses a short click.
+        for i in 1 2 3; do
+            xdotool mousedown 3 sleep 0.4 mouseup 3
             sleep 1
             thrown=$(game_shot thrown)
             game_check grenades-changed "$fired" "$thrown" 2>/dev/null && break
         done
         game_check grenades-changed "$fired" "$thrown" || game_failed "$name: throwing a grenade did not lower the grenade count"
+
+        # The view toggle (Left Control) goes to first person: the player's
+        # own body, below the crosshair until now, is no longer drawn.
+        for i in 1 2 3; do
+            game_hold_key Control_L
+            sleep 1
+            first=$(game_shot first-person)
+            game_check first-person "$thrown" "$first" 2>/dev/null && break
+        done
+        game_check first-person "$thrown" "$first" || game_failed "$name: the first-person view still shows the player's body"
         playing=$(game_shot before-pause)
     fi
 
@@ -140,5 +152,5 @@ game_session() {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "${#GAME_FAILURES[@]} check(s) failed: $(printf '%s; ' "${GAME_FAILURES[@]}") (shots in $GAME_SHOTS)"
     fi
-    echo "$name: scene and HUD drawn, the view turns and walks, firing lowers the ammunition, a grenade is thrown, Esc pauses and resumes, Alt+F4 exits with 0"
+    echo "$name: scene and HUD drawn, the view turns and walks, firing lowers the ammunition, a grenade is thrown, first person hides the body, Esc pauses and resumes, Alt+F4 exits with 0"
 }
