@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/math/random.h"
 #include "core/profiles/profiles.h"
 #include "core/screens/screen_stack.h"
 #include "scripted_player.h"
@@ -68,6 +69,8 @@ TEST_P(CampaignMissionsTest, TheScriptedPlayerCompletesTheMission) {
     const MissionCase& c = GetParam();
     ASSERT_TRUE(MenuDataPresent());
     ASSERT_TRUE(LoadUnitTables());
+    // The same battle whichever tests ran before.
+    RandomSeed(17);
     AddProfiles(1);
     Profile& profile = g_Profiles[0];
 
