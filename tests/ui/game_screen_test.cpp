@@ -84,24 +84,8 @@ TEST_F(GameScreenTest, AmmunitionSlotShowsTheIconOfTheWeaponCarried) {
                  {kWeaponFlameThrower, "data\\ui\\flame_ammo.png"},  {kWeaponGrenadeLauncher, "data\\ui\\shell_ammo.png"},
                  {kWeaponSword, "data\\ui\\unlimited_ammo.png"},     {kWeaponFlag, "data\\ui\\flag_ammo.png"},
                  {kWeaponFists, "data\\ui\\unlimited_ammo.png"},     {kWeaponMachineGun, "data\\ui\\riflegun_ammo.png"}};
-    // The program's start-up reads the unit tables; the level's soldiers
-    // and the HUD's icons come from them.
-    struct Tables {
-        Tables() {
-            SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-            WeaponTypeTable::Load("data\\stats\\weapons.txt");
-            GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-            VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-            ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
-        }
-        ~Tables() {
-            SoldierTypeTable::Clear();
-            WeaponTypeTable::Clear();
-            GrenadeTypeTable::Clear();
-            VehicleTypeTable::Clear();
-            ProjectileTypeTable::Clear();
-        }
-    } tables;
+    // The level's soldiers and the HUD's icons come from the unit tables.
+    ASSERT_TRUE(LoadUnitTables());
     LevelDescriptor descriptor;
     descriptor.levelPath = CGame::kDefaultLevel;
     descriptor.gameType = kGameTypeSlayer;

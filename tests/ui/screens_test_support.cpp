@@ -8,6 +8,8 @@
 #include "physics/collision_pools.h"
 #include "support/source_tree.h"
 #include "ui/menu/menu.h"
+#include "world/animation_registry.h"
+#include "world/unit_type_tables.h"
 
 void ScreensTest::SetUp() {
     OptionsTest::SetUp();
@@ -64,9 +66,21 @@ void LevelScreensTest::SetUp() {
     CreateCollisionPools();
 }
 
+bool LevelScreensTest::LoadUnitTables() {
+    return SoldierTypeTable::Load("data\\stats\\soldiers.txt") && WeaponTypeTable::Load("data\\stats\\weapons.txt") &&
+           GrenadeTypeTable::Load("data\\stats\\grenades.txt") && VehicleTypeTable::Load("data\\stats\\vehicles.txt") &&
+           ProjectileTypeTable::Load("data\\stats\\projectiles.txt") && AnimationRegistry::LoadList();
+}
+
 void LevelScreensTest::TearDown() {
     // The screens (and the worlds they hold) go before the pools.
     ShutdownScreens();
+    SoldierTypeTable::Clear();
+    WeaponTypeTable::Clear();
+    GrenadeTypeTable::Clear();
+    VehicleTypeTable::Clear();
+    ProjectileTypeTable::Clear();
+    AnimationRegistry::ClearList();
     // The debug drawing's sphere model goes with the cache, as at the
     // program's shutdown: a later test's drawing must not find it stale.
     ReleaseCollisionDrawResources();

@@ -42,6 +42,10 @@ class LevelScreensTest : public ScreensTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The unit tables and animation list the program loads at start-up
+    // (a level's soldiers and the HUD's icons come from them); cleared
+    // again at tear-down.
+    static bool LoadUnitTables();
 
     ScratchDir m_scratch;
     std::unique_ptr<ScopedWorkingDir> m_cwd;

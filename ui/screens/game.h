@@ -31,6 +31,7 @@ public:
     World& GetWorld() { return world; }
     CGameUI& GetUi() { return ui; }
     CameraPair& GetCameras() { return cameras; }
+    const MissionScript& GetMissionScript() const { return missions; }
 
 private:
     void PlaceListener();
