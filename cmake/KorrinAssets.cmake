@@ -64,6 +64,7 @@ function(korrin_assets name)
     COMMENT "Generating ${name} under data/"
     VERBATIM)
   add_custom_target(korrin_${name}_data ALL DEPENDS ${outputs})
+  set_property(GLOBAL APPEND PROPERTY KORRIN_DATA_TARGETS korrin_${name}_data)
   if(CMAKE_CROSSCOMPILING AND NOT ARG_SCRIPT)
     add_dependencies(korrin_${name}_data korrin_host_tools)
   endif()

@@ -53,6 +53,16 @@ def check_title(img):
     text = sum(1 for p in img.region(x0, y0, x0 + 240, y0 + 36) if luma(p) > 170)
     if text < 40:
         fail(f"no Campaign button text: {text} light pixels")
+    # The red of the Campaign or the Quit button (the one under the mouse
+    # may be lit), so the intro's piano keys in the same place are not taken
+    # for the menu.
+    reds = []
+    for fy in (0.56, 0.80):
+        y0 = int(fy * H)
+        pixels = img.region(x0, y0, x0 + 240, y0 + 36)
+        reds.append(sum(1 for p in pixels if p[0] > 110 and p[1] < 70 and p[2] < 70) / len(pixels))
+    if max(reds) < 0.5:
+        fail(f"no red menu buttons: {reds[0]:.2f} of the Campaign button, {reds[1]:.2f} of Quit")
 
 
 def check_changed(a, b):
