@@ -35,6 +35,26 @@ screen_check() {
     timeout 60 /usr/bin/python3 "$SCREEN_CHECK" "$@"
 }
 
+# screen_look NAME CHECK [ARGS...]: a shot named NAME that the check passes
+# (the shot goes after ARGS), taken up to three times: a shot now and then
+# catches a frame half drawn, under Wine and on a busy machine. Prints the
+# last shot's path; fails when no shot passed.
+screen_look() {
+    local name=$1 check=$2 shot i
+    shift 2
+    for i in 1 2 3; do
+        shot=$(screen_shot "$name") || return 1
+        if screen_check "$check" "$@" "$shot" >/dev/null; then
+            echo "$shot"
+            return 0
+        fi
+        echo "$name: shot $i does not pass \"$check\"" >&2
+        sleep 0.5
+    done
+    echo "$shot"
+    return 1
+}
+
 # screen_check_title lit|title SHOT: the intro's or the title menu's checks.
 screen_check_title() {
     timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" "$@" 2>/dev/null
@@ -131,21 +151,12 @@ screen_session() {
     screen_check cursor "$before" 512 384 >/dev/null || screen_failed "$name: cursor not centred by the console"
 
     # A typed command shows on the input line, then prints its text.
-    # Under Wine a shot now and then catches a frame half drawn: the input
-    # line is looked at again before it counts as missing.
     xdotool type --delay 120 help
     sleep 0.6
-    for i in 1 2 3; do
-        shot=$(screen_shot "$name-typed")
-        screen_check typed "$shot" >/dev/null && break
-        echo "$name: typed text not seen in shot $i"
-        sleep 0.5
-    done
-    screen_check typed "$shot" >/dev/null || screen_failed "$name: typed text not on the console's input line"
+    screen_look "$name-typed" typed >/dev/null || screen_failed "$name: typed text not on the console's input line"
     xdotool key Return
     sleep 1
-    after=$(screen_shot "$name-printed")
-    screen_check more-text "$before" "$after" >/dev/null || screen_failed "$name: \"help\" printed nothing"
+    screen_look "$name-printed" more-text "$before" >/dev/null || screen_failed "$name: \"help\" printed nothing"
 
     xdotool windowfocus "$id" 2>/dev/null
     e2e_send_alt_f4 "$id"
