@@ -6,6 +6,7 @@ whose size is given by KORRIN_E2E_WINDOW (1024x768 when unset):
   campaign_check.py lit SHOT          a picture is drawn: not a black screen
   campaign_check.py title SHOT        the title menu over its level: a scene with
                                       many colours behind the light button texts
+  campaign_check.py menu SHOT         as title, and the menu's red buttons drawn
   campaign_check.py changed A B       the picture changed clearly between A and B
   campaign_check.py name SHOT         typed text shows in the new-profile name box
   campaign_check.py dialogue SHOT     the mission's dialogue box: a dark grey
@@ -53,9 +54,14 @@ def check_title(img):
     text = sum(1 for p in img.region(x0, y0, x0 + 240, y0 + 36) if luma(p) > 170)
     if text < 40:
         fail(f"no Campaign button text: {text} light pixels")
-    # The red of the Campaign or the Quit button (the one under the mouse
-    # may be lit), so the intro's piano keys in the same place are not taken
-    # for the menu.
+
+
+def check_menu(img):
+    # The title menu settled: as for "title", and the red of the Campaign or
+    # the Quit button (the one under the mouse may be lit), so the intro's
+    # piano keys in the Campaign button's place are not taken for the menu.
+    check_title(img)
+    x0 = int(0.38 * W)
     reds = []
     for fy in (0.56, 0.80):
         y0 = int(fy * H)
@@ -154,7 +160,7 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    checks = {"lit": check_lit, "title": check_title, "changed": check_changed, "name": check_name,
+    checks = {"lit": check_lit, "title": check_title, "menu": check_menu, "changed": check_changed, "name": check_name,
               "dialogue": check_dialogue, "complete": check_complete, "tile-changed": check_tile_changed,
               "label-changed": check_label_changed, "label-same": check_label_same}
     if argv[1] not in checks:
