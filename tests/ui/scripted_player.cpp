@@ -43,10 +43,7 @@ constexpr float kAimTolerance = 0.04f;
 constexpr float kPi = 3.14159265f;
 constexpr float kChaseLimit = 12.0f;
 
-float Distance(const Vector3& a, const Vector3& b) {
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return std::sqrt(x * x + y * y + z * z);
-}
+float Distance(const Vector3& a, const Vector3& b) { return std::sqrt(Vector3DistanceSquared(a, b)); }
 
 float Wrap(float a) {
     while (a > kPi) a -= 2.0f * kPi;
