@@ -12,7 +12,7 @@ source "$KORRIN_ROOT/tests/e2e/game_steps.bash"
 
 command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
 e2e_build linux "$E2E_LINUX_BUILD" korrin-gl-game
-e2e_build linux "$E2E_LINUX_BUILD" korrin_hud_images_data
+e2e_build linux "$E2E_LINUX_BUILD" korrin_data
 e2e_make_scratch
 e2e_start_display 1024x768x24
 

@@ -16,7 +16,7 @@ LIMIT="${KORRIN_MENU_GAME_SECONDS:-30}"
 
 command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
 e2e_build linux "$E2E_LINUX_BUILD" korrin-gl
-e2e_build linux "$E2E_LINUX_BUILD" korrin_hud_images_data
+e2e_build linux "$E2E_LINUX_BUILD" korrin_data
 e2e_make_scratch
 e2e_start_display 1024x768x24
 menu_game_data "$LIMIT"

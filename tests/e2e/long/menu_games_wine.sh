@@ -28,7 +28,7 @@ for program in $PROGRAMS; do
     e2e_build windows "$E2E_WINDOWS_BUILD" "$program"
 done
 # The generated data (models, HUD images) comes from the Linux build.
-e2e_build linux "$E2E_LINUX_BUILD" korrin_hud_images_data
+e2e_build linux "$E2E_LINUX_BUILD" korrin_data
 e2e_make_scratch
 # The Direct3D program asks for a full-screen 1024x768 device, which Wine can
 # give only on a display of that size.
