@@ -13,7 +13,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 KORRIN_JOBS="$(nproc)"
 
-log() { printf '\n== %s\n' "$*"; }
+log() { printf '\n== %s  [%s]\n' "$*" "$(date +%T)"; }
 
 # start_xvfb VAR [WxHxDEPTH]: starts a private virtual display (1280x1024x24
 # unless told) and stores its name in VAR; the caller stops it with stop_xvfb.
