@@ -274,6 +274,28 @@ TEST_F(BotCombatMovement, AnUnarmedBotClosesToItsBand) {
     EXPECT_EQ(bot->moveFlags & kBotMoving, 0);
 }
 
+// A bare-handed bot closing in goes on until it stands within striking
+// reach of its goal (0.75 units from the target), not only into its band.
+TEST_F(BotCombatMovement, AnUnarmedBotClosesUntilItsStrikeReaches) {
+    const struct {
+        float distance;  // from the target, all within the band (1.5 units)
+        bool moves;
+    } cases[] = {{1.45f, true}, {1.2f, true}, {1.0f, false}, {0.8f, false}};
+    for (const auto& c : cases) {
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        Soldier* enemy = AddSoldier(0, 100.0f + c.distance, 100.0f);
+        SetUpBots();
+        bot->target = enemy;
+        bot->stateFlags |= kBotClosing;
+        Vector3 move{0, 0, 0};
+        bot->CombatMovement(&move);
+        EXPECT_EQ((bot->moveFlags & kBotMoving) != 0, c.moves) << c.distance;
+        EXPECT_EQ((bot->stateFlags & kBotClosing) != 0, c.moves) << c.distance;
+        if (c.moves) EXPECT_NEAR(move.x, c.distance - 0.75f, 1e-4f);
+        Restart();
+    }
+}
+
 TEST_F(BotCombatMovement, AHurtBotInTheOpenRunsFromANearEnemyAndHidesFromAFarOne) {
     const struct {
         float distance;

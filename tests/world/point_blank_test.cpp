@@ -1,12 +1,15 @@
-// Shots between two soldiers of opposite sides standing close together: the
-// gun's muzzle reaches past the shooter's own body, and at arm's length it
-// reaches into (or past) the enemy, yet the shot must still hit him.
+// Two soldiers of opposite sides standing close together. The gun's muzzle
+// reaches well past the shooter's body, at arm's length into (or past) the
+// enemy, yet the shot must still hit him; a bare-handed strike must reach
+// him where a bot closing in to strike holds.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
+#include "physics/collision_manager.h"
+#include "physics/hit_record.h"
 #include "soldier_fixture.h"
 #include "world/unit_type_tables.h"
 
@@ -35,11 +38,11 @@ protected:
         return Vector3{m.m[3], m.m[7], m.m[11]};
     }
 
-    // A gunner of side 0 at `at` facing +x, and an enemy `distance` ahead
-    // facing him.
-    void Face(float distance, const Vector3& at) {
+    // A soldier of the type (a gunner) of side 0 at `at` facing +x, and an
+    // enemy gunner `distance` ahead facing him.
+    void Face(float distance, const Vector3& at, int type = 0) {
         const Vector3 there{at.x + distance, at.y, at.z};
-        shooter = world->AddSoldier(0, 0, &at, 0.0f);
+        shooter = world->AddSoldier(type, 0, &at, 0.0f);
         enemy = world->AddSoldier(0, 1, &there, kPi);
         ASSERT_TRUE(shooter && enemy);
         shooter->Update(0.0f);
@@ -94,6 +97,28 @@ TEST_F(PointBlank, AShotHurtsTheEnemyAtAnyRange) {
             EXPECT_LT(enemy->health, 100.0f);
             EXPECT_FLOAT_EQ(shooter->health, 100.0f);
         }
+    }
+}
+
+// A bare-handed soldier's strike reaches an enemy wherever a bot closing in
+// to strike holds: up to a metre away.
+TEST_F(PointBlank, AStrikeReachesAnEnemyAtArmsLength) {
+    if (!m_haveModels) GTEST_SKIP() << "the strike needs the generated soldier model";
+    float y = 0.0f;
+    for (const float distance : {0.6f, 0.8f, 1.0f, 1.05f}) {
+        SCOPED_TRACE("enemy " + std::to_string(distance) + " units away");
+        Face(distance, Vector3{0.0f, y += 50.0f, 0.0f}, 3);
+        shooter->StartMelee();
+        bool struck = false;
+        for (int i = 0; i < 30 && !struck; ++i) {
+            shooter->Think(kStep);
+            shooter->Update(kStep);
+            enemy->Update(kStep);
+            HitRecord hit;
+            struck = shooter->meleeActive && world->collision.MeleeHit(shooter, &hit);
+        }
+        EXPECT_TRUE(struck);
+        EXPECT_LE(enemy->health, 0.0f);
     }
 }
 
