@@ -39,10 +39,11 @@ int StartingWeaponKind(int type) {
 
 Vector3 Translation(const Matrix4& m) { return Vector3{m.m[3], m.m[7], m.m[11]}; }
 
-// The chest, inside the soldier, on foot; a driver's gun is placed by his
-// seat.
+// The chest, inside the soldier, on foot; in a vehicle the line from the
+// chest to the gun may cross the vehicle itself.
 bool ChestPoint(Soldier& soldier, Vector3* out) {
-    if (soldier.vehicleMode == kDriving || !soldier.model.GetRootNode()) return false;
+    if (soldier.vehicleMode == kDriving || soldier.vehicleMode == kPassenger || !soldier.model.GetRootNode())
+        return false;
     ModelNode* chest = soldier.model.FindNode("Chest");
     if (!chest) return false;
     *out = Translation(chest->GetWorldMatrix());
