@@ -79,7 +79,7 @@ protected:
 // However close the enemy stands, down to bodies almost touching, a shot
 // hurts him: aimed at his chest as a bot aims, or straight ahead past him as
 // the player aims at anything within 2 units. The shooter is never hurt by
-// his own shot.
+// his own shot, and with room between them it leaves from the muzzle.
 TEST_F(PointBlank, AShotHurtsTheEnemyAtAnyRange) {
     if (!m_haveModels) GTEST_SKIP() << "firing needs the generated soldier model";
     const float distances[] = {0.8f, 1.5f, 2.0f, 3.0f, 10.0f};
@@ -93,6 +93,11 @@ TEST_F(PointBlank, AShotHurtsTheEnemyAtAnyRange) {
             Aim(ahead);
             ASSERT_TRUE(shooter->Fire());
             shooter->Update(kStep);
+            Vector3 muzzle;
+            ASSERT_TRUE(shooter->GetMuzzlePoint(&muzzle));
+            const Vector3 start = world->projectiles.GetProjectiles().back().motion.position;
+            // With room between them the shot leaves from the muzzle.
+            if (distance >= 3.0f) EXPECT_LT(Vector3DistanceSquared(start, muzzle), 1e-6f);
             Fly(3);
             EXPECT_LT(enemy->health, 100.0f);
             EXPECT_FLOAT_EQ(shooter->health, 100.0f);
