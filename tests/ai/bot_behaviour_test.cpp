@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "bot_test_support.h"
 #include "world/local_player.h"
+#include "world/unit_type_tables.h"
+#include "world/weapon.h"
 
 namespace {
 
@@ -189,6 +192,26 @@ TEST_F(BotLineOfFire, AimErrorSettlesWhileTheAimHoldsAndResetsOtherwise) {
     enemy->health = 0.0f;
     bot->AimAndFire(0.1f);
     EXPECT_EQ(bot->target, nullptr) << "the dead are dropped";
+}
+
+// A gunner whose aim holds on an enemy wants to fire however close the enemy
+// stands: a point-blank target is neither out of range nor off the aim.
+TEST_F(BotLineOfFire, AGunnerFiresAtAnEnemyAtAnyRange) {
+    for (const float distance : {0.8f, 1.5f, 3.0f, 10.0f}) {
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        Soldier* enemy = AddSoldier(0, 100.0f + distance, 100.0f);
+        auto gun = std::make_unique<Weapon>(world.get(), kWeaponMachineGun, 0);
+        bot->weapons = {gun.get()};
+        SetUpBots();
+        bot->target = enemy;
+        bot->aimDirection = Vector3{1.0f, 0.0f, 0.0f};
+        bot->AimAndFire(0.1f);
+        EXPECT_NE(bot->stateFlags & kBotWantsFire, 0) << distance;
+        // Gone before the world and its collision pools.
+        bot->weapons.clear();
+        gun.reset();
+        Restart();
+    }
 }
 
 // --- Cover --------------------------------------------------------------------
