@@ -1,5 +1,7 @@
 // Where a bot goes: its stand against the target (bands, cover, fleeing),
 // its way back to the leader, the bomb carrier's walk and the collector's.
+#include <algorithm>
+
 #include "ai/bot_director.h"
 #include "ai/bot_soldier.h"
 #include "core/math/random.h"
@@ -18,7 +20,11 @@ constexpr float kHideMargin = 2.0f;
 constexpr float kPeekMargin = 3.0f;
 constexpr float kArrivedHideSq = 5.0f;
 constexpr float kArrivedPeekSq = 4.0f;
-constexpr float kClosingArrivedSq = 4.0f;
+// A closing bot has arrived within 2 units of its goal, or within 0.4 of its
+// preferred distance where that is shorter: a sword's whole band is narrower
+// than 2 units, and its strike reaches only about a metre.
+constexpr float kClosingArrived = 2.0f;
+constexpr float kClosingArrivedShare = 0.4f;
 constexpr int kCoverCountdownBase = 15;
 constexpr int kCoverCountdownSpread = 25;
 constexpr float kBombTargetRangeSq = 10000.0f;
@@ -100,7 +106,8 @@ void Soldier::CombatMovement(Vector3* move) {
             return;
         }
         if (stateFlags & kBotClosing) {
-            if (DistSq(own, goal) >= kClosingArrivedSq) {
+            const float arrived = std::min(kClosingArrived, kClosingArrivedShare * band.preferred);
+            if (DistSq(own, goal) >= arrived * arrived) {
                 *move = Sub(goal, own);
                 moveFlags |= kBotMoving;
             } else {

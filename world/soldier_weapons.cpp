@@ -6,6 +6,8 @@
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
+#include "physics/collision_manager.h"
+#include "physics/hit_record.h"
 #include "world/grenade.h"
 #include "world/local_player.h"
 #include "world/projectile_manager.h"
@@ -36,6 +38,26 @@ int StartingWeaponKind(int type) {
 }
 
 Vector3 Translation(const Matrix4& m) { return Vector3{m.m[3], m.m[7], m.m[11]}; }
+
+// The chest, inside the soldier, on foot; in a vehicle the line from the
+// chest to the gun may cross the vehicle itself.
+bool ChestPoint(Soldier& soldier, Vector3* out) {
+    if (soldier.vehicleMode == kDriving || soldier.vehicleMode == kPassenger || !soldier.model.GetRootNode())
+        return false;
+    ModelNode* chest = soldier.model.FindNode("Chest");
+    if (!chest) return false;
+    *out = Translation(chest->GetWorldMatrix());
+    return true;
+}
+
+// Whether something solid stands between the chest and the muzzle: at arm's
+// length an enemy does, with the gun's end inside him or past him.
+bool MuzzleBlocked(World& world, Soldier& shooter, const Vector3& chest, const Vector3& muzzle) {
+    constexpr int kSolid = QueryMask::kVehicles | QueryMask::kSoldiers | QueryMask::kGenericObjects |
+                           QueryMask::kStaticObjects | QueryMask::kTrees;
+    HitRecord hit;
+    return world.collision.SegmentQuery(LineSegment{chest, muzzle}, kSolid, &hit, &shooter, 3, 1);
+}
 
 Vector3 MuzzleOf(Weapon* weapon) {
     Vector3 muzzle;
@@ -104,17 +126,21 @@ void Soldier::SpawnRequestedShots() {
     Weapon* weapon = GetCurrentWeapon();
     const WeaponType* t = weapon ? WeaponTypeTable::Get(weapon->kind) : nullptr;
     if (weapon && t && world) {
-        const Vector3 muzzle = MuzzleOf(weapon);
+        // The gun reaches well ahead of the body; when its end is in or past
+        // something, the shot leaves from the chest so that it meets it.
+        Vector3 start = MuzzleOf(weapon);
+        Vector3 chest;
+        if (ChestPoint(*this, &chest) && MuzzleBlocked(*world, *this, chest, start)) start = chest;
         Vector3 target;
         GetAimPoint(&target);
-        Vector3 d{target.x - muzzle.x, target.y - muzzle.y, target.z - muzzle.z};
+        Vector3 d{target.x - start.x, target.y - start.y, target.z - start.z};
         // Aiming into the muzzle itself shoots along the aim.
         if (Vector3Length(d) < MathEpsilon) d = aimDirection;
         Vector3Normalize(&d);
         const Vector3 velocity{d.x * t->muzzleSpeed, d.y * t->muzzleSpeed, d.z * t->muzzleSpeed};
-        world->projectiles.Spawn(weapon->kind, &muzzle, &velocity, t->damage, this, weapon);
+        world->projectiles.Spawn(weapon->kind, &start, &velocity, t->damage, this, weapon);
         for (int i = 1; i < shotsRequested; ++i)
-            world->projectiles.Spawn(weapon->kind, &muzzle, &velocity, t->damage, this, nullptr);
+            world->projectiles.Spawn(weapon->kind, &start, &velocity, t->damage, this, nullptr);
     }
     shotsRequested = 0;
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "bot_test_support.h"
 #include "world/local_player.h"
+#include "world/unit_type_tables.h"
+#include "world/weapon.h"
 
 namespace {
 
@@ -191,6 +194,26 @@ TEST_F(BotLineOfFire, AimErrorSettlesWhileTheAimHoldsAndResetsOtherwise) {
     EXPECT_EQ(bot->target, nullptr) << "the dead are dropped";
 }
 
+// A gunner whose aim holds on an enemy wants to fire however close the enemy
+// stands: a point-blank target is neither out of range nor off the aim.
+TEST_F(BotLineOfFire, AGunnerFiresAtAnEnemyAtAnyRange) {
+    for (const float distance : {0.8f, 1.5f, 3.0f, 10.0f}) {
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        Soldier* enemy = AddSoldier(0, 100.0f + distance, 100.0f);
+        auto gun = std::make_unique<Weapon>(world.get(), kWeaponMachineGun, 0);
+        bot->weapons = {gun.get()};
+        SetUpBots();
+        bot->target = enemy;
+        bot->aimDirection = Vector3{1.0f, 0.0f, 0.0f};
+        bot->AimAndFire(0.1f);
+        EXPECT_NE(bot->stateFlags & kBotWantsFire, 0) << distance;
+        // Gone before the world and its collision pools.
+        bot->weapons.clear();
+        gun.reset();
+        Restart();
+    }
+}
+
 // --- Cover --------------------------------------------------------------------
 
 using BotCover = BotWorldTest;
@@ -272,6 +295,28 @@ TEST_F(BotCombatMovement, AnUnarmedBotClosesToItsBand) {
     bot->CombatMovement(&move);
     EXPECT_EQ(bot->stateFlags & kBotClosing, 0);
     EXPECT_EQ(bot->moveFlags & kBotMoving, 0);
+}
+
+// A bare-handed bot closing in goes on until it stands within striking
+// reach of its goal (0.75 units from the target), not only into its band.
+TEST_F(BotCombatMovement, AnUnarmedBotClosesUntilItsStrikeReaches) {
+    const struct {
+        float distance;  // from the target, all within the band (1.5 units)
+        bool moves;
+    } cases[] = {{1.45f, true}, {1.2f, true}, {1.0f, false}, {0.8f, false}};
+    for (const auto& c : cases) {
+        Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
+        Soldier* enemy = AddSoldier(0, 100.0f + c.distance, 100.0f);
+        SetUpBots();
+        bot->target = enemy;
+        bot->stateFlags |= kBotClosing;
+        Vector3 move{0, 0, 0};
+        bot->CombatMovement(&move);
+        EXPECT_EQ((bot->moveFlags & kBotMoving) != 0, c.moves) << c.distance;
+        EXPECT_EQ((bot->stateFlags & kBotClosing) != 0, c.moves) << c.distance;
+        if (c.moves) EXPECT_NEAR(move.x, c.distance - 0.75f, 1e-4f);
+        Restart();
+    }
 }
 
 TEST_F(BotCombatMovement, AHurtBotInTheOpenRunsFromANearEnemyAndHidesFromAFarOne) {
