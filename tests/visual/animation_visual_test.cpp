@@ -1,8 +1,8 @@
 // The soldier in its animations, side by side, with the machine gun where
 // the soldier code puts it (0.4 along the right forearm's -y, pointing that
-// way): standing, running, firing, throwing and driving, seen from the
-// front-right. The frame is saved for people to look at; the check is what
-// anyone would see at once: five figures in a row.
+// way): standing, running, firing, throwing, driving and striking with the
+// left fist, seen from the front-right. The frame is saved for people to
+// look at; the check is what anyone would see at once: six figures in a row.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,8 +28,9 @@ struct Posed {
 };
 
 // Columns of soldiers standing along the world y axis.
-const Posed kPoses[] = {{"", 0.0f}, {"run_f", 0.2f}, {"fire", 0.0f}, {"throw_g", 0.4f}, {"driver", 0.0f}};
-constexpr int kPoseCount = 5;
+const Posed kPoses[] = {{"", 0.0f}, {"run_f", 0.2f}, {"fire", 0.0f}, {"throw_g", 0.4f}, {"driver", 0.0f},
+                        {"melee", 0.35f}};
+constexpr int kPoseCount = 6;
 
 Matrix4 Translation(float x, float y, float z) {
     Matrix4 m;
@@ -69,7 +70,7 @@ TEST_F(AnimationVisualTest, SoldierPosesWithTheGunInHand) {
         ASSERT_TRUE(soldiers[i].ReplaceTexture("skin.png", skin, Texture(), nullptr));
         ModelNode* root = soldiers[i].GetRootNode();
         ASSERT_NE(root, nullptr);
-        root->SetTransform(Translation(0.0f, -3.0f + 1.6f * static_cast<float>(i), 0.0f), false);
+        root->SetTransform(Translation(0.0f, -3.0f + 1.4f * static_cast<float>(i), 0.0f), false);
         AnimationPlayer& p = players[i];
         p.SetModel(&soldiers[i]);
         if (*kPoses[i].animation) ASSERT_TRUE(p.Play(kPoses[i].animation, 0, 1.0f, 3, 1.0f, 0.0f));
@@ -102,7 +103,7 @@ TEST_F(AnimationVisualTest, SoldierPosesWithTheGunInHand) {
     const Rect all = Bounds(f, Rect{0, 0, f.width, f.height}, drawn);
     ASSERT_FALSE(all.Empty()) << "nothing drawn";
     EXPECT_GT(all.w, kScreenWidth / 2) << "a row of soldiers";
-    // Each fifth of the row holds a figure.
+    // Each sixth of the row holds a figure.
     for (int i = 0; i < kPoseCount; ++i) {
         const Rect column{all.x + all.w * i / kPoseCount, 0, all.w / kPoseCount, f.height};
         const Rect figure = Bounds(f, column, drawn);

@@ -106,11 +106,12 @@ TEST_F(PointBlank, AShotHurtsTheEnemyAtAnyRange) {
 }
 
 // A bare-handed soldier's strike reaches an enemy wherever a bot closing in
-// to strike holds: up to a metre away.
+// to strike holds, out to past the nearest two soldiers can stand (4/7 of
+// their body spheres' radii together, about 1.21 units).
 TEST_F(PointBlank, AStrikeReachesAnEnemyAtArmsLength) {
     if (!m_haveModels) GTEST_SKIP() << "the strike needs the generated soldier model";
     float y = 0.0f;
-    for (const float distance : {0.6f, 0.8f, 1.0f, 1.05f}) {
+    for (const float distance : {0.6f, 0.8f, 1.0f, 1.05f, 1.15f, 1.21f, 1.25f}) {
         SCOPED_TRACE("enemy " + std::to_string(distance) + " units away");
         Face(distance, Vector3{0.0f, y += 50.0f, 0.0f}, 3);
         shooter->StartMelee();

@@ -263,17 +263,20 @@ Animation Fire() {
     return a;
 }
 
-// A back-handed sweep of the left forearm through the space in front:
-// the melee hit is the left forearm's.
+// A left jab that lunges, then sweeps through the space in front: the
+// melee hit is the left forearm's. At the strike the chest leans and turns
+// the left shoulder forward and the arm straightens at chest height (the
+// upper arm rises by the lean), so the fist reaches an enemy standing body
+// to body.
 Animation Melee() {
     Animation a{"melee", 0.8f, 0.8f, kLeftArm, {}, {0.2f, 0.35f, 0.55f, 0.8f}};
     Pose wind = Rest(), strike = Rest(), through = Rest(), back = Rest();
     wind["Chest"] = {0.05f, 0, -0.45f};
     wind["LUpperArm"] = {0.3f, 1.1f, 0};
     wind["LLowerArm"] = {-0.9f, 0.2f, 0};
-    strike["Chest"] = {0.12f, 0, 0.2f};
-    strike["LUpperArm"] = {-1.45f, 0.2f, 0};
-    strike["LLowerArm"] = {-0.15f, -0.1f, 0};
+    strike["Chest"] = {0.3f, 0, 0.5f};
+    strike["LUpperArm"] = {-1.75f, 0.2f, 0};
+    strike["LLowerArm"] = {-0.05f, 0, 0};
     through["Chest"] = {0.15f, 0, 0.5f};
     through["LUpperArm"] = {-1.3f, -0.7f, 0};
     through["LLowerArm"] = {-0.2f, -0.3f, 0};

@@ -274,6 +274,32 @@ inline void MapToSoldierAtlas(Chunk& c, int cell) {
     }
 }
 
+inline bool IsSoldierForearm(const SoldierBone& b) {
+    return std::string(b.bone) == "RLowerArm" || std::string(b.bone) == "LLowerArm";
+}
+
+// A gloved fist past the end of a forearm (still along +z), in the glove's
+// colours. Its extent also carries the forearm's collision sphere out to the
+// knuckles, so a bare-handed strike reaches an enemy standing body to body.
+constexpr float kSoldierFistLength = 0.11f;
+
+inline void AddSoldierFist(Chunk& forearm, const SoldierBone& limb, int cell, int detail) {
+    Chunk fist = Cylinder(limb.radius * 1.1f, kSoldierFistLength, 8 * detail, 2 * detail, "", "");
+    MapToSoldierAtlas(fist, cell);
+    const float inner = 1.0f - 2.0f * kSoldierAtlasMargin;
+    const float cellSize = 1.0f / static_cast<float>(kSoldierAtlasColumns);
+    const float v0 = (static_cast<float>(cell / kSoldierAtlasColumns) + kSoldierAtlasMargin) * cellSize;
+    const auto base = static_cast<unsigned>(forearm.vertices.size());
+    for (Vertex& v : fist.vertices) {
+        // Squeeze the cell's length into its glove end.
+        const float t = (v.uv[1] / cellSize - std::floor(v.uv[1] / cellSize) - kSoldierAtlasMargin) / inner;
+        v.uv[1] = v0 + inner * cellSize * (0.8f + 0.2f * t);
+        v.p[2] += limb.length - 0.01f;
+        forearm.vertices.push_back(v);
+    }
+    for (unsigned index : fist.indices) forearm.indices.push_back(base + index);
+}
+
 // A soldier-sized figure on the soldier skeleton.
 // detail scales the tessellation (segments = 8 * detail, rings = 4 * detail).
 inline Model Soldier(float randomId, int detail, const std::string& texture, const std::string& normalMap) {
@@ -291,6 +317,7 @@ inline Model Soldier(float randomId, int detail, const std::string& texture, con
         mesh.name = std::string(limb.bone) + "Mesh";
         Chunk chunk = Cylinder(limb.radius, limb.length, 8 * detail, 4 * detail, texture, normalMap);
         MapToSoldierAtlas(chunk, i);
+        if (IsSoldierForearm(limb)) AddSoldierFist(chunk, limb, i, detail);
         AlongY(chunk, limb.up, limb.start);
         mesh.chunks.push_back(chunk);
         m.meshes.push_back(mesh);
