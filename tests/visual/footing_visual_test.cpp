@@ -384,7 +384,8 @@ TEST_F(FootingVisualTest, DroppedItemsFallAndSettleOnTheGround) {
             << item.name;
         const float clearance = Clearance(*item.box);
         EXPECT_GT(clearance, -0.1f) << item.name << " sank into the ground";
-        EXPECT_LT(clearance, 0.1f) << item.name << " rests above the ground";
+        // A body part rests on its node's sphere, which is wider than the box where the forearm ends in a fist.
+        EXPECT_LT(clearance, 0.15f) << item.name << " rests above the ground";
         EXPECT_LT(Distance(Vector3{item.body->position.x, item.body->position.y, 0}, Vector3{at.x, at.y, 0}), 6.0f)
             << item.name << " rolled away";
     }
