@@ -60,7 +60,11 @@ bool OggFile::Open(const std::string& gamePath) {
     m_open = true;
     const vorbis_info* info = ov_info(m_file.get(), 0);  // the first stream sets the shape
     const ogg_int64_t frames = ov_pcm_total(m_file.get(), -1);
-    if (!info || (info->channels != 1 && info->channels != 2) || info->rate <= 0 || frames < 0) {
+    // The header's rate is an unsigned 32-bit field: one second of PCM must
+    // fit the 32-bit byte counts of the sound formats.
+    int32_t secondBytes = 0;
+    if (!info || (info->channels != 1 && info->channels != 2) || info->rate <= 0 ||
+        !OggPcmBytes(info->rate, info->channels, &secondBytes) || frames < 0) {
         Clear();
         return false;
     }

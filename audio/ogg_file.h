@@ -25,7 +25,8 @@ public:
     // Opens a game path ("data\music\x.ogg") and reads its stream
     // information. False when the file is missing or unreadable, is not Ogg
     // Vorbis, has a setup header the decoder would crash on, has a channel
-    // count other than 1 or 2, or its length is unknown; nothing stays open
+    // count other than 1 or 2, a rate whose second of PCM does not fit a
+    // 32-bit byte count, or its length is unknown; nothing stays open
     // then.
     bool Open(const std::string& gamePath);
     bool IsOpen() const { return m_open; }

@@ -33,7 +33,9 @@ void Check(const std::string& bytes) {
         return;
     }
     const OggStreamInfo info = file.Info();
-    if ((info.channels != 1 && info.channels != 2) || info.rate <= 0 || info.totalFrames < 0)
+    int32_t secondBytes = 0;
+    if ((info.channels != 1 && info.channels != 2) || info.rate <= 0 || info.totalFrames < 0 ||
+        !OggPcmBytes(info.rate, info.channels, &secondBytes))
         FuzzFail("ogg stream information out of range");
     int32_t pcmBytes = 0;
     OggPcmBytes(info.totalFrames, info.channels, &pcmBytes);

@@ -15,6 +15,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include "fuzz_model_support.h"
 #include "gfx_null/null_backend.h"
@@ -28,25 +39,38 @@ void Check(bool ok, const char* what) {
     std::abort();
 }
 
-std::string WithGrids(const uint8_t* data, size_t size) {
-    std::string bytes(reinterpret_cast<const char*>(data), size);
+// The material, normal and height grids are the same for every input:
+// made once, so that an input costs one copy of them, not a rebuild.
+const std::string& FixedGrids() {
+    static const std::string grids = [] {
+        std::vector<float> f;
+        f.reserve(size_t{GridCells} * 5);
+        for (int i = 0; i < GridCells; ++i) f.push_back(0.375f);
+        for (int i = 0; i < GridCells; ++i) f.insert(f.end(), {0.0f, 0.0f, 1.0f});
+        for (int i = 0; i < GridCells; ++i) f.push_back(float(i % 97) * 0.25f);
+        std::string bytes(f.size() * 4, '\0');
+        std::memcpy(&bytes[0], f.data(), bytes.size());
+        return bytes;
+    }();
+    return grids;
+}
+
+// Fills `bytes` (whose room is kept from input to input) with the head and
+// the grids after it.
+void WithGrids(const uint8_t* data, size_t size, std::string& bytes) {
     const unsigned n = size >= 90 ? unsigned(data[88]) | unsigned(data[89]) << 8 : 0;
-    auto f32 = [&](float f) { bytes.append(reinterpret_cast<const char*>(&f), 4); };
-    for (int i = 0; i < GridCells; ++i) f32(0.375f);
-    for (int i = 0; i < GridCells; ++i) {
-        f32(0.0f);
-        f32(0.0f);
-        f32(1.0f);
-    }
-    for (int i = 0; i < GridCells; ++i) f32(float(i % 97) * 0.25f);
+    const std::string& fixed = FixedGrids();
+    const float stats[3] = {0.0f, 12.0f, 24.0f};
+    bytes.reserve(size + fixed.size() + size_t{GridCells} * 4 + sizeof(stats));
+    bytes.assign(reinterpret_cast<const char*>(data), size);
+    bytes += fixed;
+    const size_t cellsAt = bytes.size();
+    bytes.resize(cellsAt + size_t{GridCells} * 4);
     for (int i = 0; i < GridCells; ++i) {
         const int32_t cell = n ? int32_t(i % (n + 1)) - 1 : -1;
-        bytes.append(reinterpret_cast<const char*>(&cell), 4);
+        std::memcpy(&bytes[cellsAt + size_t(i) * 4], &cell, 4);
     }
-    f32(0.0f);
-    f32(12.0f);
-    f32(24.0f);
-    return bytes;
+    bytes.append(reinterpret_cast<const char*>(stats), sizeof(stats));
 }
 
 void CheckTaken(Terrain& t) {
@@ -77,25 +101,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool device = NullStartDevice(64, 64);
     (void)device;
     if (size < 1) return 0;
-    const std::string input = (data[0] & 1) ? WithGrids(data + 1, size - 1)
-                                            : std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The buffers and the two terrains are kept from input to input: a
+    // cache with its grids is 1.5 MB, and fresh pages for it every time
+    // cost more than the reading. Clearing a terrain is what its
+    // destructor does.
+    static std::string input;
+    ASAN_UNPOISON_MEMORY_REGION(input.data(), input.capacity() + 1);
+    if (data[0] & 1)
+        WithGrids(data + 1, size - 1, input);
+    else
+        input.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    // A read past the input still faults, as in a buffer of its own size.
+    ASAN_POISON_MEMORY_REGION(input.data() + input.size(), input.capacity() + 1 - input.size());
     const int meshes = g_MeshRegistry.Count();
-    {
-        Terrain t(nullptr);
-        if (!t.ParseSegmentCache(reinterpret_cast<const uint8_t*>(input.data()), input.size())) {
-            Check(!t.HasSegments() && t.segmentRects.empty() && t.heightGrid.empty() && t.cellSegmentGrid.empty(),
-                  "a refused cache left lists behind");
-        } else {
-            CheckTaken(t);
-            std::string stored;
-            Check(t.BuildSegmentCacheBytes(&stored), "a taken cache cannot be stored");
-            Terrain again(nullptr);
-            Check(again.ParseSegmentCache(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()),
-                  "a stored cache does not read back");
-            std::string twice;
-            Check(again.BuildSegmentCacheBytes(&twice) && twice == stored, "a cache stores differently twice");
-        }
+    static Terrain t(nullptr);
+    static Terrain again(nullptr);
+    if (!t.ParseSegmentCache(reinterpret_cast<const uint8_t*>(input.data()), input.size())) {
+        Check(!t.HasSegments() && t.segmentRects.empty() && t.heightGrid.empty() && t.cellSegmentGrid.empty(),
+              "a refused cache left lists behind");
+    } else {
+        CheckTaken(t);
+        std::string stored;
+        Check(t.BuildSegmentCacheBytes(&stored), "a taken cache cannot be stored");
+        Check(again.ParseSegmentCache(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()),
+              "a stored cache does not read back");
+        std::string twice;
+        Check(again.BuildSegmentCacheBytes(&twice) && twice == stored, "a cache stores differently twice");
     }
+    t.Clear();
+    again.Clear();
     Check(g_MeshRegistry.Count() == meshes, "mesh records left behind");
     return 0;
 }

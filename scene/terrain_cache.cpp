@@ -126,6 +126,9 @@ bool Terrain::BuildSegmentCacheBytes(std::string* out) {
         return false;
 
     Writer w;
+    // The four grids alone are 1.5 MB: room for them at once, not a chain
+    // of growing copies.
+    w.out.reserve(size_t{GridCells} * 4 * 6 + 4096);
     w.U32(kFormat);
     w.U32(GridSize);
     for (float f : {minX, maxX, minY, maxY}) w.F32(f);

@@ -113,6 +113,52 @@ TEST_F(OggReader, MoreThanTwoChannelsAreRefused) {
     }
 }
 
+// The identification header's rate is an unsigned 32-bit field; rates whose
+// second of PCM does not fit a 32-bit byte count are refused, not wrapped.
+TEST_F(OggReader, RatesBeyondA32BitSecondOfPcmAreRefused) {
+    const std::string bytes = ReadWholeFile(Track(2, 44100, 4410));
+    ASSERT_GT(bytes.size(), 28u + 16u);
+    // The first page holds only the identification packet: its rate follows
+    // the packet type, "vorbis", the version and the channel count.
+    const size_t headerBytes = 27 + static_cast<unsigned char>(bytes[26]);
+    const size_t rateAt = headerBytes + 12;
+    const auto withRate = [&](uint32_t rate) {
+        std::string out = bytes;
+        for (int i = 0; i < 4; ++i) out[rateAt + i] = static_cast<char>(rate >> (8 * i));
+        ogg_page page;
+        page.header = reinterpret_cast<unsigned char*>(&out[0]);
+        page.header_len = static_cast<long>(headerBytes);
+        page.body = reinterpret_cast<unsigned char*>(&out[headerBytes]);
+        long bodyBytes = 0;
+        for (size_t i = 27; i < headerBytes; ++i) bodyBytes += static_cast<unsigned char>(out[i]);
+        page.body_len = bodyBytes;
+        ogg_page_checksum_set(&page);
+        return out;
+    };
+    struct Case {
+        uint32_t rate;
+        bool opens;
+    };
+    const Case cases[] = {
+        {48000, true},
+        {0x1FFFFFFFu, true},   // 2 channels x 2 bytes: just fits
+        {0x20000000u, false},  // one byte past a signed 32-bit count
+        {0x80000000u, false},
+        {0xFB002B11u, false},  // found by the fuzzer: wrapped to a negative rate
+    };
+    for (const Case& c : cases) {
+        const std::string path = scratch.File("rate.ogg");
+        ASSERT_TRUE(WriteWholeFile(path, withRate(c.rate)));
+        const int filesBefore = OpenFileCount();
+        OggFile file;
+        EXPECT_EQ(file.Open(path), c.opens) << c.rate;
+        EXPECT_EQ(file.IsOpen(), c.opens) << c.rate;
+        if (c.opens) EXPECT_EQ(static_cast<uint32_t>(file.Info().rate), c.rate);
+        file.Clear();
+        EXPECT_EQ(OpenFileCount(), filesBefore) << c.rate;
+    }
+}
+
 // A chained file (one Ogg stream after another) decodes on while the
 // streams keep the first one's shape, and ends where the shape changes.
 TEST_F(OggReader, AChainedFileEndsWhereItsShapeChanges) {
