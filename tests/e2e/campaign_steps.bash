@@ -245,7 +245,7 @@ campaign_start_first_mission() {
 # side is beaten: "Mission Complete" shows, the screen fades
 # and the mission page comes back with the second mission open.
 campaign_complete_first_mission() {
-    local i shot
+    local i shot checks=()
     rm -f "$CAMPAIGN_SHOTS/complete.png"
     for ((i = 0; i < 150; i++)); do
         campaign_alive "during the first mission"
@@ -260,10 +260,12 @@ campaign_complete_first_mission() {
         # background so that none is missed on a slow machine.
         shot=$(campaign_shot "play-$i")
         (campaign_check complete "$shot" 2>/dev/null && cp "$shot" "$CAMPAIGN_SHOTS/complete.png") &
+        checks+=($!)
         [ -f "$CAMPAIGN_SHOTS/complete.png" ] && break
         sleep 0.5
     done
-    wait
+    # Only the checks: a bare wait would wait for the program too.
+    wait "${checks[@]}"
     [ -f "$CAMPAIGN_SHOTS/complete.png" ] ||
         campaign_failed "the first mission was not completed (no Mission Complete)"
     # Five seconds of the message, then a one-second fade.
