@@ -316,7 +316,10 @@ campaign_rebind_jump() {
 # then the option INDEX of the resolution selector (GraphicSettings.txt 106
 # at (0.44, 0.55), 480 x 24; its boxes stand at the x offsets in
 # CAMPAIGN_RESOLUTION_X). Shots graphics.png and resolution.png.
-CAMPAIGN_RESOLUTION_X=(12 132 252 372)
+# A box is 16 px wide; each option's box follows the last one's label and a
+# gap of the widget's height, so the centres below were measured on the page
+# (the labels' widths come from the font).
+CAMPAIGN_RESOLUTION_X=(8 126 252 380)
 campaign_choose_resolution() {
     local x y
     campaign_widget 0.38 0.38 240 36
