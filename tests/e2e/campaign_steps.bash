@@ -38,17 +38,22 @@ campaign_failed() {
 # campaign_short_data FOLDER: FOLDER/data mirrors the tree's data/ (built
 # assets included) through links, except that the first mission is quick to
 # play: its level keeps the player's squad and the land but holds a single
-# enemy a few steps ahead of the player, and its dialogue lines last a second
-# each (the line that waits for a key still waits). A program started with
-# CAMPAIGN_RUN_DIR=FOLDER plays from it.
+# enemy straight in the player's line of fire, told to hold its ground there,
+# and its dialogue lines last a second each (the line that waits for a key
+# still waits). A program started with CAMPAIGN_RUN_DIR=FOLDER plays from it.
+#
+# The player (the file's first soldier) stands at (160, 100) with yaw 1.69:
+# a soldier faces (cos yaw, -sin yaw), so 7 m ahead is (159.17, 93.05). The
+# enemy there faces back (yaw -1.45); its side's goal, moved onto it with a
+# small radius, keeps it from walking off to the ridge during the dialogue.
+CAMPAIGN_ENEMY_AT=${CAMPAIGN_ENEMY_AT:-(159.17,93.05,0.00)}
 campaign_short_data() {
     local folder=$1
     mkdir -p "$folder" || e2e_fail "no folder $folder"
     cp -as "$KORRIN_ROOT/data" "$folder/" || e2e_fail "cannot mirror data/ into $folder"
     local level="$folder/data/levels/mission01.txt" dialogue="$folder/data/dialogue/dialogue01.txt"
     rm -f "$level" "$dialogue"
-    # The enemy side's soldiers give way to one, where the player looks.
-    awk -v enemy="1	0	${CAMPAIGN_ENEMY_AT:-(160.00,92.00,0.00)}	-1.46" '
+    awk -v enemy="1	0	$CAMPAIGN_ENEMY_AT	-1.45" -v goal="1	1	2.0	$CAMPAIGN_ENEMY_AT" '
         /^Soldiers$/ { soldiers = 1; print; next }
         soldiers && /^cnt:/ { next }
         soldiers && /^tarvel/ { header = $0; next }
@@ -58,6 +63,9 @@ campaign_short_data() {
             for (i = 1; i <= n; i++) print kept[i]
             print enemy; print; soldiers = 0; next
         }
+        /^Goals$/ { goals = 1; print; next }
+        goals && /^1\t/ { print goal; next }
+        goals && /^$/ { goals = 0 }
         { print }' "$KORRIN_ROOT/data/levels/mission01.txt" >"$level" || e2e_fail "cannot write $level"
     awk 'NR > 2 && $1 + 0 <= 99 { sub(/^[^ \t]+/, "1.0") } { print }' \
         "$KORRIN_ROOT/data/dialogue/dialogue01.txt" >"$dialogue" || e2e_fail "cannot write $dialogue"
@@ -232,11 +240,12 @@ campaign_start_first_mission() {
 }
 
 # campaign_complete_first_mission: a key answers the dialogue's last
-# question, then the player fires ahead in bursts (its squad fights too)
-# until the enemy side is beaten: "Mission Complete" shows, the screen fades
+# question, then the player, not turning, fires ahead in long bursts at the
+# enemy standing in its line of fire (its squad fights too) until the enemy
+# side is beaten: "Mission Complete" shows, the screen fades
 # and the mission page comes back with the second mission open.
 campaign_complete_first_mission() {
-    local i shot
+    local i shot checks=()
     rm -f "$CAMPAIGN_SHOTS/complete.png"
     for ((i = 0; i < 150; i++)); do
         campaign_alive "during the first mission"
@@ -244,17 +253,19 @@ campaign_complete_first_mission() {
         # make sure one lands while it waits.
         if [ "$i" -lt 20 ] && [ $((i % 3)) -eq 0 ]; then
             campaign_tap space
-        elif [ $((i % 4)) -eq 0 ]; then
-            xdotool mousedown 1 sleep 0.8 mouseup 1
+        elif [ $((i % 2)) -eq 0 ]; then
+            xdotool mousedown 1 sleep 1.2 mouseup 1
         fi
         # The message shows for five seconds: the shots are looked at in the
         # background so that none is missed on a slow machine.
         shot=$(campaign_shot "play-$i")
         (campaign_check complete "$shot" 2>/dev/null && cp "$shot" "$CAMPAIGN_SHOTS/complete.png") &
+        checks+=($!)
         [ -f "$CAMPAIGN_SHOTS/complete.png" ] && break
         sleep 0.5
     done
-    wait
+    # Only the checks: a bare wait would wait for the program too.
+    wait "${checks[@]}"
     [ -f "$CAMPAIGN_SHOTS/complete.png" ] ||
         campaign_failed "the first mission was not completed (no Mission Complete)"
     # Five seconds of the message, then a one-second fade.
@@ -305,7 +316,10 @@ campaign_rebind_jump() {
 # then the option INDEX of the resolution selector (GraphicSettings.txt 106
 # at (0.44, 0.55), 480 x 24; its boxes stand at the x offsets in
 # CAMPAIGN_RESOLUTION_X). Shots graphics.png and resolution.png.
-CAMPAIGN_RESOLUTION_X=(12 132 252 372)
+# A box is 16 px wide; each option's box follows the last one's label and a
+# gap of the widget's height, so the centres below were measured on the page
+# (the labels' widths come from the font).
+CAMPAIGN_RESOLUTION_X=(8 126 252 380)
 campaign_choose_resolution() {
     local x y
     campaign_widget 0.38 0.38 240 36
