@@ -3,9 +3,9 @@
 # e2e_lib.bash; the name does not end in .sh, so scripts/test does not run it
 # as a check).
 #
-# All input is real (XTEST through xdotool) on a 1024 x 768 window at the
-# top-left of the screen; the positions below come from the layouts in
-# data/menu. Screenshots go to $CAMPAIGN_SHOTS, checked with
+# All input is real (XTEST through xdotool) on the program's window at the
+# top-left of the screen; the positions below are the layouts' fractions
+# (data/menu) of the window's real size (campaign_window_size). Screenshots go to $CAMPAIGN_SHOTS, checked with
 # tests/e2e/campaign_check.py and tests/e2e/game_check.py.
 #
 #   campaign_short_data FOLDER         a copy of data/ where the first mission is short
@@ -16,6 +16,8 @@
 #   campaign_open_profiles             Campaign on the title opens the profiles
 #   campaign_new_profile NAME          a new profile typed in leads to the missions
 #   campaign_start_first_mission       the first tile starts it; HUD and dialogue show
+#   campaign_replay_first_mission      the first tile starts it again; its dialogue shows
+#   campaign_check_jump KEY            a press of KEY in play makes the player jump
 #   campaign_complete_first_mission    the player answers the dialogue and fights until
 #                                      the mission is complete and the next one opens
 #   campaign_quit                      Alt+F4 ends the program with exit code 0
@@ -133,17 +135,31 @@ campaign_point_at() {
 campaign_click() { xdotool mousedown 1 sleep 0.4 mouseup 1; }
 
 # The size of the program's window (menus place widgets at fractions of it);
-# campaign_check.py reads it too.
+# campaign_check.py reads it too. campaign_window_size sets it from the
+# window itself.
 export KORRIN_E2E_WINDOW="1024x768"
 
-# campaign_widget X Y W H: points at the middle of a layout widget whose
+# campaign_window_size: KORRIN_E2E_WINDOW := the window's size now.
+campaign_window_size() {
+    local geometry
+    geometry=$(e2e_window_geometry "$CAMPAIGN_WINDOW")
+    set -- $geometry
+    [ $# -eq 4 ] && [ "$3" -gt 0 ] && [ "$4" -gt 0 ] || e2e_fail "${CAMPAIGN_NAME:+$CAMPAIGN_NAME: }no window size ($geometry)"
+    KORRIN_E2E_WINDOW="${3}x${4}"
+}
+
+# campaign_layout_point X Y W H: prints the middle of a layout widget whose
 # top-left corner is at the fractions (X, Y) of the window and whose size is
-# W x H pixels, and clicks it.
+# W x H pixels.
+campaign_layout_point() {
+    local size=$KORRIN_E2E_WINDOW
+    awk -v fx="$1" -v fy="$2" -v w="$3" -v h="$4" -v sw="${size%x*}" -v sh="${size#*x}" \
+        'BEGIN { printf "%d %d\n", fx * sw + w / 2, fy * sh + h / 2 }'
+}
+
+# campaign_widget X Y W H: points at that widget's middle and clicks it.
 campaign_widget() {
-    local size=$KORRIN_E2E_WINDOW px py
-    px=$(awk -v f="$1" -v s="${size%x*}" -v w="$3" 'BEGIN { printf "%d", f * s + w / 2 }')
-    py=$(awk -v f="$2" -v s="${size#*x}" -v h="$4" 'BEGIN { printf "%d", f * s + h / 2 }')
-    campaign_point_at "$px" "$py"
+    campaign_point_at $(campaign_layout_point "$@")
     campaign_click
 }
 
@@ -180,6 +196,7 @@ campaign_start() {
         e2e_fail "$CAMPAIGN_NAME: no window \"Tarvels\""
     }
     xdotool windowfocus "$CAMPAIGN_WINDOW" 2>/dev/null
+    campaign_window_size
 }
 
 # campaign_skip_intro: the intro shows a picture (black at first, then its
@@ -230,7 +247,7 @@ campaign_new_profile() {
 # column anchor 2 at (0.33, 0.28)) starts it; its level loads, its HUD comes
 # and, after the fade-in, its dialogue.
 campaign_start_first_mission() {
-    campaign_point_at 338 215
+    campaign_point_at $(campaign_layout_point 0.33 0.28 0 0)
     sleep 0.5
     campaign_shot mission-hover >/dev/null
     campaign_click
@@ -276,6 +293,33 @@ campaign_complete_first_mission() {
     campaign_check tile-changed "$CAMPAIGN_SHOTS/missions.png" "$after" ||
         campaign_failed "the mission page did not come back with the second mission open"
     rm -f "$CAMPAIGN_SHOTS"/play-*.png
+}
+
+# campaign_replay_first_mission: on the mission page, the first tile starts
+# the mission again; its dialogue shows (the dialogue check follows the
+# window's size, unlike the HUD's).
+campaign_replay_first_mission() {
+    campaign_widget 0.33 0.28 0 0
+    campaign_wait_for 90 replay "$CAMPAIGN_CHECK" dialogue ||
+        campaign_failed "the first mission did not start again (no dialogue)"
+}
+
+# campaign_check_jump KEY: in play, two shots without input show the bottom
+# centre with the player's body below the picture; a press of KEY then
+# makes the player jump, and its body rises into view (shots still-1,
+# still-2, jump-N taken over about a second and a half).
+campaign_check_jump() {
+    local key=$1 still1 still2 i jumps=()
+    sleep 1
+    still1=$(campaign_shot still-1)
+    sleep 0.3
+    still2=$(campaign_shot still-2)
+    xdotool keydown "$key" sleep 0.15 keyup "$key"
+    for i in 1 2 3 4 5 6; do
+        jumps+=("$(campaign_shot "jump-$i")")
+    done
+    campaign_check jumped "$still1" "$still2" "${jumps[@]}" ||
+        campaign_failed "pressing $key in play did not make the player jump"
 }
 
 # campaign_open_controls: from the mission page, Options (Missions.txt 102)
@@ -331,6 +375,22 @@ campaign_choose_resolution() {
     campaign_click
     sleep 2
     campaign_shot resolution >/dev/null
+    campaign_window_size
+}
+
+# campaign_resolution_chosen INDEX SHOT: the selector in SHOT marks option
+# INDEX only.
+campaign_resolution_chosen() {
+    local offsets
+    offsets=$(IFS=,; echo "${CAMPAIGN_RESOLUTION_X[*]}")
+    campaign_check resolution-chosen "$1" "$offsets" "$2"
+}
+
+# campaign_settings_resolution FOLDER: prints the resolution index kept in
+# FOLDER/settings.stuff (the third 32-bit field, little-endian).
+campaign_settings_resolution() {
+    [ -f "$1/settings.stuff" ] || return 1
+    od -An -td4 -j8 -N4 "$1/settings.stuff" | tr -d ' '
 }
 
 # campaign_leave_options: Back (GraphicSettings.txt 1), then Done
