@@ -16,7 +16,7 @@
 #   campaign_open_profiles             Campaign on the title opens the profiles
 #   campaign_new_profile NAME          a new profile typed in leads to the missions
 #   campaign_start_first_mission       the first tile starts it; HUD and dialogue show
-#   campaign_replay_first_mission      the first tile starts it again; its dialogue shows
+#   campaign_start_second_mission      the second tile starts it; its dialogue shows
 #   campaign_check_jump KEY            a press of KEY in play makes the player jump
 #   campaign_complete_first_mission    the player answers the dialogue and fights until
 #                                      the mission is complete and the next one opens
@@ -295,13 +295,15 @@ campaign_complete_first_mission() {
     rm -f "$CAMPAIGN_SHOTS"/play-*.png
 }
 
-# campaign_replay_first_mission: on the mission page, the first tile starts
-# the mission again; its dialogue shows (the dialogue check follows the
-# window's size, unlike the HUD's).
-campaign_replay_first_mission() {
-    campaign_widget 0.33 0.28 0 0
-    campaign_wait_for 90 replay "$CAMPAIGN_CHECK" dialogue ||
-        campaign_failed "the first mission did not start again (no dialogue)"
+# campaign_start_second_mission: on the mission page, the second tile
+# (Missions.txt column anchor 3 at (0.50, 0.28)), open once the first
+# mission is complete, starts that mission; its dialogue shows (the dialogue
+# check follows the window's size, unlike the HUD's). Its enemies come from
+# far off, so the player has time to try keys.
+campaign_start_second_mission() {
+    campaign_widget 0.50 0.28 0 0
+    campaign_wait_for 90 second-mission "$CAMPAIGN_CHECK" dialogue ||
+        campaign_failed "the second mission did not start (no dialogue)"
 }
 
 # campaign_check_jump KEY: in play, two shots without input show the bottom
