@@ -21,13 +21,18 @@ whose size is given by KORRIN_E2E_WINDOW (1024x768 when unset):
                                       B; a shot's window size can follow its name
                                       as SHOT@WxH (the label's place is a fraction
                                       of the window)
+  campaign_check.py resolution-boxes SHOT
+                                      prints the four resolution boxes' centres as
+                                      X0,X1,X2,X3 px right of the selector's left
   campaign_check.py resolution-chosen I X0,X1,.. SHOT
                                       the resolution selector marks option I only: its
                                       blue box carries the red mark (the options' box
                                       centres stand X0, X1... px right of the selector)
-  campaign_check.py jumped S1 S2 J...   the player jumped: in one of the shots J the
-                                      body's dark uniform rose into the bottom centre,
-                                      far more of it than in S1 and S2 (no input)
+  campaign_check.py settled A B         the view behind the player is steady: its
+                                      body's top stands at one height in A and B
+  campaign_check.py jumped S1 S2 J...   the player jumped: S1 and S2 (no input) are
+                                      settled, and in one of the shots J the body's
+                                      top stands clearly higher
 
 Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
@@ -173,6 +178,32 @@ def resolution_marked(img, offset):
     return red >= 8 and blue >= 8, red, blue
 
 
+def resolution_boxes(img):
+    # The boxes' centres along the selector's middle row, as offsets from
+    # its left (the labels between them are as wide as the font makes them).
+    left, cy = int(0.44 * W), int(0.55 * H) + 12
+    runs, start, last = [], None, None
+    for x in range(left, left + 480):
+        p = img.at(x, cy)
+        boxy = p[1] < 60 and (p[0] >= 60 or p[2] >= 60)
+        if boxy:
+            if start is None or x - last > 3:
+                if start is not None:
+                    runs.append((start, last))
+                start = x
+            last = x
+    if start is not None:
+        runs.append((start, last))
+    return [(a + b) // 2 - left for a, b in runs if 8 <= b - a <= 24]
+
+
+def print_resolution_boxes(img):
+    boxes = resolution_boxes(img)
+    if len(boxes) != 4:
+        fail(f"not four resolution boxes: {boxes}")
+    print(",".join(str(x) for x in boxes))
+
+
 def check_resolution_chosen(index, offsets, img):
     xs = [int(v) for v in offsets.split(",")]
     marks = [resolution_marked(img, x) for x in xs]
@@ -182,21 +213,39 @@ def check_resolution_chosen(index, offsets, img):
         fail(f"option {index} is not the one marked: marked {chosen} ({found})")
 
 
-def body_pixels(img):
-    # Behind the player, its body stands below the view's middle, mostly out
-    # of the picture; a jump lifts its dark uniform into the bottom centre.
+def body_top(img):
+    # Behind the player, its dark uniform stands below the view's middle:
+    # the first row from the upper third down with several dark pixels in
+    # the middle columns (H when the body is out of the picture).
+    x0, x1 = int(0.44 * W), int(0.56 * W)
+    for y in range(H // 3, H):
+        if sum(1 for x in range(x0, x1, 2) if luma(img.at(x, y)) < 70) >= 6:
+            return y
+    return H
+
+
+def body_in_view(img):
     box = (int(0.44 * W), int(0.70 * H), int(0.56 * W), H)
-    pixels = img.region(*box)
-    return sum(1 for p in pixels if luma(p) < 70), len(pixels)
+    pixels = img.region(*box)[::3]
+    return sum(1 for p in pixels if luma(p) < 70) >= len(pixels) // 5
+
+
+def check_settled(a, b):
+    if not (body_in_view(a) and body_in_view(b)):
+        fail("the player's body is not in view behind the player")
+    ta, tb = body_top(a), body_top(b)
+    if ta >= H or abs(ta - tb) > 4:
+        fail(f"the view behind the player is not settled: the body's top at {ta} and {tb}")
 
 
 def check_jumped(still1, still2, *jumps):
     if not jumps:
         fail("no shot after the jump")
-    still = max(body_pixels(still1)[0], body_pixels(still2)[0])
-    jumped, total = max(body_pixels(j) for j in jumps)
-    if jumped < max(3 * still, total // 10):
-        fail(f"no jump: {jumped} of {total} dark pixels at the bottom centre after the key, {still} without it")
+    check_settled(still1, still2)
+    still = min(body_top(still1), body_top(still2))
+    top = min(body_top(j) for j in jumps)
+    if still - top < 15:
+        fail(f"no jump: the body's top rose from row {still} only to {top}")
 
 
 def load(arg):
@@ -213,10 +262,13 @@ def main(argv):
     checks = {"lit": check_lit, "title": check_title, "menu": check_menu, "changed": check_changed, "name": check_name,
               "dialogue": check_dialogue, "complete": check_complete, "tile-changed": check_tile_changed,
               "label-changed": check_label_changed, "label-same": check_label_same,
-              "jumped": check_jumped}
-    if argv[1] not in checks and argv[1] != "resolution-chosen":
+              "settled": check_settled, "jumped": check_jumped}
+    if argv[1] not in checks and argv[1] not in ("resolution-chosen", "resolution-boxes"):
         print(f"unknown check {argv[1]}", file=sys.stderr)
         return 2
+    if argv[1] == "resolution-boxes" and len(argv) == 3:
+        print_resolution_boxes(load(argv[2]))
+        return 0
     if argv[1] == "resolution-chosen":
         if len(argv) != 5:
             print(__doc__, file=sys.stderr)

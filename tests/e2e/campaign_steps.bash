@@ -306,16 +306,20 @@ campaign_start_second_mission() {
         campaign_failed "the second mission did not start (no dialogue)"
 }
 
-# campaign_check_jump KEY: in play, two shots without input show the bottom
-# centre with the player's body below the picture; a press of KEY then
-# makes the player jump, and its body rises into view (shots still-1,
-# still-2, jump-N taken over about a second and a half).
+# campaign_check_jump KEY: once the view behind the player is steady (two
+# shots, still-1 and still-2, without input show its body at one height),
+# a press of KEY makes the player jump: its body stands clearly higher in
+# one of the shots jump-N taken over about a second and a half.
 campaign_check_jump() {
     local key=$1 still1 still2 i jumps=()
-    sleep 1
-    still1=$(campaign_shot still-1)
-    sleep 0.3
-    still2=$(campaign_shot still-2)
+    for ((i = 0; i < 20; i++)); do
+        campaign_alive "before the jump"
+        still1=$(campaign_shot still-1)
+        sleep 0.5
+        still2=$(campaign_shot still-2)
+        campaign_check settled "$still1" "$still2" 2>/dev/null && break
+        sleep 1
+    done
     xdotool keydown "$key" sleep 0.15 keyup "$key"
     for i in 1 2 3 4 5 6; do
         jumps+=("$(campaign_shot "jump-$i")")
@@ -363,14 +367,16 @@ campaign_rebind_jump() {
 # at (0.44, 0.55), 480 x 24; its boxes stand at the x offsets in
 # CAMPAIGN_RESOLUTION_X). Shots graphics.png and resolution.png.
 # A box is 16 px wide; each option's box follows the last one's label and a
-# gap of the widget's height, so the centres below were measured on the page
-# (the labels' widths come from the font).
+# gap of the widget's height, so the labels' widths, which come from the
+# font (another under Wine), decide where the boxes stand: their centres are
+# found on the page's shot (the ones below were measured on Linux).
 CAMPAIGN_RESOLUTION_X=(8 126 252 380)
 campaign_choose_resolution() {
-    local x y
+    local x y found
     campaign_widget 0.38 0.38 240 36
     sleep 1.5
-    campaign_shot graphics >/dev/null
+    found=$(campaign_check resolution-boxes "$(campaign_shot graphics)") &&
+        IFS=, read -r -a CAMPAIGN_RESOLUTION_X <<<"$found"
     x=$(awk -v s="${KORRIN_E2E_WINDOW%x*}" -v o="${CAMPAIGN_RESOLUTION_X[$1]}" 'BEGIN { printf "%d", 0.44 * s + o }')
     y=$(awk -v s="${KORRIN_E2E_WINDOW#*x}" 'BEGIN { printf "%d", 0.55 * s + 12 }')
     campaign_point_at "$x" "$y"
