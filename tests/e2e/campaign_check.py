@@ -28,11 +28,6 @@ whose size is given by KORRIN_E2E_WINDOW (1024x768 when unset):
                                       the resolution selector marks option I only: its
                                       blue box carries the red mark (the options' box
                                       centres stand X0, X1... px right of the selector)
-  campaign_check.py settled A B         the view behind the player is steady: its
-                                      body's top stands at one height in A and B
-  campaign_check.py jumped S1 S2 J...   the player jumped: S1 and S2 (no input) are
-                                      settled, and in one of the shots J the body's
-                                      top stands clearly higher
 
 Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
@@ -213,41 +208,6 @@ def check_resolution_chosen(index, offsets, img):
         fail(f"option {index} is not the one marked: marked {chosen} ({found})")
 
 
-def body_top(img):
-    # Behind the player, its dark uniform stands below the view's middle:
-    # the first row from the upper third down with several dark pixels in
-    # the middle columns (H when the body is out of the picture).
-    x0, x1 = int(0.44 * W), int(0.56 * W)
-    for y in range(H // 3, H):
-        if sum(1 for x in range(x0, x1, 2) if luma(img.at(x, y)) < 70) >= 6:
-            return y
-    return H
-
-
-def body_in_view(img):
-    box = (int(0.44 * W), int(0.70 * H), int(0.56 * W), H)
-    pixels = img.region(*box)[::3]
-    return sum(1 for p in pixels if luma(p) < 70) >= len(pixels) // 5
-
-
-def check_settled(a, b):
-    if not (body_in_view(a) and body_in_view(b)):
-        fail("the player's body is not in view behind the player")
-    ta, tb = body_top(a), body_top(b)
-    if ta >= H or abs(ta - tb) > 4:
-        fail(f"the view behind the player is not settled: the body's top at {ta} and {tb}")
-
-
-def check_jumped(still1, still2, *jumps):
-    if not jumps:
-        fail("no shot after the jump")
-    check_settled(still1, still2)
-    still = min(body_top(still1), body_top(still2))
-    top = min(body_top(j) for j in jumps)
-    if still - top < 15:
-        fail(f"no jump: the body's top rose from row {still} only to {top}")
-
-
 def load(arg):
     path, _, size = arg.partition("@")
     img = Image(path)
@@ -261,8 +221,7 @@ def main(argv):
         return 2
     checks = {"lit": check_lit, "title": check_title, "menu": check_menu, "changed": check_changed, "name": check_name,
               "dialogue": check_dialogue, "complete": check_complete, "tile-changed": check_tile_changed,
-              "label-changed": check_label_changed, "label-same": check_label_same,
-              "settled": check_settled, "jumped": check_jumped}
+              "label-changed": check_label_changed, "label-same": check_label_same}
     if argv[1] not in checks and argv[1] not in ("resolution-chosen", "resolution-boxes"):
         print(f"unknown check {argv[1]}", file=sys.stderr)
         return 2

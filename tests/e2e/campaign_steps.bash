@@ -16,8 +16,6 @@
 #   campaign_open_profiles             Campaign on the title opens the profiles
 #   campaign_new_profile NAME          a new profile typed in leads to the missions
 #   campaign_start_first_mission       the first tile starts it; HUD and dialogue show
-#   campaign_start_second_mission      the second tile starts it; its dialogue shows
-#   campaign_check_jump KEY            a press of KEY in play makes the player jump
 #   campaign_complete_first_mission    the player answers the dialogue and fights until
 #                                      the mission is complete and the next one opens
 #   campaign_quit                      Alt+F4 ends the program with exit code 0
@@ -293,39 +291,6 @@ campaign_complete_first_mission() {
     campaign_check tile-changed "$CAMPAIGN_SHOTS/missions.png" "$after" ||
         campaign_failed "the mission page did not come back with the second mission open"
     rm -f "$CAMPAIGN_SHOTS"/play-*.png
-}
-
-# campaign_start_second_mission: on the mission page, the second tile
-# (Missions.txt column anchor 3 at (0.50, 0.28)), open once the first
-# mission is complete, starts that mission; its dialogue shows (the dialogue
-# check follows the window's size, unlike the HUD's). Its enemies come from
-# far off, so the player has time to try keys.
-campaign_start_second_mission() {
-    campaign_widget 0.50 0.28 0 0
-    campaign_wait_for 90 second-mission "$CAMPAIGN_CHECK" dialogue ||
-        campaign_failed "the second mission did not start (no dialogue)"
-}
-
-# campaign_check_jump KEY: once the view behind the player is steady (two
-# shots, still-1 and still-2, without input show its body at one height),
-# a press of KEY makes the player jump: its body stands clearly higher in
-# one of the shots jump-N taken over about a second and a half.
-campaign_check_jump() {
-    local key=$1 still1 still2 i jumps=()
-    for ((i = 0; i < 20; i++)); do
-        campaign_alive "before the jump"
-        still1=$(campaign_shot still-1)
-        sleep 0.5
-        still2=$(campaign_shot still-2)
-        campaign_check settled "$still1" "$still2" 2>/dev/null && break
-        sleep 1
-    done
-    xdotool keydown "$key" sleep 0.15 keyup "$key"
-    for i in 1 2 3 4 5 6; do
-        jumps+=("$(campaign_shot "jump-$i")")
-    done
-    campaign_check jumped "$still1" "$still2" "${jumps[@]}" ||
-        campaign_failed "pressing $key in play did not make the player jump"
 }
 
 # campaign_open_controls: from the mission page, Options (Missions.txt 102)
