@@ -133,7 +133,9 @@ void GetResolutionSize(int* width, int* height) {
 }
 
 void NoteResolutionFallback() {
-    MarkResolutionFailed(g_Settings.resolutionIndex);
+    // 1024 x 768 is what runs now (as a mode or a window over the desktop),
+    // so it stays selectable.
+    if (g_Settings.resolutionIndex != 0) MarkResolutionFailed(g_Settings.resolutionIndex);
     g_Settings.resolutionIndex = 0;
     g_Settings.appliedResolutionIndex = 0;
 }

@@ -62,8 +62,8 @@ void GetResolutionSize(int* width, int* height);
 void ApplySettings();
 
 // Graphics start-up found the display refusing the resolution's mode and
-// fell back to 1024 x 768: the index is marked failed, and index 0 (that
-// size) is the one in effect.
+// fell back to 1024 x 768: the index is marked failed (unless it is that
+// size), and index 0 is the one in effect.
 void NoteResolutionFallback();
 
 // Predicates of the options drop-downs: true when the entry may be chosen.

@@ -21,6 +21,13 @@ whose size is given by KORRIN_E2E_WINDOW (1024x768 when unset):
                                       B; a shot's window size can follow its name
                                       as SHOT@WxH (the label's place is a fraction
                                       of the window)
+  campaign_check.py resolution-boxes SHOT
+                                      prints the four resolution boxes' centres as
+                                      X0,X1,X2,X3 px right of the selector's left
+  campaign_check.py resolution-chosen I X0,X1,.. SHOT
+                                      the resolution selector marks option I only: its
+                                      blue box carries the red mark (the options' box
+                                      centres stand X0, X1... px right of the selector)
 
 Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
@@ -109,6 +116,12 @@ def check_complete(img):
         fail(f"no Mission Complete text: white in {len(columns)} of {(x1 - x0) // 2} columns")
     if columns[-1] - columns[0] < 300:
         fail(f"the white in the middle is only {columns[-1] - columns[0]} pixels wide")
+    # Only the letters' band: an explosion's white flash spills above and
+    # below it.
+    for name, top in (("above", y0 - 60), ("below", y1 + 20)):
+        around = [white(img.at(x, y)) for y in range(top, top + 40, 2) for x in range(x0, x1, 2)]
+        if sum(around) > len(around) // 10:
+            fail(f"white {name} the middle too: {sum(around)} of {len(around)} pixels (a flash, not the message)")
 
 
 def check_tile_changed(a, b):
@@ -149,6 +162,52 @@ def check_label_same(a, b):
         fail(f"the binding label differs: {differ} of {lit} lit pixels")
 
 
+def resolution_marked(img, offset):
+    # GraphicSettings.txt: selector 106 at (0.44, 0.55), 24 px high; a 16 px
+    # box, blue when it may be chosen and red when refused, and the chosen
+    # one's red mark over its top-right corner.
+    cx, cy = int(0.44 * W) + offset, int(0.55 * H) + 12
+    pixels = img.region(cx - 12, cy - 16, cx + 16, cy + 12)
+    red = sum(1 for p in pixels if p[0] > 110 and p[1] < 80 and p[2] < 80)
+    blue = sum(1 for p in pixels if p[2] > 110 and p[0] < 80 and p[1] < 80)
+    return red >= 8 and blue >= 8, red, blue
+
+
+def resolution_boxes(img):
+    # The boxes' centres along the selector's middle row, as offsets from
+    # its left (the labels between them are as wide as the font makes them).
+    left, cy = int(0.44 * W), int(0.55 * H) + 12
+    runs, start, last = [], None, None
+    for x in range(left, left + 480):
+        p = img.at(x, cy)
+        boxy = p[1] < 60 and (p[0] >= 60 or p[2] >= 60)
+        if boxy:
+            if start is None or x - last > 3:
+                if start is not None:
+                    runs.append((start, last))
+                start = x
+            last = x
+    if start is not None:
+        runs.append((start, last))
+    return [(a + b) // 2 - left for a, b in runs if 8 <= b - a <= 24]
+
+
+def print_resolution_boxes(img):
+    boxes = resolution_boxes(img)
+    if len(boxes) != 4:
+        fail(f"not four resolution boxes: {boxes}")
+    print(",".join(str(x) for x in boxes))
+
+
+def check_resolution_chosen(index, offsets, img):
+    xs = [int(v) for v in offsets.split(",")]
+    marks = [resolution_marked(img, x) for x in xs]
+    chosen = [i for i, m in enumerate(marks) if m[0]]
+    if chosen != [int(index)]:
+        found = ", ".join(f"{i}: red {m[1]} blue {m[2]}" for i, m in enumerate(marks))
+        fail(f"option {index} is not the one marked: marked {chosen} ({found})")
+
+
 def load(arg):
     path, _, size = arg.partition("@")
     img = Image(path)
@@ -163,9 +222,18 @@ def main(argv):
     checks = {"lit": check_lit, "title": check_title, "menu": check_menu, "changed": check_changed, "name": check_name,
               "dialogue": check_dialogue, "complete": check_complete, "tile-changed": check_tile_changed,
               "label-changed": check_label_changed, "label-same": check_label_same}
-    if argv[1] not in checks:
+    if argv[1] not in checks and argv[1] not in ("resolution-chosen", "resolution-boxes"):
         print(f"unknown check {argv[1]}", file=sys.stderr)
         return 2
+    if argv[1] == "resolution-boxes" and len(argv) == 3:
+        print_resolution_boxes(load(argv[2]))
+        return 0
+    if argv[1] == "resolution-chosen":
+        if len(argv) != 5:
+            print(__doc__, file=sys.stderr)
+            return 2
+        check_resolution_chosen(argv[2], argv[3], load(argv[4]))
+        return 0
     checks[argv[1]](*[load(p) for p in argv[2:]])
     return 0
 

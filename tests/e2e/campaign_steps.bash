@@ -3,9 +3,9 @@
 # e2e_lib.bash; the name does not end in .sh, so scripts/test does not run it
 # as a check).
 #
-# All input is real (XTEST through xdotool) on a 1024 x 768 window at the
-# top-left of the screen; the positions below come from the layouts in
-# data/menu. Screenshots go to $CAMPAIGN_SHOTS, checked with
+# All input is real (XTEST through xdotool) on the program's window at the
+# top-left of the screen; the positions below are the layouts' fractions
+# (data/menu) of the window's real size (campaign_window_size). Screenshots go to $CAMPAIGN_SHOTS, checked with
 # tests/e2e/campaign_check.py and tests/e2e/game_check.py.
 #
 #   campaign_short_data FOLDER         a copy of data/ where the first mission is short
@@ -38,17 +38,22 @@ campaign_failed() {
 # campaign_short_data FOLDER: FOLDER/data mirrors the tree's data/ (built
 # assets included) through links, except that the first mission is quick to
 # play: its level keeps the player's squad and the land but holds a single
-# enemy a few steps ahead of the player, and its dialogue lines last a second
-# each (the line that waits for a key still waits). A program started with
-# CAMPAIGN_RUN_DIR=FOLDER plays from it.
+# enemy straight in the player's line of fire, told to hold its ground there,
+# and its dialogue lines last a second each (the line that waits for a key
+# still waits). A program started with CAMPAIGN_RUN_DIR=FOLDER plays from it.
+#
+# The player (the file's first soldier) stands at (160, 100) with yaw 1.69:
+# a soldier faces (cos yaw, -sin yaw), so 7 m ahead is (159.17, 93.05). The
+# enemy there faces back (yaw -1.45); its side's goal, moved onto it with a
+# small radius, keeps it from walking off to the ridge during the dialogue.
+CAMPAIGN_ENEMY_AT=${CAMPAIGN_ENEMY_AT:-(159.17,93.05,0.00)}
 campaign_short_data() {
     local folder=$1
     mkdir -p "$folder" || e2e_fail "no folder $folder"
     cp -as "$KORRIN_ROOT/data" "$folder/" || e2e_fail "cannot mirror data/ into $folder"
     local level="$folder/data/levels/mission01.txt" dialogue="$folder/data/dialogue/dialogue01.txt"
     rm -f "$level" "$dialogue"
-    # The enemy side's soldiers give way to one, where the player looks.
-    awk -v enemy="1	0	${CAMPAIGN_ENEMY_AT:-(160.00,92.00,0.00)}	-1.46" '
+    awk -v enemy="1	0	$CAMPAIGN_ENEMY_AT	-1.45" -v goal="1	1	2.0	$CAMPAIGN_ENEMY_AT" '
         /^Soldiers$/ { soldiers = 1; print; next }
         soldiers && /^cnt:/ { next }
         soldiers && /^tarvel/ { header = $0; next }
@@ -58,6 +63,9 @@ campaign_short_data() {
             for (i = 1; i <= n; i++) print kept[i]
             print enemy; print; soldiers = 0; next
         }
+        /^Goals$/ { goals = 1; print; next }
+        goals && /^1\t/ { print goal; next }
+        goals && /^$/ { goals = 0 }
         { print }' "$KORRIN_ROOT/data/levels/mission01.txt" >"$level" || e2e_fail "cannot write $level"
     awk 'NR > 2 && $1 + 0 <= 99 { sub(/^[^ \t]+/, "1.0") } { print }' \
         "$KORRIN_ROOT/data/dialogue/dialogue01.txt" >"$dialogue" || e2e_fail "cannot write $dialogue"
@@ -125,17 +133,31 @@ campaign_point_at() {
 campaign_click() { xdotool mousedown 1 sleep 0.4 mouseup 1; }
 
 # The size of the program's window (menus place widgets at fractions of it);
-# campaign_check.py reads it too.
+# campaign_check.py reads it too. campaign_window_size sets it from the
+# window itself.
 export KORRIN_E2E_WINDOW="1024x768"
 
-# campaign_widget X Y W H: points at the middle of a layout widget whose
+# campaign_window_size: KORRIN_E2E_WINDOW := the window's size now.
+campaign_window_size() {
+    local geometry
+    geometry=$(e2e_window_geometry "$CAMPAIGN_WINDOW")
+    set -- $geometry
+    [ $# -eq 4 ] && [ "$3" -gt 0 ] && [ "$4" -gt 0 ] || e2e_fail "${CAMPAIGN_NAME:+$CAMPAIGN_NAME: }no window size ($geometry)"
+    KORRIN_E2E_WINDOW="${3}x${4}"
+}
+
+# campaign_layout_point X Y W H: prints the middle of a layout widget whose
 # top-left corner is at the fractions (X, Y) of the window and whose size is
-# W x H pixels, and clicks it.
+# W x H pixels.
+campaign_layout_point() {
+    local size=$KORRIN_E2E_WINDOW
+    awk -v fx="$1" -v fy="$2" -v w="$3" -v h="$4" -v sw="${size%x*}" -v sh="${size#*x}" \
+        'BEGIN { printf "%d %d\n", fx * sw + w / 2, fy * sh + h / 2 }'
+}
+
+# campaign_widget X Y W H: points at that widget's middle and clicks it.
 campaign_widget() {
-    local size=$KORRIN_E2E_WINDOW px py
-    px=$(awk -v f="$1" -v s="${size%x*}" -v w="$3" 'BEGIN { printf "%d", f * s + w / 2 }')
-    py=$(awk -v f="$2" -v s="${size#*x}" -v h="$4" 'BEGIN { printf "%d", f * s + h / 2 }')
-    campaign_point_at "$px" "$py"
+    campaign_point_at $(campaign_layout_point "$@")
     campaign_click
 }
 
@@ -172,6 +194,7 @@ campaign_start() {
         e2e_fail "$CAMPAIGN_NAME: no window \"Tarvels\""
     }
     xdotool windowfocus "$CAMPAIGN_WINDOW" 2>/dev/null
+    campaign_window_size
 }
 
 # campaign_skip_intro: the intro shows a picture (black at first, then its
@@ -222,7 +245,7 @@ campaign_new_profile() {
 # column anchor 2 at (0.33, 0.28)) starts it; its level loads, its HUD comes
 # and, after the fade-in, its dialogue.
 campaign_start_first_mission() {
-    campaign_point_at 338 215
+    campaign_point_at $(campaign_layout_point 0.33 0.28 0 0)
     sleep 0.5
     campaign_shot mission-hover >/dev/null
     campaign_click
@@ -232,11 +255,12 @@ campaign_start_first_mission() {
 }
 
 # campaign_complete_first_mission: a key answers the dialogue's last
-# question, then the player fires ahead in bursts (its squad fights too)
-# until the enemy side is beaten: "Mission Complete" shows, the screen fades
+# question, then the player, not turning, fires ahead in long bursts at the
+# enemy standing in its line of fire (its squad fights too) until the enemy
+# side is beaten: "Mission Complete" shows, the screen fades
 # and the mission page comes back with the second mission open.
 campaign_complete_first_mission() {
-    local i shot
+    local i shot checks=()
     rm -f "$CAMPAIGN_SHOTS/complete.png"
     for ((i = 0; i < 150; i++)); do
         campaign_alive "during the first mission"
@@ -244,17 +268,19 @@ campaign_complete_first_mission() {
         # make sure one lands while it waits.
         if [ "$i" -lt 20 ] && [ $((i % 3)) -eq 0 ]; then
             campaign_tap space
-        elif [ $((i % 4)) -eq 0 ]; then
-            xdotool mousedown 1 sleep 0.8 mouseup 1
+        elif [ $((i % 2)) -eq 0 ]; then
+            xdotool mousedown 1 sleep 1.2 mouseup 1
         fi
         # The message shows for five seconds: the shots are looked at in the
         # background so that none is missed on a slow machine.
         shot=$(campaign_shot "play-$i")
         (campaign_check complete "$shot" 2>/dev/null && cp "$shot" "$CAMPAIGN_SHOTS/complete.png") &
+        checks+=($!)
         [ -f "$CAMPAIGN_SHOTS/complete.png" ] && break
         sleep 0.5
     done
-    wait
+    # Only the checks: a bare wait would wait for the program too.
+    wait "${checks[@]}"
     [ -f "$CAMPAIGN_SHOTS/complete.png" ] ||
         campaign_failed "the first mission was not completed (no Mission Complete)"
     # Five seconds of the message, then a one-second fade.
@@ -305,18 +331,39 @@ campaign_rebind_jump() {
 # then the option INDEX of the resolution selector (GraphicSettings.txt 106
 # at (0.44, 0.55), 480 x 24; its boxes stand at the x offsets in
 # CAMPAIGN_RESOLUTION_X). Shots graphics.png and resolution.png.
-CAMPAIGN_RESOLUTION_X=(12 132 252 372)
+# A box is 16 px wide; each option's box follows the last one's label and a
+# gap of the widget's height, so the labels' widths, which come from the
+# font (another under Wine), decide where the boxes stand: their centres are
+# found on the page's shot (the ones below were measured on Linux).
+CAMPAIGN_RESOLUTION_X=(8 126 252 380)
 campaign_choose_resolution() {
-    local x y
+    local x y found
     campaign_widget 0.38 0.38 240 36
     sleep 1.5
-    campaign_shot graphics >/dev/null
+    found=$(campaign_check resolution-boxes "$(campaign_shot graphics)") &&
+        IFS=, read -r -a CAMPAIGN_RESOLUTION_X <<<"$found"
     x=$(awk -v s="${KORRIN_E2E_WINDOW%x*}" -v o="${CAMPAIGN_RESOLUTION_X[$1]}" 'BEGIN { printf "%d", 0.44 * s + o }')
     y=$(awk -v s="${KORRIN_E2E_WINDOW#*x}" 'BEGIN { printf "%d", 0.55 * s + 12 }')
     campaign_point_at "$x" "$y"
     campaign_click
     sleep 2
     campaign_shot resolution >/dev/null
+    campaign_window_size
+}
+
+# campaign_resolution_chosen INDEX SHOT: the selector in SHOT marks option
+# INDEX only.
+campaign_resolution_chosen() {
+    local offsets
+    offsets=$(IFS=,; echo "${CAMPAIGN_RESOLUTION_X[*]}")
+    campaign_check resolution-chosen "$1" "$offsets" "$2"
+}
+
+# campaign_settings_resolution FOLDER: prints the resolution index kept in
+# FOLDER/settings.stuff (the third 32-bit field, little-endian).
+campaign_settings_resolution() {
+    [ -f "$1/settings.stuff" ] || return 1
+    od -An -td4 -j8 -N4 "$1/settings.stuff" | tr -d ' '
 }
 
 # campaign_leave_options: Back (GraphicSettings.txt 1), then Done

@@ -305,6 +305,14 @@ TEST(SettingsApply, StartUpFallbackMarksTheRefusedIndex) {
     const int width = GfxGetSetup()->width;
     ApplySettings();
     EXPECT_EQ(width, GfxGetSetup()->width) << "no display switch";
+
+    // 1024 x 768 asked and given only as a window over the desktop: the
+    // size in effect stays selectable, and the selector shows it.
+    g_Settings.failedResolutionMask = 0;
+    NoteResolutionFallback();
+    EXPECT_EQ(0, g_Settings.resolutionIndex);
+    EXPECT_EQ(0u, g_Settings.failedResolutionMask);
+    EXPECT_TRUE(IsResolutionSelectable(0));
     g_Settings = saved;
 }
 

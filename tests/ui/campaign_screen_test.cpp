@@ -318,6 +318,32 @@ TEST_F(CampaignTest, ChoosingAMissionStartsTheGame) {
     EXPECT_EQ(1, c->GetProfileIndex());
 }
 
+// A resolution chosen in the options: the mission page's anchors, the
+// options' buttons and the profile boxes stand at their fractions of the
+// new size, where the player's clicks land.
+TEST_F(CampaignTest, PagesFollowANewDisplaySize) {
+    AddProfiles(2);
+    CCampaign* c = Open(CCampaign::kPageMissions, 1, 0);
+    StepScreen(*c, 0.016f, true);
+    const Widget* anchor = c->GetPageMenu(CCampaign::kPageMissions)->GetWidget(kIdTileColumnBase);
+    const Widget* done = c->GetOptions().GetPage(OptionsMenu::kPageMain)->GetWidget(kIdBack);
+    const Widget* box = c->GetPageMenu(CCampaign::kPageProfiles)->GetWidget(kIdProfileBoxBase + 1);
+    ASSERT_TRUE(anchor && done && box);
+    const float anchorX = anchor->GetX(), anchorY = anchor->GetY(), doneX = done->GetX(), boxX = box->GetX();
+
+    g_Settings.resolutionIndex = 3;
+    ApplySettings();
+    ASSERT_EQ(1280, GfxGetSetup()->width);
+    ASSERT_EQ(768, GfxGetSetup()->height);
+    EXPECT_NEAR(anchorX * 1280.0f / 1024.0f, anchor->GetX(), 1.0f);
+    EXPECT_NEAR(anchorY, anchor->GetY(), 1.0f);
+    EXPECT_NEAR(doneX * 1280.0f / 1024.0f, done->GetX(), 1.0f);
+    const ScreenPoint at = c->ProfileBoxPosition(1);
+    EXPECT_NE(boxX, at.x) << "the box's anchor moved";
+    EXPECT_FLOAT_EQ(at.x, box->GetX());
+    EXPECT_FLOAT_EQ(at.y, box->GetY());
+}
+
 TEST_F(CampaignTest, GameTypePageAndReturns) {
     struct Case {
         int profiles, startPage, profileArg, wantPage, wantProfile;

@@ -206,6 +206,22 @@ TEST_F(GameUiTest, PausePageButtons) {
     EXPECT_EQ("CCampaign", GetCurrentScreenName());
 }
 
+// A resolution chosen while paused: the HUD's anchors and the pause page's
+// buttons stand at their fractions of the new size.
+TEST_F(GameUiTest, PagesFollowANewDisplaySize) {
+    TapEscape();
+    Settle();
+    ASSERT_NE(nullptr, ui->GetOverlayMenu());
+    const Widget* anchor = ui->GetRegularMenu()->GetWidget(2);
+    const Widget* resume = ui->GetOverlayMenu()->GetWidget(1);
+    ASSERT_TRUE(anchor && resume);
+    const float anchorX = anchor->GetX(), resumeX = resume->GetX();
+    ASSERT_TRUE(GfxSetDisplayMode(1280, 768));
+    ui->OnDisplayChanged();
+    EXPECT_NEAR(anchorX * 1280.0f / 1024.0f, anchor->GetX(), 1.0f);
+    EXPECT_NEAR(resumeX * 1280.0f / 1024.0f, resume->GetX(), 1.0f);
+}
+
 TEST_F(GameUiTest, MissionCompleteBlocksPauseAndPagesDoNotStack) {
     ui->SetMode(CGameUI::kModeGameOver);
     EXPECT_EQ(CGameUI::kModeGameOver, ui->GetMode());

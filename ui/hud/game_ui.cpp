@@ -347,3 +347,9 @@ int CGameUI::ToggleScoreTable(float seconds) {
     }
     return scoreShown ? 1 : 0;
 }
+
+void CGameUI::OnDisplayChanged() {
+    if (regular) regular->OnDisplayChanged();
+    if (overlay) overlay->OnDisplayChanged();
+    if (options) options->OnDisplayChanged();
+}

@@ -63,6 +63,8 @@ public:
 
     void Update(float dt);
     void Render();
+    // The HUD, the pause page and the options follow a new display size.
+    void OnDisplayChanged();
     void RenderAllyMarkers();
     void StartFade(uint32_t colour, float seconds, bool run, bool fromColour) override;
     void ShowPartsPanel();

@@ -96,6 +96,22 @@ CCampaign::~CCampaign() {
     SaveProfiles();
 }
 
+void CCampaign::OnDisplayChanged() {
+    for (auto& menu : pages)
+        if (menu) menu->OnDisplayChanged();
+    optionsPages.OnDisplayChanged();
+    // The profile boxes stand where their anchors are now (the mission
+    // tiles and difficulty icons are placed from theirs as they are drawn).
+    if (Menu* profilePage = pages[kPageProfiles].get()) {
+        for (int i = 0; i < ProfileCount() && i < kMaxProfiles; ++i) {
+            Widget* box = profilePage->GetWidget(kIdProfileBoxBase + i);
+            if (!box) continue;
+            const ScreenPoint at = ProfileBoxPosition(i);
+            box->SetPosition(at.x, at.y);
+        }
+    }
+}
+
 Menu* CCampaign::GetPageMenu(int index) const {
     if (index < 0 || index >= 8) return nullptr;
     return pages[index].get();

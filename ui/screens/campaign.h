@@ -52,6 +52,8 @@ public:
     void Update(float dt) override;
     void Render() override;
     std::string GetName() override { return "CCampaign"; }
+    // The pages and the options follow a new display size.
+    void OnDisplayChanged() override;
 
     void ShowPage(int page);
     void SelectProfile(int index);

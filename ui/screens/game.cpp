@@ -108,6 +108,7 @@ void CGame::OnDisplayChanged() {
     renderer.LoadShaders();
     renderer.RebuildPoolsNow(63);
     world.ApplyOptions();
+    ui.OnDisplayChanged();
 }
 
 CScreen* CreateGameScreen(const LevelDescriptor& descriptor) { return new CGame(&descriptor); }
