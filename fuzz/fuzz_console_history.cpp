@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "core/debug/debug_pane.h"
-#include "core/settings/user_folder.h"
 #include "fuzz_file_support.h"
-#include "platform/files.h"
+#include "fuzz_user_folder.h"
 
 namespace {
 
@@ -49,13 +48,7 @@ void Browse(DebugPane& pane) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        ready = true;
-        SetUserFolderOverride(FuzzScratch().string());
-        if (HostPath(GetDebugHistoryPath()) != FuzzHostPath("Tarvels/dpane.history"))
-            FuzzFail("history path is not the scratch file");
-    }
+    FuzzUseScratchUserFolder(GetDebugHistoryPath, "Tarvels/dpane.history");
     FuzzWriteFile("Tarvels/dpane.history", data, size);
 
     std::vector<std::string> kept;

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "core/settings/settings.h"
-#include "core/settings/user_folder.h"
 #include "fuzz_file_support.h"
-#include "platform/files.h"
+#include "fuzz_user_folder.h"
 
 namespace {
 
@@ -25,14 +24,7 @@ void CheckRanges(const Settings& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        ready = true;
-        SetUserFolderOverride(FuzzScratch().string());
-        // Makes the per-user folder; the file must be the scratch one.
-        if (HostPath(GetSettingsPath()) != FuzzHostPath("Tarvels/settings.stuff"))
-            FuzzFail("settings path is not the scratch file");
-    }
+    FuzzUseScratchUserFolder(GetSettingsPath, "Tarvels/settings.stuff");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     FuzzWriteFile("Tarvels/settings.stuff", bytes);
 

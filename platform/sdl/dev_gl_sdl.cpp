@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/gl_context.h"
+#include "platform/sdl/display_watch.h"
 #include "platform/window.h"
 
 struct PlatformGlContext {
@@ -29,7 +30,7 @@ SDL_Window* SdlWindow(PlatformWindow* window) {
 }
 
 void LeaveFullScreenMode(SDL_Window* sdl) {
-    if (g_fullScreenWindow != sdl) return;
+    if (g_fullScreenWindow != sdl || DisplayLost()) return;
     SDL_SetWindowFullscreen(sdl, 0);
     g_fullScreenWindow = nullptr;
 }
@@ -94,7 +95,8 @@ bool PlatformGlCoverDesktop(PlatformWindow* window, int width, int height) {
 }
 
 void PlatformGlRestoreDisplayMode() {
-    if (!g_fullScreenWindow) return;
+    // A lost display took its mode with it; SDL would wait on the server.
+    if (!g_fullScreenWindow || DisplayLost()) return;
     SDL_SetWindowFullscreen(g_fullScreenWindow, 0);
     g_fullScreenWindow = nullptr;
 }
@@ -163,7 +165,7 @@ bool PlatformGlMakeCurrent(PlatformGlContext* context) {
 void* PlatformGlGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 void PlatformGlSwapBuffers(PlatformGlContext* context) {
-    if (context) SDL_GL_SwapWindow(context->window);
+    if (context && !DisplayLost()) SDL_GL_SwapWindow(context->window);
 }
 
 bool PlatformGlSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }

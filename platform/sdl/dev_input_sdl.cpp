@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/input.h"
+#include "platform/sdl/display_watch.h"
 #include "platform/window.h"
 
 namespace {
@@ -148,10 +149,11 @@ void SetAcquired(PlatformInputDevice* device, bool acquired) {
         SDL_GetRelativeMouseState(nullptr, nullptr);
         g_wheelUnits.store(0);
         g_countWheel.store(true);
-        if (device->exclusive) SDL_SetRelativeMouseMode(SDL_TRUE);
+        if (device->exclusive && !DisplayLost()) SDL_SetRelativeMouseMode(SDL_TRUE);
     } else {
         g_countWheel.store(false);
-        if (device->exclusive) SDL_SetRelativeMouseMode(SDL_FALSE);
+        // Giving the pointer back talks to the server: not to a lost one.
+        if (device->exclusive && !DisplayLost()) SDL_SetRelativeMouseMode(SDL_FALSE);
     }
 }
 

@@ -4,7 +4,10 @@
 // the messages the game leaves alone: Alt+F4 becomes a close command, a close
 // command a close message, and a close message destroys the window, which
 // sends the destroy message. There is no window manager under a virtual
-// display, so nothing else would turn Alt+F4 into a close.
+// display, so nothing else would turn Alt+F4 into a close. When the display
+// goes away (display_watch.h), every window is destroyed and the quit
+// message carries kDisplayLostExitCode; nothing here talks to SDL's video
+// side after that.
 #include <SDL.h>
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/common/key_characters.h"
+#include "platform/sdl/display_watch.h"
 #include "platform/window.h"
 
 namespace {
@@ -34,6 +38,7 @@ std::vector<WindowRecord> g_windows;
 std::deque<PlatformMessage> g_queue;
 bool g_quitPosted = false;
 int g_quitCode = 0;
+bool g_lossHandled = false;
 bool g_videoStarted = false;
 int g_cursorCount = 0;
 PlatformPriorityClass g_priority = kPriorityNormal;
@@ -80,7 +85,8 @@ void DestroyWindow(PlatformWindow* window) {
     if (!record || record->destroyed) return;
     if (record->proc) record->proc(window, kMsgDestroy, 0, 0);
     record->destroyed = true;
-    SDL_HideWindow(record->sdl);
+    // SDL waits for the server to confirm the hide: never on a lost display.
+    if (!DisplayLost()) SDL_HideWindow(record->sdl);
 }
 
 struct KeyInfo {
@@ -208,10 +214,26 @@ void QueueQuitRequest() {
     }
 }
 
+// The display is gone: the windows went with it, as a destroyed window's
+// procedure sees it, and the program ends with the lost display's code.
+void EndForLostDisplay() {
+    if (g_lossHandled) return;
+    g_lossHandled = true;
+    for (size_t i = 0; i < g_windows.size(); ++i) {
+        if (!g_windows[i].destroyed) DestroyWindow(Handle(g_windows[i].sdl));
+    }
+    g_quitPosted = true;
+    g_quitCode = kDisplayLostExitCode;
+}
+
 void PumpEvents() {
     if (!g_videoStarted) return;
+    if (DisplayLost()) {
+        EndForLostDisplay();
+        return;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (!DisplayLost() && SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: QueueKey(e.key); break;
@@ -222,6 +244,8 @@ void PumpEvents() {
             default: break;
         }
     }
+    // The poll itself can be what finds the connection gone.
+    if (DisplayLost()) EndForLostDisplay();
 }
 
 }  // namespace
@@ -269,6 +293,7 @@ PlatformWindow* PlatformCreateWindow(void* /*instance*/, const char* className, 
         std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
         return nullptr;
     }
+    WatchDisplayOf(sdl);
     WindowRecord record;
     record.sdl = sdl;
     record.proc = cls->proc;
@@ -281,13 +306,13 @@ PlatformWindow* PlatformCreateWindow(void* /*instance*/, const char* className, 
 
 void PlatformShowWindow(PlatformWindow* window) {
     WindowRecord* record = FindWindow(window);
-    if (!record || record->destroyed) return;
+    if (!record || record->destroyed || DisplayLost()) return;
     SDL_ShowWindow(record->sdl);
     SDL_RaiseWindow(record->sdl);
 }
 
 bool PlatformPeekMessage(PlatformMessage* out) {
-    if (g_queue.empty() && !g_quitPosted) PumpEvents();
+    if ((g_queue.empty() && !g_quitPosted) || (DisplayLost() && !g_lossHandled)) PumpEvents();
     if (!g_queue.empty()) {
         *out = g_queue.front();
         g_queue.pop_front();
@@ -332,10 +357,10 @@ std::intptr_t PlatformDefWindowProc(PlatformWindow* window, unsigned message,
             switch (wParam & 0xFFF0) {
                 case kScClose: Send(window, kMsgClose, 0, 0); break;
                 case kScMinimize:
-                    if (WindowRecord* r = FindWindow(window)) SDL_MinimizeWindow(r->sdl);
+                    if (WindowRecord* r = FindWindow(window); r && !DisplayLost()) SDL_MinimizeWindow(r->sdl);
                     break;
                 case kScRestore:
-                    if (WindowRecord* r = FindWindow(window)) SDL_RestoreWindow(r->sdl);
+                    if (WindowRecord* r = FindWindow(window); r && !DisplayLost()) SDL_RestoreWindow(r->sdl);
                     break;
                 default: break;
             }
@@ -347,7 +372,8 @@ std::intptr_t PlatformDefWindowProc(PlatformWindow* window, unsigned message,
 
 void PlatformPostQuitMessage(int exitCode) {
     g_quitPosted = true;
-    g_quitCode = exitCode;
+    // The destroy handler posts 0, but a lost display is not a clean end.
+    g_quitCode = DisplayLost() ? kDisplayLostExitCode : exitCode;
 }
 
 void PlatformValidateWindow(PlatformWindow* /*window*/) {}
@@ -355,7 +381,7 @@ void PlatformValidateWindow(PlatformWindow* /*window*/) {}
 void PlatformMessageBox(PlatformWindow* owner, const char* text, const char* caption) {
     WindowRecord* record = FindWindow(owner);
     SDL_Window* parent = record && !record->destroyed ? record->sdl : nullptr;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "",
+    if (DisplayLost() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "",
                                  text ? text : "", parent) != 0) {
         // No way to show it: leave the text where a developer looks.
         std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
@@ -364,7 +390,7 @@ void PlatformMessageBox(PlatformWindow* owner, const char* text, const char* cap
 
 int PlatformShowCursor(bool show) {
     g_cursorCount += show ? 1 : -1;
-    if (g_videoStarted) SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (g_videoStarted && !DisplayLost()) SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return g_cursorCount;
 }
 
@@ -373,13 +399,18 @@ void PlatformSetProcessPriority(PlatformPriorityClass priority) { g_priority = p
 PlatformPriorityClass PlatformGetProcessPriority() { return g_priority; }
 
 void PlatformReleaseWindows() {
-    for (WindowRecord& record : g_windows) SDL_DestroyWindow(record.sdl);
+    // On a lost display SDL's windows and video side stay as they are: their
+    // teardown would wait on the dead server, and closing SDL's second
+    // connection to it would make Xlib end the process.
+    const bool lost = DisplayLost();
+    if (!lost) {
+        for (WindowRecord& record : g_windows) SDL_DestroyWindow(record.sdl);
+    }
     g_windows.clear();
     g_classes.clear();
     g_queue.clear();
     g_quitPosted = false;
-    if (g_videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        g_videoStarted = false;
-    }
+    g_lossHandled = false;
+    if (g_videoStarted && !lost) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_videoStarted = false;
 }

@@ -11,19 +11,7 @@ source "$KORRIN_ROOT/tests/e2e/bot_game_steps.bash"
 # Game seconds before the time limit ends the game.
 LIMIT="${KORRIN_BOT_GAME_SECONDS:-60}"
 
-command -v wine >/dev/null || e2e_fail "wine is not installed"
-command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
-[ -d "$WINEPREFIX/drive_c" ] || e2e_fail "no Wine prefix at $WINEPREFIX (run scripts/setup)"
-
-e2e_build windows "$E2E_WINDOWS_BUILD" Korrin-D3D-game
-# The generated data (models, HUD images) comes from the Linux build.
-e2e_build linux "$E2E_LINUX_BUILD" korrin_data
-e2e_make_scratch
-# The Direct3D program asks for a full-screen 1024x768 device, which Wine can
-# give only on a display of that size.
-e2e_start_display 1024x768x24
-
-e2e_wine_scratch_documents
+e2e_wine_game_setup Korrin-D3D-game
 
 bot_game_session "$E2E_WINDOWS_BUILD/e2e_shots/bot_game_wine" "$LIMIT" \
     wine "$E2E_WINDOWS_BUILD/tests/Korrin-D3D-game.exe"

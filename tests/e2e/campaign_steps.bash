@@ -93,10 +93,7 @@ campaign_shots_into() {
 
 # campaign_shot NAME: the whole screen into $CAMPAIGN_SHOTS/NAME.png; prints
 # the path.
-campaign_shot() {
-    import -window root "$CAMPAIGN_SHOTS/$1.png" 2>/dev/null || e2e_fail "cannot take a screenshot"
-    echo "$CAMPAIGN_SHOTS/$1.png"
-}
+campaign_shot() { e2e_shot "$CAMPAIGN_SHOTS/$1.png"; }
 
 campaign_check() { timeout 60 /usr/bin/python3 "$CAMPAIGN_CHECK" "$@"; }
 campaign_game_check() { timeout 60 /usr/bin/python3 "$CAMPAIGN_GAME_CHECK" "$@"; }
@@ -388,12 +385,7 @@ campaign_choose_profile() {
 
 # campaign_quit: Alt+F4 ends the program with exit code 0.
 campaign_quit() {
-    xdotool windowfocus "$CAMPAIGN_WINDOW" 2>/dev/null
-    e2e_send_alt_f4 "$CAMPAIGN_WINDOW"
-    e2e_wait_exit 30 || {
-        campaign_log_tail
-        e2e_fail "$CAMPAIGN_NAME: still running 30 s after Alt+F4"
-    }
+    e2e_close_by_alt_f4 "$CAMPAIGN_NAME" "$CAMPAIGN_LOG" "$CAMPAIGN_WINDOW"
     [ "$E2E_EXIT" -eq 0 ] || campaign_failed "exit code $E2E_EXIT"
 }
 

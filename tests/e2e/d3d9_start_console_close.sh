@@ -53,8 +53,7 @@ for _ in $(seq 1 10); do
     box=$(xdotool search --onlyvisible --name '^warning$' 2>/dev/null | head -n1)
     if [ -n "$box" ]; then
         echo "answering the capability warning box"
-        xdotool windowfocus "$box" 2>/dev/null
-        sleep 0.3
+        e2e_focus "$box"
         xdotool key Return
         break
     fi
@@ -67,8 +66,7 @@ kill -0 "$E2E_PID" 2>/dev/null || {
     cat "$E2E_SCRATCH/game.log" >&2
     e2e_fail "ended before Alt+F4"
 }
-xdotool windowfocus "$id" 2>/dev/null
-sleep 0.5
+e2e_focus "$id" 0.5
 
 # The intro plays first; Escape skips it a phase at a time, until the
 # title menu's sky shows (the intro's pictures are black at the top). The
@@ -76,7 +74,7 @@ sleep 0.5
 for _ in $(seq 1 10); do
     xdotool keydown Escape sleep 0.3 keyup Escape
     sleep 1.5
-    import -window root "$E2E_SCRATCH/before.png" || e2e_fail "no screenshot"
+    e2e_shot "$E2E_SCRATCH/before.png" >/dev/null
     brighter "$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 40)" 0.05 && break
 done
 sleep 1
@@ -85,7 +83,7 @@ kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "ended while skipping the intro"
 # The title menu: its sky fills the top of the screen and the cursor
 # sprite sits at the game's cursor position, the top-left corner until the
 # mouse moves.
-import -window root "$E2E_SCRATCH/before.png" || e2e_fail "no screenshot"
+e2e_shot "$E2E_SCRATCH/before.png" >/dev/null
 cursor=$(max_brightness "$E2E_SCRATCH/before.png" 24 24 0 0)
 sky=$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 40)
 [ -n "$cursor" ] && [ -n "$sky" ] || e2e_fail "cannot measure the screenshot"
@@ -106,7 +104,7 @@ dimmed=$(awk -v s="$sky" 'BEGIN { print s * 0.85 }')
 for attempt in 1 2 3 4; do
     xdotool keydown F8 sleep 0.12 keyup F8
     sleep 1.5
-    import -window root "$E2E_SCRATCH/console.png" || e2e_fail "no screenshot"
+    e2e_shot "$E2E_SCRATCH/console.png" >/dev/null
     pane=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 40)
     brighter "$dimmed" "$pane" && break
     echo "no console after F8 press $attempt"
@@ -117,11 +115,7 @@ awk -v a="$below" -v b="$below_before" 'BEGIN { d = a - b; exit !(d < 0.1 && d >
     e2e_fail "the lower screen changed (mean $below, before $below_before)"
 echo "console open (pane mean $pane, sky $sky)"
 
-e2e_send_alt_f4 "$id"
-e2e_wait_exit 30 || {
-    cat "$E2E_SCRATCH/game.log" >&2
-    e2e_fail "still running 30 s after Alt+F4"
-}
+e2e_close_by_alt_f4 Korrin-D3D "$E2E_SCRATCH/game.log" "$id"
 [ "$E2E_EXIT" -eq 0 ] || {
     cat "$E2E_SCRATCH/game.log" >&2
     e2e_fail "exit code $E2E_EXIT"

@@ -52,6 +52,16 @@ e2e_make_scratch() {
     E2E_SCRATCH=$(mktemp -d /tmp/korrin-e2e.XXXXXX) || e2e_fail "no scratch folder"
 }
 
+# e2e_scratch_home: a home folder in the scratch folder, E2E_HOME, whose
+# documents folder (the XDG setting) is E2E_HOME/Docs: a Linux program run
+# with HOME="$E2E_HOME" XDG_CONFIG_HOME="$E2E_HOME/.config" keeps its
+# per-user folder in E2E_HOME/Docs/Tarvels.
+e2e_scratch_home() {
+    E2E_HOME="$E2E_SCRATCH/home"
+    mkdir -p "$E2E_HOME/.config" || e2e_fail "no scratch home"
+    echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$E2E_HOME/.config/user-dirs.dirs"
+}
+
 # The build folders of the two presets (a developer may point these at a
 # build folder of their own).
 E2E_LINUX_BUILD="${KORRIN_E2E_LINUX_BUILD:-build/linux}"
@@ -86,6 +96,39 @@ e2e_wait_window() {
     return 1
 }
 
+# e2e_screenshot PATH: the whole screen into PATH; prints the path. Returns 1
+# when no shot can be taken.
+e2e_screenshot() {
+    import -window root "$1" 2>/dev/null || return 1
+    echo "$1"
+}
+
+# e2e_shot PATH: as e2e_screenshot, but a shot that cannot be taken fails the
+# check.
+e2e_shot() { e2e_screenshot "$1" || e2e_fail "cannot take a screenshot"; }
+
+# e2e_focus ID [SECONDS]: gives the window the keyboard focus and lets the
+# program see it (0.3 s unless told).
+e2e_focus() {
+    xdotool windowfocus "$1" 2>/dev/null
+    sleep "${2:-0.3}"
+}
+
+# e2e_wait_drawn NAME SECONDS: screenshots ($E2E_SCRATCH/NAME-frame.png)
+# until the program draws a lit frame (its first screen runs its frames), it
+# ends or the time is up.
+e2e_wait_drawn() {
+    local name=$1 seconds=$2 i
+    for ((i = 0; i < seconds; i++)); do
+        e2e_screenshot "$E2E_SCRATCH/$name-frame.png" >/dev/null &&
+            timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" lit "$E2E_SCRATCH/$name-frame.png" \
+                2>/dev/null && return 0
+        kill -0 "$E2E_PID" 2>/dev/null || return 1
+        sleep 1
+    done
+    return 1
+}
+
 # e2e_window_geometry ID: prints "X Y WIDTH HEIGHT".
 e2e_window_geometry() {
     xdotool getwindowgeometry --shell "$1" |
@@ -95,9 +138,19 @@ e2e_window_geometry() {
 # e2e_send_alt_f4 ID: focuses the window and presses Alt+F4 through XTEST,
 # as a player would (no window manager is running).
 e2e_send_alt_f4() {
-    xdotool windowfocus "$1" 2>/dev/null
-    sleep 0.3
+    e2e_focus "$1"
     xdotool key alt+F4
+}
+
+# e2e_close_by_alt_f4 NAME LOG ID: Alt+F4 on the window, then the program
+# must end within 30 s (its code in E2E_EXIT); fails with the log's end
+# when it does not.
+e2e_close_by_alt_f4() {
+    e2e_send_alt_f4 "$3"
+    e2e_wait_exit 30 || {
+        tail -n 60 "$2" >&2
+        e2e_fail "$1: still running 30 s after Alt+F4"
+    }
 }
 
 # e2e_wait_exit SECONDS: waits for the program; sets E2E_EXIT to its exit
@@ -150,24 +203,13 @@ e2e_run_and_close() {
     # Let a few frames run before closing: the first screen loads the title
     # level before its first frame, and a key sent to a window that is not
     # running its frames yet can be lost (the Direct3D program under Wine).
-    local i
-    for ((i = 0; i < 30; i++)); do
-        import -window root "$E2E_SCRATCH/$name-frame.png" 2>/dev/null &&
-            timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" lit "$E2E_SCRATCH/$name-frame.png" \
-                2>/dev/null && break
-        kill -0 "$E2E_PID" 2>/dev/null || break
-        sleep 1
-    done
+    e2e_wait_drawn "$name" 30
     sleep 1
     kill -0 "$E2E_PID" 2>/dev/null || {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "$name: ended before Alt+F4"
     }
-    e2e_send_alt_f4 "$id"
-    e2e_wait_exit 30 || {
-        cat "$E2E_SCRATCH/$name.log" >&2
-        e2e_fail "$name: still running 30 s after Alt+F4"
-    }
+    e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
     [ "$E2E_EXIT" -eq 0 ] || {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "$name: exit code $E2E_EXIT"
@@ -203,6 +245,27 @@ e2e_run_and_terminate() {
 e2e_set_resolution() {
     printf "$(printf '\\x%02x' "$2")\\x00\\x00\\x00" |
         dd of="$1" bs=1 seek=8 count=4 conv=notrunc status=none
+}
+
+# e2e_wine_game_setup PROGRAM...: what a check of Windows programs under Wine
+# needs: Wine, ImageMagick and the prefix are there; the programs (targets of
+# the Windows build) and the generated data (made by the Linux build) are
+# built; a scratch folder, a 1024x768 display (the Direct3D programs ask for
+# a full-screen device of that size, which Wine can give only on a display
+# of that size) and the prefix's Documents folder pointed into the scratch
+# folder.
+e2e_wine_game_setup() {
+    local program
+    command -v wine >/dev/null || e2e_fail "wine is not installed"
+    command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
+    [ -d "$WINEPREFIX/drive_c" ] || e2e_fail "no Wine prefix at $WINEPREFIX (run scripts/setup)"
+    for program in "$@"; do
+        e2e_build windows "$E2E_WINDOWS_BUILD" "$program"
+    done
+    e2e_build linux "$E2E_LINUX_BUILD" korrin_data
+    e2e_make_scratch
+    e2e_start_display 1024x768x24
+    e2e_wine_scratch_documents
 }
 
 # e2e_wine_scratch_documents: points the Wine prefix's Documents folder at

@@ -20,10 +20,7 @@ game_failed() {
 }
 
 # game_shot NAME: the whole screen into $GAME_SHOTS/NAME.png; prints the path.
-game_shot() {
-    import -window root "$GAME_SHOTS/$1.png" 2>/dev/null || e2e_fail "cannot take a screenshot"
-    echo "$GAME_SHOTS/$1.png"
-}
+game_shot() { e2e_shot "$GAME_SHOTS/$1.png"; }
 
 game_check() { timeout 60 /usr/bin/python3 "$GAME_CHECK" "$@"; }
 
@@ -64,8 +61,7 @@ game_session() {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "$name: ended by itself"
     }
-    xdotool windowfocus "$id" 2>/dev/null
-    sleep 0.3
+    e2e_focus "$id"
 
     playing=$(game_shot playing)
     game_check scene "$playing" || game_failed "$name: no scene"
@@ -140,12 +136,7 @@ game_session() {
     done
     game_check playing "$playing" "$resumed" || game_failed "$name: Esc did not close the pause page"
 
-    xdotool windowfocus "$id" 2>/dev/null
-    e2e_send_alt_f4 "$id"
-    e2e_wait_exit 30 || {
-        cat "$E2E_SCRATCH/$name.log" >&2
-        e2e_fail "$name: still running 30 s after Alt+F4"
-    }
+    e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
     [ "$E2E_EXIT" -eq 0 ] || game_failed "$name: exit code $E2E_EXIT"
 
     if [ "${#GAME_FAILURES[@]}" -gt 0 ]; then

@@ -20,7 +20,7 @@ screen_failed() {
 # screen_shot NAME: the whole screen into $E2E_SCRATCH/NAME.png; prints the path.
 screen_shot() {
     local path="$E2E_SCRATCH/$1.png"
-    import -window root "$path" 2>/dev/null || {
+    e2e_screenshot "$path" >/dev/null || {
         echo "cannot take a screenshot" >&2
         return 1
     }
@@ -90,8 +90,7 @@ screen_session() {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "$name: ended by itself"
     }
-    xdotool windowfocus "$id" 2>/dev/null
-    sleep 0.3
+    e2e_focus "$id"
 
     # The intro plays once its first frames are drawn (the title level
     # loads before it, slowly on a cold cache); a key pressed before then
@@ -105,8 +104,7 @@ screen_session() {
     done
     # The window was focused while the program was still loading; focused
     # again now that it runs, the keyboard can be acquired.
-    xdotool windowfocus "$id" 2>/dev/null
-    sleep 0.5
+    e2e_focus "$id" 0.5
     for i in 1 2 3 4 5 6; do
         xdotool keydown Escape sleep 0.15 keyup Escape
         sleep 1.5
@@ -158,12 +156,7 @@ screen_session() {
     sleep 1
     screen_look "$name-printed" more-text "$before" >/dev/null || screen_failed "$name: \"help\" printed nothing"
 
-    xdotool windowfocus "$id" 2>/dev/null
-    e2e_send_alt_f4 "$id"
-    e2e_wait_exit 30 || {
-        cat "$E2E_SCRATCH/$name.log" >&2
-        e2e_fail "$name: still running 30 s after Alt+F4"
-    }
+    e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
     [ "$E2E_EXIT" -eq 0 ] || screen_failed "$name: exit code $E2E_EXIT"
     if ! grep -q '^help' "$docs/Tarvels/dpane.history" 2>/dev/null; then
         screen_failed "$name: \"help\" is not in the console history"
@@ -190,8 +183,7 @@ screen_answer_boxes() {
     if [ -n "$box" ]; then
         echo "$name: answering a start-up warning box"
         screen_shot "$name-warning" >/dev/null
-        xdotool windowfocus "$box" 2>/dev/null
-        sleep 0.2
+        e2e_focus "$box" 0.2
         xdotool key Return
         sleep 2
     fi

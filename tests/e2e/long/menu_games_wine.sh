@@ -20,20 +20,7 @@ source "$KORRIN_ROOT/tests/e2e/menu_game_steps.bash"
 LIMIT="${KORRIN_MENU_GAME_SECONDS:-30}"
 PROGRAMS="${KORRIN_MENU_GAME_PROGRAMS:-Korrin-GL Korrin-D3D}"
 
-command -v wine >/dev/null || e2e_fail "wine is not installed"
-command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
-[ -d "$WINEPREFIX/drive_c" ] || e2e_fail "no Wine prefix at $WINEPREFIX (run scripts/setup)"
-
-for program in $PROGRAMS; do
-    e2e_build windows "$E2E_WINDOWS_BUILD" "$program"
-done
-# The generated data (models, HUD images) comes from the Linux build.
-e2e_build linux "$E2E_LINUX_BUILD" korrin_data
-e2e_make_scratch
-# The Direct3D program asks for a full-screen 1024x768 device, which Wine can
-# give only on a display of that size.
-e2e_start_display 1024x768x24
-e2e_wine_scratch_documents
+e2e_wine_game_setup $PROGRAMS
 menu_game_data "$LIMIT"
 
 results=()

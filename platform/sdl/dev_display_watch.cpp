@@ -1,0 +1,48 @@
+// Xlib's two hooks for a lost connection: the I/O error handler (process-
+// wide) and the per-display exit handler that runs after it. Xlib's own
+// versions both call exit(); ours note the loss and return, which Xlib
+// allows since 1.7: the failing call returns and later calls on that
+// display return at once.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/sdl/display_watch.h"
+
+namespace {
+
+std::atomic<bool> g_lost{false};
+Display* g_watched = nullptr;
+
+int OnConnectionError(Display* display) {
+    // DisplayString reads the name Xlib keeps; it sends nothing.
+    NoteDisplayLost(display ? DisplayString(display) : nullptr);
+    return 0;
+}
+
+void OnConnectionErrorExit(Display*, void*) {}
+
+}  // namespace
+
+void WatchDisplayOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    if (!display || display == g_watched) return;
+    XSetIOErrorHandler(OnConnectionError);
+    XSetIOErrorExitHandler(display, OnConnectionErrorExit, nullptr);
+    g_watched = display;
+}
+
+bool DisplayLost() { return g_lost.load(); }
+
+void NoteDisplayLost(const char* displayName) {
+    if (g_lost.exchange(true)) return;
+    std::fprintf(stderr, "The connection to the X display %s was lost: the game shuts down.\n",
+                 displayName && *displayName ? displayName : "(unnamed)");
+    std::fflush(stderr);
+}
