@@ -6,11 +6,13 @@
 // design. Opaque pure black is avoided: interface images load with black
 // made transparent.
 //
-// menu/menu_main.png    1024 x 1024: the curtain's main panel, drawn at the
+// menu/menu_main.png    2048 x 2048: the curtain's main panel, drawn at the
 //                       top left: a left column with the medallion behind
 //                       the heading's large initial (centre 90, 65) and a
 //                       faint wash over the rest of the screen
-// menu/menu_top.png     1024 x 128: the curtain's top bar (heading at y 23)
+// menu/menu_top.png     2048 x 128: the curtain's top bar (heading at y 23)
+//                       The curtain is drawn at its images' size, so both
+//                       are wide enough for the largest display (1600 x 1200).
 // menu/button.png       256 x 64: a button's frame, stretched over it
 // menu/boxpiece1..3.png framed-box pieces: edge along x (32 x 16), edge
 //                       along y (16 x 32), corner (16 x 16); the outer side
@@ -42,14 +44,17 @@ const Rgba kWhite{255, 255, 255, 255};
 
 Rgba Grey(int level, int alpha) { return {level, level, level, alpha}; }
 
+constexpr int kCurtainSize = 2048;
+
 Canvas MainPanel() {
-    Canvas c(1024, 1024);
-    c.Fill(0, 0, 1024, 1024, Grey(255, 64));  // wash over the scene behind
+    const int n = kCurtainSize;
+    Canvas c(n, n);
+    c.Fill(0, 0, n, n, Grey(255, 64));  // wash over the scene behind
     // The left column, lighter towards its edge, with a bright rim.
-    for (int x = 0; x < 172; ++x) c.Fill(x, 0, x + 1, 1024, Grey(200 + x / 4, 190));
-    c.Fill(172, 0, 176, 1024, Grey(255, 240));
+    for (int x = 0; x < 172; ++x) c.Fill(x, 0, x + 1, n, Grey(200 + x / 4, 190));
+    c.Fill(172, 0, 176, n, Grey(255, 240));
     // Faint horizontal rules down the column.
-    for (int y = 160; y < 1024; y += 48) c.Fill(12, y, 160, y + 1, Grey(255, 215));
+    for (int y = 160; y < n; y += 48) c.Fill(12, y, 160, y + 1, Grey(255, 215));
     // The medallion behind the initial: a disc and a ring.
     for (int y = 0; y < 140; ++y)
         for (int x = 0; x < 180; ++x) {
@@ -62,10 +67,11 @@ Canvas MainPanel() {
 }
 
 Canvas TopBar() {
-    Canvas c(1024, 128);
-    for (int y = 0; y < 86; ++y) c.Fill(0, y, 1024, y + 1, Grey(170 + y / 2, 215));
-    c.Fill(0, 86, 1024, 90, Grey(255, 250));  // bright lower rim
-    for (int y = 90; y < 110; ++y) c.Fill(0, y, 1024, y + 1, Grey(255, 120 - (y - 90) * 6));
+    const int n = kCurtainSize;
+    Canvas c(n, 128);
+    for (int y = 0; y < 86; ++y) c.Fill(0, y, n, y + 1, Grey(170 + y / 2, 215));
+    c.Fill(0, 86, n, 90, Grey(255, 250));  // bright lower rim
+    for (int y = 90; y < 110; ++y) c.Fill(0, y, n, y + 1, Grey(255, 120 - (y - 90) * 6));
     return c;
 }
 
