@@ -34,8 +34,6 @@ constexpr float kVehicleBlastDuration = 0.00001f;
 constexpr float kBlastPickupDelay = 3.0f;
 constexpr int kChainExplosionVariant = 0;
 
-float Distance(const Vector3& a, const Vector3& b) { return std::sqrt(Vector3DistanceSquared(a, b)); }
-
 void ShowAmount(long amount, const Vector3& where) {
     const std::string text = std::to_string(amount);
     ShowWorldText(text.c_str(), 0, 0, &where);
@@ -128,7 +126,7 @@ void CollisionManager::Explode(Sphere* blast, float damage, Soldier* source) {
 
 void CollisionManager::BlastSoldier(const Sphere& blast, float damage, Soldier* soldier, const HitRecord& hit,
                                     Soldier* source) {
-    const float amount = damage * BlastFalloff(Distance(blast.centre, hit.point), blast.radius);
+    const float amount = damage * BlastFalloff(Vector3Distance(blast.centre, hit.point), blast.radius);
     Attack attack;
     attack.position = hit.point;
     attack.amount = amount;
@@ -149,7 +147,7 @@ void CollisionManager::BlastSoldier(const Sphere& blast, float damage, Soldier* 
 
 void CollisionManager::BlastGenericObject(const Sphere& blast, float damage, GenericObject* object,
                                           const HitRecord& hit) {
-    const float distance = Distance(blast.centre, hit.point);
+    const float distance = Vector3Distance(blast.centre, hit.point);
     const long amount = static_cast<long>(std::floor(damage * BlastFalloff(distance, blast.radius) + 0.5f));
     object->ApplyDamage(static_cast<int>(amount));
     ShowAmount(amount, hit.point);
@@ -157,7 +155,7 @@ void CollisionManager::BlastGenericObject(const Sphere& blast, float damage, Gen
 
 void CollisionManager::BlastImpulse(const Sphere& blast, float damage, RigidBody* body, const Vector3& point,
                                     const Vector3& centre) {
-    const float strength = BlastFalloff(Distance(blast.centre, point), blast.radius) * damage;
+    const float strength = BlastFalloff(Vector3Distance(blast.centre, point), blast.radius) * damage;
     body->resting = 0;
     AddForceAtPoint(BlastPush(blast.centre, blast.radius, point), kBlastPushScale * strength, point, centre, body);
 }

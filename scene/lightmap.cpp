@@ -32,8 +32,6 @@ Vector3 Unit(const Vector3& v) {
     return len > 0.0f ? Vector3{v.x / len, v.y / len, v.z / len} : Vector3{0.0f, 0.0f, 0.0f};
 }
 
-float Distance(const Vector3& a, const Vector3& b) { return std::sqrt(Vector3DistanceSquared(a, b)); }
-
 }  // namespace
 
 void LightingManager::StartLightmapThread() {
@@ -97,7 +95,8 @@ uint8_t LightingManager::TexelFrom(const LightmapInputs& in, const Vector3& p) c
         Vector3 h, n;
         if (!in.terrain || !in.terrain->IntersectSegment(LineSegment{light.position, p}, &h, &n, true, 0)) continue;
         // The segment stopped short of the texel: something is in the way.
-        if (!(std::fabs(Distance(p, light.position) - Distance(h, light.position)) < kShadowTolerance)) continue;
+        const float gap = std::fabs(Vector3Distance(p, light.position) - Vector3Distance(h, light.position));
+        if (!(gap < kShadowTolerance)) continue;
         const Vector3 i = Unit(Vector3{h.x - light.position.x, h.y - light.position.y, h.z - light.position.z});
         const Vector3 e = Unit(Vector3{in.cameraPosition.x - h.x, in.cameraPosition.y - h.y,
                                        in.cameraPosition.z - h.z});

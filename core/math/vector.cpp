@@ -37,6 +37,8 @@ Vector3* Vector3NormalizeTo(Vector3* dst, const Vector3& src) {
 
 float Vector3Length(const Vector3& v) { return Length3(v); }
 
+float Vector3Distance(const Vector3& a, const Vector3& b) { return std::sqrt(Vector3DistanceSquared(a, b)); }
+
 Vector3* Vector3Lerp(Vector3* out, const Vector3& a, const Vector3& b, float t) {
     const float s = 1.0f - t;
     *out = Vector3{a.x * s + b.x * t, a.y * s + b.y * t, a.z * s + b.z * t};

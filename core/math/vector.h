@@ -18,6 +18,7 @@ inline float Vector3DistanceSquared(const Vector3& a, const Vector3& b) {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return x * x + y * y + z * z;
 }
+float Vector3Distance(const Vector3& a, const Vector3& b);
 // t is not clamped.
 Vector3* Vector3Lerp(Vector3* out, const Vector3& a, const Vector3& b, float t);
 Vector3* Vector3Cross(Vector3* out, const Vector3& a, const Vector3& b);

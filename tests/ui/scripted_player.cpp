@@ -43,8 +43,6 @@ constexpr float kAimTolerance = 0.04f;
 constexpr float kPi = 3.14159265f;
 constexpr float kChaseLimit = 12.0f;
 
-float Distance(const Vector3& a, const Vector3& b) { return std::sqrt(Vector3DistanceSquared(a, b)); }
-
 float Wrap(float a) {
     while (a > kPi) a -= 2.0f * kPi;
     while (a < -kPi) a += 2.0f * kPi;
@@ -68,7 +66,7 @@ Soldier* NearestEnemy(World& world, const Vector3& from, float* distance) {
     if (!enemies) return nullptr;
     for (Soldier* s : *enemies) {
         if (!s->IsAlive()) continue;
-        const float d = Distance(s->motion.position, from);
+        const float d = Vector3Distance(s->motion.position, from);
         if (d < *distance) {
             *distance = d;
             best = s;
@@ -85,7 +83,7 @@ LooseBodyPart* NearestUsablePart(World& world, Soldier& player, const std::set<c
     for (LooseBodyPart* part : world.groundParts) {
         if (!part->node || part->burnTime > 0.0f || skipped.count(part) != 0) continue;
         if (player.CanPickUpBodyPart(part->node->name) == 0) continue;
-        const float d = Distance(part->body.position, player.motion.position);
+        const float d = Vector3Distance(part->body.position, player.motion.position);
         if (d < bestDistance) {
             bestDistance = d;
             best = part;
@@ -223,7 +221,7 @@ void ScriptedPlayer::Steer(const Intent& intent, Soldier& player, const CameraPa
         // Stuck against something: jump and step aside for a while.
         checkTimer += dt;
         if (checkTimer > 1.5f) {
-            if (Distance(lastCheck, p) < 1.0f && unstickTimer <= 0.0f) {
+            if (Vector3Distance(lastCheck, p) < 1.0f && unstickTimer <= 0.0f) {
                 unstickTimer = 1.0f;
                 unstickSide = -unstickSide;
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/math/overlap.h"
+#include "core/math/vector.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "gfx/renderer.h"
@@ -49,10 +50,6 @@ Vector3 GroundNormalAt(float x, float y) {
 }
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-float Distance(const Vector3& a, const Vector3& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
 
 // The lowest corner of a world box.
 Vector3 LowestCorner(const OrientedBox& b) {
@@ -152,7 +149,8 @@ bool FindSlope(Vector3* at) {
             if (n.z < 0.8f || n.z > 0.92f) continue;
             bool clear = true;
             for (GenericObject* object : TheWorld().genericObjects)
-                clear = clear && Distance(*object->GetPosition(), Vector3{x, y, object->GetPosition()->z}) > 8.0f;
+                clear = clear &&
+                        Vector3Distance(*object->GetPosition(), Vector3{x, y, object->GetPosition()->z}) > 8.0f;
             if (!clear) continue;
             *at = Vector3{x, y, GroundAt(x, y)};
             return true;
@@ -246,7 +244,7 @@ TEST_F(FootingVisualTest, SoldiersStandOnASlopeAndOnACrate) {
     const SoldierMotion& a = onSlope->motion;
     EXPECT_TRUE(a.onGround) << "the slope soldier did not land";
     EXPECT_NEAR(a.position.z, GroundAt(a.position.x, a.position.y), 0.02f);
-    EXPECT_LT(Distance(Vector3{a.position.x, a.position.y, 0}, Vector3{slope.x, slope.y, 0}), 0.3f)
+    EXPECT_LT(Vector3Distance(Vector3{a.position.x, a.position.y, 0}, Vector3{slope.x, slope.y, 0}), 0.3f)
         << "it slid on a walkable slope";
     const SoldierMotion& b = onCrate->motion;
     EXPECT_TRUE(b.onObject) << "the crate soldier does not stand on the crate";
@@ -358,7 +356,7 @@ TEST_F(FootingVisualTest, DroppedItemsFallAndSettleOnTheGround) {
     for (const Dropped& item : items) last.push_back(item.body->position);
     Step(kFrame);
     for (size_t i = 0; i < items.size(); ++i) {
-        EXPECT_GT(Distance(items[i].body->position, last[i]), 0.005f) << items[i].name << " does not move";
+        EXPECT_GT(Vector3Distance(items[i].body->position, last[i]), 0.005f) << items[i].name << " does not move";
         EXPECT_FALSE(items[i].body->resting) << items[i].name << " rests in the air";
     }
     const Vector3 centre{at.x, at.y, at.z + 0.3f};
@@ -386,7 +384,8 @@ TEST_F(FootingVisualTest, DroppedItemsFallAndSettleOnTheGround) {
         EXPECT_GT(clearance, -0.1f) << item.name << " sank into the ground";
         // A body part rests on its node's sphere, which is wider than the box where the forearm ends in a fist.
         EXPECT_LT(clearance, 0.15f) << item.name << " rests above the ground";
-        EXPECT_LT(Distance(Vector3{item.body->position.x, item.body->position.y, 0}, Vector3{at.x, at.y, 0}), 6.0f)
+        EXPECT_LT(Vector3Distance(Vector3{item.body->position.x, item.body->position.y, 0}, Vector3{at.x, at.y, 0}),
+                  6.0f)
             << item.name << " rolled away";
     }
     // Resting stays resting.
@@ -394,7 +393,7 @@ TEST_F(FootingVisualTest, DroppedItemsFallAndSettleOnTheGround) {
     for (const Dropped& item : items) settled.push_back(item.body->position);
     Step(0.5f);
     for (size_t i = 0; i < items.size(); ++i)
-        EXPECT_LT(Distance(items[i].body->position, settled[i]), 0.001f) << items[i].name << " creeps";
+        EXPECT_LT(Vector3Distance(items[i].body->position, settled[i]), 0.001f) << items[i].name << " creeps";
 
     // Each lies drawn where its body is.
     Draw(eye, centre, false);
