@@ -14,17 +14,21 @@ void FreeBoxTree(BoxNode* root) {
     g_BoxNodePool->Free(root);
 }
 
-static BoxNode* CopyBelow(const BoxNode* source, BoxNode* parent) {
+static BoxNode* CopyBelow(const BoxNode* source, BoxNode* parent, bool instance) {
     BoxNode* node = AllocBoxNode();
     if (!node) return nullptr;
     node->box = source->box;
-    node->triangles = source->triangles;
-    node->vertexIndices = source->vertexIndices;
-    node->twin = source->twin;
+    if (instance) {
+        node->twin = source->twin ? source->twin : const_cast<BoxNode*>(source);
+    } else {
+        node->triangles = source->triangles;
+        node->vertexIndices = source->vertexIndices;
+        node->twin = source->twin;
+    }
     node->parent = parent;
     node->children.reserve(source->children.size());
     for (const BoxNode* child : source->children) {
-        BoxNode* copy = CopyBelow(child, node);
+        BoxNode* copy = CopyBelow(child, node, instance);
         if (!copy) {
             FreeBoxTree(node);
             return nullptr;
@@ -34,7 +38,8 @@ static BoxNode* CopyBelow(const BoxNode* source, BoxNode* parent) {
     return node;
 }
 
-BoxNode* CopyBoxTree(const BoxNode* source) { return source ? CopyBelow(source, nullptr) : nullptr; }
+BoxNode* CopyBoxTree(const BoxNode* source) { return source ? CopyBelow(source, nullptr, false) : nullptr; }
+BoxNode* CopyInstanceTree(const BoxNode* source) { return source ? CopyBelow(source, nullptr, true) : nullptr; }
 
 void LinkBoxTreeTwins(BoxNode* instanceTree, BoxNode* modelTree) {
     if (!instanceTree) return;

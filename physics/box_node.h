@@ -10,7 +10,10 @@
 struct BoxNode {
     OrientedBox box{};
     // Offsets of every triangle that touches the box (3 x the triangle
-    // number); an inner node keeps its whole subtree's list.
+    // number); an inner node keeps its whole subtree's list. Held by a
+    // model's tree only: an instance's nodes leave both lists empty and
+    // read their twin's (Triangles, VertexIndices), so that a thousand
+    // trees of one kind do not copy one model's lists a thousand times.
     TriangleList triangles;
     // The vertex indices those triangles use, ascending, no duplicates.
     std::vector<uint32_t> vertexIndices;
@@ -23,6 +26,9 @@ struct BoxNode {
     // In an instance's copy of a tree: the model's node at the same place,
     // whose box is the model-space source of this node's world box.
     BoxNode* twin = nullptr;
+
+    const TriangleList& Triangles() const { return twin ? twin->triangles : triangles; }
+    const std::vector<uint32_t>& VertexIndices() const { return twin ? twin->vertexIndices : vertexIndices; }
 };
 
 extern ObjectPool<BoxNode>* g_BoxNodePool;
@@ -36,6 +42,11 @@ void FreeBoxTree(BoxNode* root);
 // linked, marks cleared); null when the pool ran dry (nothing is left
 // allocated then).
 BoxNode* CopyBoxTree(const BoxNode* source);
+// An instance's copy of a model's tree, or of another instance's: the same
+// boxes and shape, no lists, each node's twin the model's node (the
+// source's twin, or the source itself when it is the model's); null as
+// CopyBoxTree.
+BoxNode* CopyInstanceTree(const BoxNode* source);
 // Points every node's twin at the node at the same place in model (children
 // paired in order) and clears both marks.
 void LinkBoxTreeTwins(BoxNode* instanceTree, BoxNode* modelTree);

@@ -105,7 +105,7 @@ void DrawLeaves(const CollisionMesh& mesh, const BoxNode* node) {
         return;
     }
     const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-    for (unsigned offset : node->triangles) {
+    for (unsigned offset : node->Triangles()) {
         Vector3 a, b, c, n;
         if (!Corners(mesh, offset, &a, &b, &c, &n)) continue;
         FlatTriangle(a, b, c, n, yellow, 0.0f);

@@ -141,7 +141,7 @@ CollisionInstance& CollisionInstance::CopyFrom(const CollisionInstance& other) {
     if (this == &other) return *this;
     Release();
     if (!other.enabled || !other.model) return *this;
-    BoxNode* tree = CopyBoxTree(other.root);
+    BoxNode* tree = CopyInstanceTree(other.root);
     if (other.root && !tree) return *this;
     ClearMarks(tree);
     marksBelowRoot = false;
@@ -200,10 +200,10 @@ void CollisionInstance::TransformLeafGeometry(BoxNode* node) {
     Matrix3 r;
     Matrix3FromMatrix4(&r, worldMatrix);
     const CollisionMesh& source = model->mesh;
-    for (uint32_t i : node->vertexIndices)
+    for (uint32_t i : node->VertexIndices())
         if (i < source.vertices.size() && i < mesh.vertices.size())
             Matrix4TransformPoint(&mesh.vertices[i], worldMatrix, source.vertices[i]);
-    for (unsigned offset : node->triangles) {
+    for (unsigned offset : node->Triangles()) {
         const size_t n = offset / 3;
         if (n < source.normals.size() && n < mesh.normals.size())
             Matrix3TransformVector(&mesh.normals[n], r, source.normals[n]);
@@ -236,7 +236,7 @@ void CollisionInstance::TransformAll() {
 }
 
 bool CollisionInstance::ShareModel(CollisionModel& shared) {
-    BoxNode* tree = CopyBoxTree(shared.root);
+    BoxNode* tree = CopyInstanceTree(shared.root);
     if (!tree) return false;
     FreeBoxTree(root);
     root = tree;
@@ -270,14 +270,18 @@ bool CollisionInstance::LoadModel(const Mesh& source, const std::string* prefix,
         FreeBoxTree(stored.root);
         if (!BuildModel(source, prefix, flat, modelId)) return false;
     }
+    // The tree with its lists becomes the model's; the instance keeps a copy
+    // without them, as every later instance does.
+    BoxNode* own = CopyInstanceTree(root);
+    if (!own) return false;
     CollisionModel added;
     added.name = name;
     added.sphereCentre = sphereCentre;
     added.sphereRadius = sphereRadius;
     added.mesh = mesh;
-    added.root = CopyBoxTree(root);
+    added.root = root;
     added.refCount = 1;
-    if (!added.root) return false;
+    root = own;
     g_CollisionModelCache.push_back(std::move(added));
     model = &g_CollisionModelCache.back();
     return true;

@@ -76,7 +76,7 @@ bool Descend(const Shape& shape, CollisionInstance& instance, BoxNode* node, Hit
         instance.TransformLeafGeometry(node);
         Vector3 point;
         unsigned triangle = 0;
-        if (!shape.HitsTriangles(instance.mesh, node->triangles, &point, &triangle)) return false;
+        if (!shape.HitsTriangles(instance.mesh, node->Triangles(), &point, &triangle)) return false;
         hit->point = point;
         hit->normal = triangle < instance.mesh.normals.size() ? instance.mesh.normals[triangle] : Vector3{0, 0, 1};
         return true;

@@ -20,7 +20,7 @@ float Margin(float magnitude) { return 1e-3f + 1e-5f * magnitude; }
 void CollectLeafOffsets(const BoxNode* node, std::vector<uint8_t>& seen, std::vector<uint32_t>& out) {
     if (!node) return;
     if (node->children.empty()) {
-        for (unsigned k : node->triangles) {
+        for (unsigned k : node->Triangles()) {
             if (k >= seen.size()) continue;  // outside the mesh: never a hit
             if (!seen[k]) out.push_back(k);
             seen[k] = 1;

@@ -20,6 +20,7 @@ bool BlockPool::AddPage() {
     if (!page.memory) return false;
     page.isFree.assign(static_cast<size_t>(m_blocksPerPage), 1);
     page.freeCount = m_blocksPerPage;
+    m_pageByAddress.emplace(reinterpret_cast<uintptr_t>(page.memory), m_pages.size());
     m_pages.push_back(std::move(page));
     m_freeCount += m_blocksPerPage;
     return true;
@@ -27,11 +28,15 @@ bool BlockPool::AddPage() {
 
 void* BlockPool::AllocateBlock() {
     if (m_freeCount == 0 && !AddPage()) return nullptr;
-    for (Page& page : m_pages) {
+    // The hints only skip what is known to be full, so the rule stays the
+    // lowest free block of the first page that has one.
+    for (; m_firstPageWithFree < m_pages.size(); ++m_firstPageWithFree) {
+        Page& page = m_pages[m_firstPageWithFree];
         if (page.freeCount == 0) continue;
-        for (size_t i = 0; i < page.isFree.size(); ++i) {
+        for (size_t i = page.firstFree; i < page.isFree.size(); ++i) {
             if (!page.isFree[i]) continue;
             page.isFree[i] = 0;
+            page.firstFree = i + 1;
             --page.freeCount;
             --m_freeCount;
             return page.memory + i * m_blockSize;
@@ -42,18 +47,17 @@ void* BlockPool::AllocateBlock() {
 
 bool BlockPool::Locate(const void* p, size_t* pageIndex, size_t* blockIndex) const {
     const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-    for (size_t i = 0; i < m_pages.size(); ++i) {
-        const uintptr_t start = reinterpret_cast<uintptr_t>(m_pages[i].memory);
-        if (at < start || at >= start + m_pageBytes) continue;
-        const uintptr_t offset = at - start;
-        if (offset % m_blockSize != 0) return false;
-        const size_t block = offset / m_blockSize;
-        if (block >= static_cast<size_t>(m_blocksPerPage)) return false;
-        *pageIndex = i;
-        *blockIndex = block;
-        return true;
-    }
-    return false;
+    // The page starting at or below p; pages never overlap.
+    auto it = m_pageByAddress.upper_bound(at);
+    if (it == m_pageByAddress.begin()) return false;
+    --it;
+    const uintptr_t offset = at - it->first;
+    if (offset >= m_pageBytes || offset % m_blockSize != 0) return false;
+    const size_t block = offset / m_blockSize;
+    if (block >= static_cast<size_t>(m_blocksPerPage)) return false;
+    *pageIndex = it->second;
+    *blockIndex = block;
+    return true;
 }
 
 bool BlockPool::IsBlockInUse(const void* p) const {
@@ -64,9 +68,12 @@ bool BlockPool::IsBlockInUse(const void* p) const {
 bool BlockPool::ReleaseBlock(void* p) {
     size_t page, block;
     if (!Locate(p, &page, &block) || m_pages[page].isFree[block]) return false;
-    m_pages[page].isFree[block] = 1;
-    ++m_pages[page].freeCount;
+    Page& owner = m_pages[page];
+    owner.isFree[block] = 1;
+    ++owner.freeCount;
     ++m_freeCount;
+    if (block < owner.firstFree) owner.firstFree = block;
+    if (page < m_firstPageWithFree) m_firstPageWithFree = page;
     return true;
 }
 

@@ -5,6 +5,7 @@
 // the blocks it hands out and destroy them before freeing.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,12 +40,17 @@ private:
         unsigned char* memory = nullptr;
         std::vector<uint8_t> isFree;  // 1 = free, 0 = in use
         int freeCount = 0;
+        size_t firstFree = 0;  // no block below it is free
     };
     // The page and block index of p when p starts a block; else false.
     bool Locate(const void* p, size_t* page, size_t* block) const;
     bool AddPage();
 
     std::vector<Page> m_pages;
+    // Page index by the address of its memory: frees find their page at
+    // once, and a tree of thousands of nodes frees in linear time.
+    std::map<uintptr_t, size_t> m_pageByAddress;
+    size_t m_firstPageWithFree = 0;  // every page below it is full
     size_t m_blockSize;
     size_t m_blockAlign;
     int m_blocksPerPage;

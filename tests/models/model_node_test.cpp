@@ -78,6 +78,43 @@ TEST(BlockPool, FreesOfForeignMisalignedOrFreeBlocksChangeNothing) {
     EXPECT_EQ(pool.FreeCount(), freeBefore + 1);
 }
 
+
+// The pool skips full pages and blocks by hints; whatever the order of
+// allocations and frees, it must still hand out what a plain scan would.
+TEST(BlockPool, ManyPagesKeepTheLowestFreeBlockRule) {
+    constexpr int kPerPage = 8;
+    BlockPool pool(32, 16, kPerPage);
+    std::vector<void*> slots;  // slot k: page k / 8, block k % 8; null when free
+    std::vector<char*> pageStart;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int step = 0; step < 4000; ++step) {
+        size_t used = 0;
+        for (void* s : slots) used += s != nullptr;
+        if (used > 0 && next() % 5 < 2) {
+            size_t pick = next() % slots.size();
+            while (!slots[pick]) pick = (pick + 1) % slots.size();
+            ASSERT_TRUE(pool.ReleaseBlock(slots[pick]));
+            slots[pick] = nullptr;
+            continue;
+        }
+        size_t expected = 0;
+        while (expected < slots.size() && slots[expected]) ++expected;
+        char* block = static_cast<char*>(pool.AllocateBlock());
+        ASSERT_NE(block, nullptr);
+        if (expected == slots.size()) {
+            pageStart.push_back(block);  // every page full: a new page's block 0
+            slots.resize(slots.size() + kPerPage, nullptr);
+        }
+        ASSERT_EQ(block, pageStart[expected / kPerPage] + (expected % kPerPage) * 32) << "step " << step;
+        slots[expected] = block;
+        ASSERT_TRUE(pool.IsBlockInUse(block));
+    }
+    int freeSlots = 0;
+    for (void* s : slots) freeSlots += s == nullptr;
+    EXPECT_EQ(pool.FreeCount(), freeSlots);
+    EXPECT_EQ(pool.PageCount() * kPerPage, static_cast<int>(slots.size()));
+}
 using ModelNodeTest = ModelTest;
 
 TEST_F(ModelNodeTest, PoolBlocksAreSizedFromTheNode) {

@@ -120,7 +120,7 @@ TEST_F(Instance, LeafGeometryTransformsOnlyItsOwnTriangles) {
     EXPECT_TRUE(leaf->geometryDone);
     size_t moved = 0;
     for (const Vector3& v : instance.mesh.vertices) moved += v.z > 50.0f;
-    EXPECT_EQ(moved, leaf->vertexIndices.size());
+    EXPECT_EQ(moved, leaf->VertexIndices().size());
 }
 
 TEST_F(Instance, CopiesOfDisabledInstancesStayDisabled) {

@@ -187,6 +187,24 @@ TEST_F(CollisionBuild, TreeSplitsBigNodesAndKeepsEveryTriangleInALeaf) {
     // The instance's copy has the same shape, each node twinned with the model's.
     EXPECT_EQ(CountBoxNodes(instance.root), CountBoxNodes(root));
     EXPECT_EQ(instance.root->children[0]->twin, root->children[0]);
+    // Instances read the model's lists instead of holding copies, whether
+    // they built the model, shared it or were copied.
+    CollisionInstance shared, copied;
+    ASSERT_TRUE(shared.Init(mesh, nullptr, false, 0.5f));
+    copied.CopyFrom(shared);
+    for (const CollisionInstance* each : {&instance, &shared, &copied}) {
+        EXPECT_EQ(each->model, instance.model);
+        const BoxNode* leaf = each->root;
+        while (!leaf->children.empty()) leaf = leaf->children.back();
+        EXPECT_TRUE(leaf->triangles.empty() && leaf->vertexIndices.empty());
+        const BoxNode* twin = leaf->twin;
+        ASSERT_NE(twin, nullptr);
+        EXPECT_EQ(&leaf->Triangles(), &twin->triangles);
+        EXPECT_FALSE(twin->triangles.empty());
+        EXPECT_EQ(twin->twin, nullptr);  // the model's own node
+    }
+    shared.Release();
+    copied.Release();
     instance.Release();
 }
 
@@ -220,7 +238,7 @@ TEST_F(CollisionBuild, FlatFlagKeepsTheRootAlone) {
     CollisionInstance instance;
     ASSERT_TRUE(instance.Init(mesh, nullptr, true, 0.5f));
     EXPECT_TRUE(instance.root->children.empty());
-    EXPECT_EQ(instance.root->triangles.size(), instance.mesh.indices.size() / 3);
+    EXPECT_EQ(instance.root->Triangles().size(), instance.mesh.indices.size() / 3);
 }
 
 }  // namespace
