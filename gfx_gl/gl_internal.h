@@ -78,9 +78,9 @@ struct GlTexturePart {
     GLenum target = GL_TEXTURE_2D;
     GLenum internalFormat = GL_RGBA;
     GLenum pixelFormat = GL_BGRA;
-    // Made off the context thread: no OpenGL object yet, or contents to
-    // upload.
+    // Contents to upload (made off the context thread, or not yet used).
     bool pending = false;
+    bool configured = false;  // the object's fixed parameters are set
 };
 
 struct TextureRecord : ResourceRecord {

@@ -72,14 +72,14 @@ bool Realize(TextureRecord& r) {
     GlTexturePart* p = r.gl.get();
     if (!p) return false;
     if (!p->pending) return p->name != 0;
-    const bool fresh = p->name == 0;
-    if (fresh) glGenTextures(1, &p->name);
+    if (p->name == 0) glGenTextures(1, &p->name);
     if (p->name == 0) return false;
     glBindTexture(p->target, p->name);
-    if (fresh) {
+    if (!p->configured) {
         if (g_GlCaps.generateMipmap)
             glTexParameteri(p->target, GL_GENERATE_MIPMAP_SGIS, r.autoMipmaps ? GL_TRUE : GL_FALSE);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        p->configured = true;
     }
     UploadAll(r);
     ApplySampling(r);
@@ -116,9 +116,17 @@ void GlBindTextureToStage(int stage, GLenum target, GLuint name) {
 }
 
 void GlRealizePendingTextures() {
+    // Uploads bind on the active unit; what a stage had bound there stays.
+    GLint bound2d = 0, bound3d = 0, boundCube = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound2d);
+    if (g_GlCaps.volumeTextures) glGetIntegerv(GL_TEXTURE_BINDING_3D, &bound3d);
+    if (g_GlCaps.cubeMaps) glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &boundCube);
     g_TextureRegistry.ForEach([](TextureRecord& r) {
         if (r.gl && r.gl->pending) Realize(r);
     });
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound2d));
+    if (g_GlCaps.volumeTextures) glBindTexture(GL_TEXTURE_3D, GLuint(bound3d));
+    if (g_GlCaps.cubeMaps) glBindTexture(GL_TEXTURE_CUBE_MAP, GLuint(boundCube));
 }
 
 // ---------------------------------------------------------------------------
@@ -170,9 +178,15 @@ bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mi
     r->mipmapsRequested = mipmaps;
     r->autoMipmaps = g_GlCaps.generateMipmap && mipmaps && depth == 1 && kind != kTextureCubeRgba;
     r->gl = std::move(p);
-    if (GlOnContextThread() && !Realize(*r)) {
-        Release();
-        return false;
+    // The zeroed copy goes up at the first use (a bind, or the frame's
+    // pending work): a texture filled straight away, as every loaded image
+    // is, is uploaded and its mipmaps made once, not twice.
+    if (GlOnContextThread()) {
+        glGenTextures(1, &r->gl->name);
+        if (r->gl->name == 0) {
+            Release();
+            return false;
+        }
     }
     SetWrap(true, true, true);
     SetFilter(kFilterLinear);
@@ -198,7 +212,11 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
 void Texture::Bind(int stage) const {
     if (!shared || !GlOnContextThread()) return;
     ScopedLock hold(g_RenderLock);  // a worker may be filling it
-    if (!shared->gl || !Realize(*shared)) return;
+    if (!shared->gl) return;
+    // A first use uploads with the texture bound: on its own stage's unit,
+    // not over another stage's texture.
+    if (stage >= 0 && stage < kStages && (stage == 0 || g_GlEntry.glActiveTextureARB)) GlActiveTexture(stage);
+    if (!Realize(*shared)) return;
     GlBindTextureToStage(stage, shared->gl->target, shared->gl->name);
 }
 
@@ -255,6 +273,7 @@ void GlForgetTextureObjects() {
         if (!r.gl) return;
         if (r.gl->name != 0) glDeleteTextures(1, &r.gl->name);
         r.gl->name = 0;
+        r.gl->configured = false;
         MarkPending(r.gl.get());
     });
     for (GLenum& target : g_stageTarget) target = 0;

@@ -53,6 +53,22 @@ TEST_F(GlTest, CreatedTextureShowsWhatTheLockWrote) {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
+// The zeroed contents go up at the first use, not at Create: a texture
+// never written is still all zero when drawn.
+TEST_F(GlTest, UnwrittenTextureIsZeroWhenFirstUsed) {
+    Texture t;
+    ASSERT_TRUE(t.Create(4, 4, kTextureRgb, 1, true));  // opaque: zero draws black
+    EXPECT_FALSE(t.HasNoDeviceObjects());  // the name is taken at once
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    t.Bind(0);
+    DrawTexturedRect(10, 10, 64, 64);
+    const Rgba drawn = ReadPixel(40, 40);
+    EXPECT_TRUE(Near(drawn, 0, 0, 0)) << int(drawn.r) << " " << int(drawn.g) << " " << int(drawn.b);
+    GfxUnbindTexture(0);
+}
+
 TEST_F(GlTest, CreateRefusesBadSizesAndKinds) {
     Texture t;
     EXPECT_FALSE(t.Create(100, 64, kTextureRgba, 1, false));
@@ -93,6 +109,8 @@ TEST_F(GlTest, CubeFacesUploadWhenWritten) {
         uint32_t* texels = static_cast<uint32_t*>(face);
         for (int i = 0; i < 16; ++i) texels[i] = 0xFF00FF00u;
     }
+    cube.Bind(0);  // the first use uploads it
+    GfxUnbindTexture(0);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube.shared->gl->name);
     std::vector<uint8_t> back(64, 0);
     glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 5, 0, GL_BGRA, GL_UNSIGNED_BYTE, back.data());
@@ -152,6 +170,8 @@ TEST_F(GlTest, LoadImageMakesBlackTransparentAndClamps) {
     EXPECT_FALSE(t.shared->wrapV);
     EXPECT_TRUE(t.shared->wrapW);
     GLint wrap = 0;
+    t.Bind(0);  // the first use uploads it
+    GfxUnbindTexture(0);
     glBindTexture(GL_TEXTURE_2D, t.shared->gl->name);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
     EXPECT_EQ(GL_CLAMP_TO_EDGE, wrap);
@@ -171,6 +191,7 @@ TEST_F(GlTest, LoadImageMakesBlackTransparentAndClamps) {
 TEST_F(GlTest, FiltersAndWrapsReachTheTexture) {
     Texture t;
     ASSERT_TRUE(t.Create(8, 8, kTextureRgb, 1, true));
+    t.Bind(0);  // the first use makes the OpenGL texture
     const bool mipmaps = t.shared->autoMipmaps;
     GLint value = 0;
     t.SetFilter(kFilterPoint);

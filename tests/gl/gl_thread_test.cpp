@@ -114,6 +114,8 @@ TEST_F(GlTest, WorkerReleasesAreDeletedAtTheNextFrame) {
     ASSERT_TRUE(vb->Create(16, kColourFormat, 16, false, true));
     Texture* texture = new Texture;
     ASSERT_TRUE(texture->Create(8, 8, kTextureRgba, 1, false));
+    texture->Bind(0);  // made at its first use
+    GfxUnbindTexture(0);
     const GLuint buffer = vb->shared->gl->name;
     const GLuint textureName = texture->shared->gl->name;
     OnWorker([&] {
