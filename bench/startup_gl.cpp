@@ -124,8 +124,12 @@ void MeasureSide(benchmark::State& state, const char* side, double* cpuPerRun, d
     if (!std::getenv("DISPLAY")) return state.SkipWithError("needs a display (run under Xvfb)");
     if (!scratch.folder.ready()) return state.SkipWithError("the data folder is missing");
     double cpu = 0, wall = 0;
-    // The first start writes the per-user folder and warms the file cache.
-    if (!RunChild(side, &cpu, &wall)) return state.SkipWithError("the child did not reach its first frame");
+    // The first start writes the per-user folder, the gen folder's caches
+    // and warms the file cache; the second rewrites the terrain's segment
+    // collision once more (a load from the segment cache asks for model id
+    // 0). Starts after those two are what a player sees from then on.
+    for (int warm = 0; warm < 2; ++warm)
+        if (!RunChild(side, &cpu, &wall)) return state.SkipWithError("the child did not reach its first frame");
     double cpuTotal = 0, wallTotal = 0;
     for (auto _ : state) {
         if (!RunChild(side, &cpu, &wall)) return state.SkipWithError("the child did not reach its first frame");
