@@ -1,7 +1,6 @@
 // Harm, death and regeneration of a soldier, and the lightning on hit bones.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "core/debug/debug_states.h"
 #include "core/math/vector.h"
@@ -63,8 +62,7 @@ void Soldier::UpdateHealthAndFlashes(float dt) {
     if (!(dt > 0.0f) || !collision.root) return;
     {
         // The visibility thread reads these spheres under the world lock.
-        std::unique_ptr<ScopedLock> hold;
-        if (world) hold = std::make_unique<ScopedLock>(world->lock);
+        ScopedLock hold(world ? &world->lock : nullptr);
         collision.UpdateBoundingSphere();
         collision.SyncWithNodes();
         collision.TransformRootBoxes();

@@ -3,7 +3,6 @@
 // places the model and bends arms, chest and head toward the aim.
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "core/helpers/orientation.h"
 #include "core/math/matrix.h"
@@ -133,8 +132,7 @@ void Soldier::Update(float dt) {
     }
     {
         // The visibility thread reads the sphere under the world lock.
-        std::unique_ptr<ScopedLock> hold;
-        if (world) hold = std::make_unique<ScopedLock>(world->lock);
+        ScopedLock hold(world ? &world->lock : nullptr);
         SetTransform(&placed);
         collision.UpdateBoundingSphere();
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "core/math/matrix.h"
 #include "core/sys/string_utils.h"
@@ -135,8 +134,7 @@ void Vehicle::ClearControls() {
 void Vehicle::Update(float dt) {
     {
         // The visibility thread culls by this sphere.
-        std::optional<ScopedLock> hold;
-        if (world) hold.emplace(world->lock);
+        ScopedLock hold(world ? &world->lock : nullptr);
         SetTransformFromBody(&body);
         collision.UpdateBoundingSphere();
     }

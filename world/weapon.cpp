@@ -84,6 +84,8 @@ void Weapon::Update(float dt) {
     m.m[3] = body.position.x;
     m.m[7] = body.position.y;
     m.m[11] = body.position.z;
+    // The visibility thread culls by the sphere under the world lock.
+    ScopedLock hold(world ? &world->lock : nullptr);
     SetTransform(&m);
     collision.UpdateBoundingSphere();
 }

@@ -9,10 +9,12 @@ ScopedLock::ScopedLock(CriticalSection& section, bool lockNow) : m_section(&sect
     if (lockNow) Lock();
 }
 
+ScopedLock::ScopedLock(CriticalSection* section) : m_section(section), m_held(false) { Lock(); }
+
 ScopedLock::~ScopedLock() { Unlock(); }
 
 void ScopedLock::Lock() {
-    if (m_held) return;
+    if (m_held || !m_section) return;
     m_held = true;
     m_section->Enter();
 }

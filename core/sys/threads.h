@@ -23,6 +23,9 @@ private:
 class ScopedLock {
 public:
     explicit ScopedLock(CriticalSection& section, bool lockNow = true);
+    // A null section holds nothing: for objects that may have no owner to
+    // lock (a world object made by a test without a world).
+    explicit ScopedLock(CriticalSection* section);
     ~ScopedLock();
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;

@@ -128,8 +128,7 @@ void WorldRenderer::RebuildSoldierPool() {
 
 void WorldRenderer::RebuildPools(uint32_t mask, int /*second*/) {
     ScopedLock pools(poolLock);
-    std::unique_ptr<ScopedLock> worldLock;
-    if (world) worldLock = std::make_unique<ScopedLock>(world->GetLock());
+    ScopedLock worldLock(world ? &world->GetLock() : nullptr);
     ClearPools(mask & ~kPoolSoldiers);
     pendingMask.fetch_and(~mask, std::memory_order_acq_rel);
     if (mask & kPoolSoldiers) RebuildSoldierPool();
