@@ -314,7 +314,7 @@ TEST_F(BotCombatMovement, AnUnarmedBotClosesUntilItsStrikeReaches) {
         bot->CombatMovement(&move);
         EXPECT_EQ((bot->moveFlags & kBotMoving) != 0, c.moves) << c.distance;
         EXPECT_EQ((bot->stateFlags & kBotClosing) != 0, c.moves) << c.distance;
-        if (c.moves) EXPECT_NEAR(move.x, c.distance - 0.75f, 1e-4f);
+        if (c.moves) { EXPECT_NEAR(move.x, c.distance - 0.75f, 1e-4f); }
         Restart();
     }
 }
@@ -334,7 +334,7 @@ TEST_F(BotCombatMovement, AHurtBotInTheOpenRunsFromANearEnemyAndHidesFromAFarOne
         Vector3 move{0, 0, 0};
         bot->CombatMovement(&move);
         EXPECT_EQ((bot->moveFlags & kBotMoving) != 0, c.runs) << c.distance;
-        if (c.runs) EXPECT_NEAR(move.x, -1.0f, 1e-5f);
+        if (c.runs) { EXPECT_NEAR(move.x, -1.0f, 1e-5f); }
         EXPECT_NE(bot->stateFlags & kBotHurt, 0);
         Restart();
     }

@@ -111,7 +111,7 @@ TEST_F(BotDirectorTest, AlertsReachSquadsWithinTheirReachButNotOnTopOfThem) {
         Bots().AddAlert(100.0f + c.distance, 100.0f, 50.0f, 10.0f, nullptr);
         Bots().Update(0.0f);
         EXPECT_EQ((bot->moveFlags & kBotAlerted) != 0, c.alerted) << c.distance;
-        if (c.alerted) EXPECT_NEAR(bot->alertDir.x, 1.0f, 1e-5f);
+        if (c.alerted) { EXPECT_NEAR(bot->alertDir.x, 1.0f, 1e-5f); }
         Restart();
     }
 }

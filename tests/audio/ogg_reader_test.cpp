@@ -153,7 +153,7 @@ TEST_F(OggReader, RatesBeyondA32BitSecondOfPcmAreRefused) {
         OggFile file;
         EXPECT_EQ(file.Open(path), c.opens) << c.rate;
         EXPECT_EQ(file.IsOpen(), c.opens) << c.rate;
-        if (c.opens) EXPECT_EQ(static_cast<uint32_t>(file.Info().rate), c.rate);
+        if (c.opens) { EXPECT_EQ(static_cast<uint32_t>(file.Info().rate), c.rate); }
         file.Clear();
         EXPECT_EQ(OpenFileCount(), filesBefore) << c.rate;
     }

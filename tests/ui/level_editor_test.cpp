@@ -274,8 +274,8 @@ TEST_F(LevelEditorTest, KeyAPlacesEveryKindAsTheTableSays) {
             EXPECT_EQ(world.GetSideCommander(0)->size() + world.GetSideCommander(1)->size(), goals)
                 << "the goals stay when the bots are set up again";
         }
-        if (std::string(c.kind) == "Flag") EXPECT_EQ(world.flags.back()->flagSide, 1);
-        if (std::string(c.kind) == "ControlPoint") EXPECT_EQ(world.controlPoints.back()->ownerSide, 1);
+        if (std::string(c.kind) == "Flag") { EXPECT_EQ(world.flags.back()->flagSide, 1); }
+        if (std::string(c.kind) == "ControlPoint") { EXPECT_EQ(world.controlPoints.back()->ownerSide, 1); }
         if (c.areaKind) {
             Click();
             Click();  // sized, then released

@@ -73,7 +73,7 @@ TEST_F(AnimationVisualTest, SoldierPosesWithTheGunInHand) {
         root->SetTransform(Translation(0.0f, -3.0f + 1.4f * static_cast<float>(i), 0.0f), false);
         AnimationPlayer& p = players[i];
         p.SetModel(&soldiers[i]);
-        if (*kPoses[i].animation) ASSERT_TRUE(p.Play(kPoses[i].animation, 0, 1.0f, 3, 1.0f, 0.0f));
+        if (*kPoses[i].animation) { ASSERT_TRUE(p.Play(kPoses[i].animation, 0, 1.0f, 3, 1.0f, 0.0f)); }
         p.Update(0.0f);
         if (kPoses[i].at > 0) p.Update(kPoses[i].at);
 

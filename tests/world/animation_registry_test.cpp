@@ -164,7 +164,7 @@ TEST_F(AnimationRegistryTest, BrokenAnimationFiles) {
         AnimationData data;
         ReadAnimationFile(in, &data);
         ASSERT_EQ(data.tracks.size(), c.tracks);
-        if (!data.tracks.empty()) EXPECT_EQ(data.tracks.back().keys.size(), c.keysOfLast);
+        if (!data.tracks.empty()) { EXPECT_EQ(data.tracks.back().keys.size(), c.keysOfLast); }
         EXPECT_TRUE(HasProblem(c.message)) << ProblemText();
         EXPECT_TRUE(HasProblem("test.anim:1:")) << "file and line: " << ProblemText();
     }

@@ -20,12 +20,6 @@
 
 namespace {
 
-Vector3 Sum(const std::list<Vector3>& list) {
-    Vector3 s{0, 0, 0};
-    for (const Vector3& v : list) s = Vector3{s.x + v.x, s.y + v.y, s.z + v.z};
-    return s;
-}
-
 class Explosions : public HitWorldTest {
 protected:
     void SetUp() override {

@@ -97,7 +97,7 @@ TEST_F(PointBlank, AShotHurtsTheEnemyAtAnyRange) {
             ASSERT_TRUE(shooter->GetMuzzlePoint(&muzzle));
             const Vector3 start = world->projectiles.GetProjectiles().back().motion.position;
             // With room between them the shot leaves from the muzzle.
-            if (distance >= 3.0f) EXPECT_LT(Vector3DistanceSquared(start, muzzle), 1e-6f);
+            if (distance >= 3.0f) { EXPECT_LT(Vector3DistanceSquared(start, muzzle), 1e-6f); }
             Fly(3);
             EXPECT_LT(enemy->health, 100.0f);
             EXPECT_FLOAT_EQ(shooter->health, 100.0f);

@@ -42,7 +42,7 @@ TEST_F(SoldierTest, SetMoveVelocityStartsAndStopsTheRun) {
     soldier->SetMoveVelocity(&ahead);
     EXPECT_EQ(soldier->moveAnimation, "run_f");
     EXPECT_EQ(soldier->motion.walkAcceleration, 100.0f);
-    if (m_haveModels) EXPECT_TRUE(soldier->animation.IsPlaying("run_f"));
+    if (m_haveModels) { EXPECT_TRUE(soldier->animation.IsPlaying("run_f")); }
     // The same command again changes nothing; the soldier pass may have
     // zeroed the acceleration at the cap.
     soldier->motion.walkAcceleration = 0.0f;

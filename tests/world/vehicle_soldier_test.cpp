@@ -66,7 +66,7 @@ TEST_F(VehicleSoldierTest, SideHitsPushAsideAndHurtAboveFiveMetresASecond) {
         const Vector3 after = *s->GetPosition();
         EXPECT_GT(after.y, before.y) << "pushed away from the side it was hit on";
         EXPECT_NEAR(after.z, before.z, 1e-4f) << "a side hit pushes sideways";
-        if (hurts) EXPECT_NEAR(health - s->health, c.damage, 0.01f);
+        if (hurts) { EXPECT_NEAR(health - s->health, c.damage, 0.01f); }
         {
             ScopedLock hold(world->lock);
             world->soldiers.clear();

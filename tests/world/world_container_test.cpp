@@ -389,7 +389,7 @@ TEST(WaterTest, PointsUnderTheQuadsAndTheirDepth) {
     for (const auto& c : cases) {
         float depth = -1.0f;
         EXPECT_EQ(IsPointInWater(quads, c.p, &depth), c.under) << c.p.x << "," << c.p.y << "," << c.p.z;
-        if (c.under) EXPECT_NEAR(depth, c.depth, 1e-4f);
+        if (c.under) { EXPECT_NEAR(depth, c.depth, 1e-4f); }
     }
 }
 
