@@ -6,6 +6,8 @@ never pixel-exact:
 
   screen_check.py cursor SHOT [X Y]      the crosshair cursor is drawn (near
                                          X, Y when given); prints "X Y"
+  screen_check.py cursor-at X Y SHOT     the same, with the shot last (as
+                                         screen_look passes it)
   screen_check.py no-cursor SHOT X Y     no crosshair near X, Y (where the
                                          cursor was before it moved)
   screen_check.py console SHOT           the debug console is open; prints the
@@ -249,6 +251,8 @@ def main(argv):
     if not args:
         print(__doc__, file=sys.stderr)
         return 2
+    if args[0] == "cursor-at" and len(args) == 4:
+        args = ["cursor", args[3], args[1], args[2]]
     command = args[0]
     if command == "cursor" and len(args) == 2:
         img = Image(args[1])

@@ -117,7 +117,9 @@ screen_session() {
     # The cursor: pushed into the top-left corner, then moved by known
     # amounts; the game's cursor follows the mouse's motion. Both points lie
     # on the red of the title menu's Quit button (CTitle.txt: (0.38, 0.80),
-    # 240 x 36), beside its text, where nothing else bright is drawn.
+    # 240 x 36), beside its text, where nothing else bright is drawn; the
+    # title's moving scene can still show something bright beside the
+    # button for a moment, so a shot is taken again before a check fails.
     for i in 1 2 3 4 5 6; do
         xdotool mousemove_relative -- -300 -300
         sleep 0.05
@@ -125,12 +127,10 @@ screen_session() {
     sleep 0.3
     xdotool mousemove_relative 422 632
     sleep 0.6
-    shot=$(screen_shot "$name-cursor1")
-    screen_check cursor "$shot" 422 632 >/dev/null || screen_failed "$name: cursor after moving to (422, 632)"
+    screen_look "$name-cursor1" cursor-at 422 632 >/dev/null || screen_failed "$name: cursor after moving to (422, 632)"
     xdotool mousemove_relative -- 172 0
     sleep 0.6
-    shot=$(screen_shot "$name-cursor2")
-    screen_check cursor "$shot" 594 632 >/dev/null || screen_failed "$name: cursor after moving on to (594, 632)"
+    shot=$(screen_look "$name-cursor2" cursor-at 594 632) || screen_failed "$name: cursor after moving on to (594, 632)"
     # Nothing left behind where it was.
     screen_check no-cursor "$shot" 422 632 || screen_failed "$name: the cursor left a copy at (422, 632)"
     screen_check no-console "$shot" || screen_failed "$name: a console before F8"
