@@ -17,7 +17,7 @@ window at the top-left of the screen. Checks by region and colour:
                                         from the HUD) changed between A and B
   game_check.py first-person THIRD SHOT the view toggled to first person: the player's
                                         own dark body, below the crosshair in THIRD,
-                                        is gone (the ground ahead shows there)
+                                        is gone (no dark grey-blue of its uniform there)
   game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
   game_check.py playing PLAYING SHOT    no pause page: the button area as in PLAYING
   game_check.py ending SHOT             the end of a game: faded to black around the
@@ -182,11 +182,21 @@ def dark_share(img, box):
     return sum(1 for p in pixels if max(p) < 100) / len(pixels)
 
 
+def uniform_share(img, box):
+    """Dark pixels of the uniform's grey-blue: a tree trunk, leaves or a
+    crate the player walked up to are dark too, but brown or green."""
+    pixels = img.region(*box)[::3]
+    return sum(1 for p in pixels if max(p) < 100 and p[2] >= max(p[0], p[1]) - 12) / len(pixels)
+
+
 def check_first_person(third, img):
     before, after = dark_share(third, UNDER_CROSSHAIR), dark_share(img, UNDER_CROSSHAIR)
-    print(f"dark below the crosshair: {before:.2f} in third person, {after:.2f} in first person")
-    if after > 0.30 or after > before - 0.15:
-        fail(f"the player's body still fills the view below the crosshair ({after:.2f} dark, {before:.2f} before)")
+    uniform = uniform_share(img, UNDER_CROSSHAIR)
+    print(f"dark below the crosshair: {before:.2f} in third person, {after:.2f} in first person"
+          f" ({uniform:.2f} of the uniform's colour)")
+    if uniform > 0.12 or after > before - 0.15:
+        fail(f"the player's body still fills the view below the crosshair ({after:.2f} dark,"
+             f" {uniform:.2f} of the uniform's colour, {before:.2f} before)")
 
 
 def brightness(img, box):
