@@ -54,13 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         model.refCount = 1;
         {
             CollisionInstance instance;
-            instance.root = CopyBoxTree(parsed.root);
+            instance.root = CopyInstanceTree(model.root);
             instance.mesh = parsed.mesh;
             instance.model = &model;
             instance.sphereCentre = parsed.sphereCentre;
             instance.sphereRadius = parsed.sphereRadius;
             instance.enabled = 1;
-            LinkBoxTreeTwins(instance.root, model.root);
             instance.SetWorldMatrix(Matrix4{{0, -1, 0, 3, 1, 0, 0, -2, 0, 0, 1, 1, 0, 0, 0, 1}});
             HitRecord hit;
             const Vector3 c = instance.sphereCentre;

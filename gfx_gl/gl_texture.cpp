@@ -66,14 +66,20 @@ void MarkPending(GlTexturePart* p) {
     }
 }
 
+// The part's OpenGL name, obtained once on the context thread; false when
+// none could be had.
+bool EnsureName(GlTexturePart& p) {
+    if (p.name == 0) glGenTextures(1, &p.name);
+    return p.name != 0;
+}
+
 // Makes the OpenGL texture of a record (or re-uploads its copy) on the
 // context thread. False when no name could be obtained.
 bool Realize(TextureRecord& r) {
     GlTexturePart* p = r.gl.get();
     if (!p) return false;
     if (!p->pending) return p->name != 0;
-    if (p->name == 0) glGenTextures(1, &p->name);
-    if (p->name == 0) return false;
+    if (!EnsureName(*p)) return false;
     glBindTexture(p->target, p->name);
     if (!p->configured) {
         if (g_GlCaps.generateMipmap)
@@ -181,12 +187,9 @@ bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mi
     // The zeroed copy goes up at the first use (a bind, or the frame's
     // pending work): a texture filled straight away, as every loaded image
     // is, is uploaded and its mipmaps made once, not twice.
-    if (GlOnContextThread()) {
-        glGenTextures(1, &r->gl->name);
-        if (r->gl->name == 0) {
-            Release();
-            return false;
-        }
+    if (GlOnContextThread() && !EnsureName(*r->gl)) {
+        Release();
+        return false;
     }
     SetWrap(true, true, true);
     SetFilter(kFilterLinear);

@@ -14,21 +14,15 @@ void FreeBoxTree(BoxNode* root) {
     g_BoxNodePool->Free(root);
 }
 
-static BoxNode* CopyBelow(const BoxNode* source, BoxNode* parent, bool instance) {
+static BoxNode* CopyBelow(const BoxNode* source, BoxNode* parent) {
     BoxNode* node = AllocBoxNode();
     if (!node) return nullptr;
     node->box = source->box;
-    if (instance) {
-        node->twin = source->twin ? source->twin : const_cast<BoxNode*>(source);
-    } else {
-        node->triangles = source->triangles;
-        node->vertexIndices = source->vertexIndices;
-        node->twin = source->twin;
-    }
+    node->twin = source->twin ? source->twin : const_cast<BoxNode*>(source);
     node->parent = parent;
     node->children.reserve(source->children.size());
     for (const BoxNode* child : source->children) {
-        BoxNode* copy = CopyBelow(child, node, instance);
+        BoxNode* copy = CopyBelow(child, node);
         if (!copy) {
             FreeBoxTree(node);
             return nullptr;
@@ -38,19 +32,7 @@ static BoxNode* CopyBelow(const BoxNode* source, BoxNode* parent, bool instance)
     return node;
 }
 
-BoxNode* CopyBoxTree(const BoxNode* source) { return source ? CopyBelow(source, nullptr, false) : nullptr; }
-BoxNode* CopyInstanceTree(const BoxNode* source) { return source ? CopyBelow(source, nullptr, true) : nullptr; }
-
-void LinkBoxTreeTwins(BoxNode* instanceTree, BoxNode* modelTree) {
-    if (!instanceTree) return;
-    instanceTree->twin = modelTree;
-    instanceTree->boxDone = 0;
-    instanceTree->geometryDone = 0;
-    for (size_t i = 0; i < instanceTree->children.size(); ++i) {
-        BoxNode* twinChild = modelTree && i < modelTree->children.size() ? modelTree->children[i] : nullptr;
-        LinkBoxTreeTwins(instanceTree->children[i], twinChild);
-    }
-}
+BoxNode* CopyInstanceTree(const BoxNode* source) { return source ? CopyBelow(source, nullptr) : nullptr; }
 
 int CountBoxNodes(const BoxNode* root) {
     if (!root) return 0;

@@ -38,18 +38,11 @@ BoxNode* AllocBoxNode();
 // Returns a node and its whole subtree to the pool, children first. Does
 // nothing once the pools are destroyed.
 void FreeBoxTree(BoxNode* root);
-// A deep copy into new pool nodes (same boxes, lists and twins, parents
-// linked, marks cleared); null when the pool ran dry (nothing is left
-// allocated then).
-BoxNode* CopyBoxTree(const BoxNode* source);
 // An instance's copy of a model's tree, or of another instance's: the same
-// boxes and shape, no lists, each node's twin the model's node (the
-// source's twin, or the source itself when it is the model's); null as
-// CopyBoxTree.
+// boxes and shape, no lists, marks cleared, each node's twin the model's node
+// (the source's twin, or the source itself when it is the model's); null
+// when the pool ran dry (nothing is left allocated then).
 BoxNode* CopyInstanceTree(const BoxNode* source);
-// Points every node's twin at the node at the same place in model (children
-// paired in order) and clears both marks.
-void LinkBoxTreeTwins(BoxNode* instanceTree, BoxNode* modelTree);
 // Nodes of a tree (1 for a lone root).
 int CountBoxNodes(const BoxNode* root);
 // The nodes' vertex indices: those of the listed triangles, ascending, once.

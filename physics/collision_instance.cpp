@@ -108,7 +108,6 @@ bool CollisionInstance::Init(const Mesh& source, const std::string* prefix, bool
     }
     enabled = 1;
     worldMatrix = kIdentity;
-    LinkBoxTreeTwins(root, model->root);
     return true;
 }
 
