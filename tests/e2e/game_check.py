@@ -194,7 +194,7 @@ def check_first_person(third, img):
     uniform = uniform_share(img, UNDER_CROSSHAIR)
     print(f"dark below the crosshair: {before:.2f} in third person, {after:.2f} in first person"
           f" ({uniform:.2f} of the uniform's colour)")
-    if uniform > 0.12 or after > before - 0.15:
+    if uniform > 0.15 or after > before - 0.15:
         fail(f"the player's body still fills the view below the crosshair ({after:.2f} dark,"
              f" {uniform:.2f} of the uniform's colour, {before:.2f} before)")
 

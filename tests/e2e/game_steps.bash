@@ -33,7 +33,7 @@ game_hold_key() {
 # game_session NAME SHOTS_FOLDER COMMAND...: runs the program and the whole
 # session; fails (exits) at the end when any check failed.
 game_session() {
-    local name=$1 id i playing fired thrown first paused resumed turned walked
+    local name=$1 id i j looked playing fired thrown first paused resumed turned walked
     GAME_SHOTS=$2
     shift 2
     GAME_FAILURES=()
@@ -109,12 +109,20 @@ game_session() {
         game_check grenades-changed "$fired" "$thrown" || game_failed "$name: throwing a grenade did not lower the grenade count"
 
         # The view toggle (Left Control) goes to first person: the player's
-        # own body, below the crosshair until now, is no longer drawn.
+        # own body, below the crosshair until now, is no longer drawn. A
+        # team-mate can walk through the view for a moment, so a few shots
+        # are taken before the key is pressed again (a slow frame can miss
+        # a press; the second press goes back to third person, the third
+        # to first person again).
+        looked=""
         for i in 1 2 3; do
             game_hold_key Control_L
-            sleep 1
-            first=$(game_shot first-person)
-            game_check first-person "$thrown" "$first" 2>/dev/null && break
+            for j in 1 2 3; do
+                sleep 1
+                first=$(game_shot first-person)
+                game_check first-person "$thrown" "$first" 2>/dev/null && looked=yes && break
+            done
+            [ -n "$looked" ] && break
         done
         game_check first-person "$thrown" "$first" || game_failed "$name: the first-person view still shows the player's body"
         playing=$(game_shot before-pause)
