@@ -26,10 +26,14 @@ start_xvfb() {
     XVFB_PID=$!
     local i
     for i in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { printf -v "$1" ':%s' "$n"; return 0; }
+      # Ours only when the lock names our server: another script starting
+      # a display at the same moment may have taken this number.
+      [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] &&
+        { printf -v "$1" ':%s' "$n"; return 0; }
       kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
+    kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
   done
   echo "could not start Xvfb" >&2
   return 1
