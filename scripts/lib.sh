@@ -33,7 +33,7 @@ start_xvfb() {
       kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
-    kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    stop_xvfb
   done
   echo "could not start Xvfb" >&2
   return 1

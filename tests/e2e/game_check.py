@@ -177,26 +177,29 @@ def check_view_changed(a, b, fraction):
 UNDER_CROSSHAIR = (int(0.44 * W), int(0.62 * H), int(0.56 * W), H)
 
 
-def dark_share(img, box):
+def share(img, box, keep):
     pixels = img.region(*box)[::3]
-    return sum(1 for p in pixels if max(p) < 100) / len(pixels)
+    return sum(1 for p in pixels if keep(p)) / len(pixels)
 
 
-def uniform_share(img, box):
-    """Dark pixels of the uniform's grey-blue: a tree trunk, leaves or a
-    crate the player walked up to are dark too, but brown or green."""
-    pixels = img.region(*box)[::3]
-    return sum(1 for p in pixels if max(p) < 100 and p[2] >= max(p[0], p[1]) - 12) / len(pixels)
+def dark(p):
+    return max(p) < 100
+
+
+def uniform(p):
+    """The uniform's dark grey-blue: a tree trunk, leaves or a crate the
+    player walked up to are dark too, but brown or green."""
+    return dark(p) and p[2] >= max(p[0], p[1]) - 12
 
 
 def check_first_person(third, img):
-    before, after = dark_share(third, UNDER_CROSSHAIR), dark_share(img, UNDER_CROSSHAIR)
-    uniform = uniform_share(img, UNDER_CROSSHAIR)
+    before, after = share(third, UNDER_CROSSHAIR, dark), share(img, UNDER_CROSSHAIR, dark)
+    body = share(img, UNDER_CROSSHAIR, uniform)
     print(f"dark below the crosshair: {before:.2f} in third person, {after:.2f} in first person"
-          f" ({uniform:.2f} of the uniform's colour)")
-    if uniform > 0.15 or after > before - 0.15:
+          f" ({body:.2f} of the uniform's colour)")
+    if body > 0.15 or after > before - 0.15:
         fail(f"the player's body still fills the view below the crosshair ({after:.2f} dark,"
-             f" {uniform:.2f} of the uniform's colour, {before:.2f} before)")
+             f" {body:.2f} of the uniform's colour, {before:.2f} before)")
 
 
 def brightness(img, box):

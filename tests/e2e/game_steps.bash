@@ -33,7 +33,7 @@ game_hold_key() {
 # game_session NAME SHOTS_FOLDER COMMAND...: runs the program and the whole
 # session; fails (exits) at the end when any check failed.
 game_session() {
-    local name=$1 id i j looked playing fired thrown first paused resumed turned walked
+    local name=$1 id i j playing fired thrown first paused resumed turned walked
     GAME_SHOTS=$2
     shift 2
     GAME_FAILURES=()
@@ -114,15 +114,13 @@ game_session() {
         # are taken before the key is pressed again (a slow frame can miss
         # a press; the second press goes back to third person, the third
         # to first person again).
-        looked=""
         for i in 1 2 3; do
             game_hold_key Control_L
             for j in 1 2 3; do
                 sleep 1
                 first=$(game_shot first-person)
-                game_check first-person "$thrown" "$first" 2>/dev/null && looked=yes && break
+                game_check first-person "$thrown" "$first" 2>/dev/null && break 2
             done
-            [ -n "$looked" ] && break
         done
         game_check first-person "$thrown" "$first" || game_failed "$name: the first-person view still shows the player's body"
         playing=$(game_shot before-pause)
