@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/debug/debug_pane.h"
+#include "core/input/mouse.h"
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
 #include "gfx/models/model.h"
@@ -42,6 +43,9 @@ protected:
     }
     void TearDown() override {
         g_GameCamera.shake = 0.0f;
+        // The HUD tinted and shrank the cursor for its aim.
+        InputSetCursorColor(0xFFFFFFFFu);
+        InputSetCursorSize(1.0f);
         ShutdownScreens();
         ResetScreenStackState();
         ClearModelCache();
