@@ -71,6 +71,8 @@ struct SceneWaterQuad {
     Vector3 corners[4];
 };
 
+// Every hook is pure: a world that leaves one unanswered does not build.
+// Tests' worlds start from tests/support/fake_scene_world.h.
 class SceneWorld {
 public:
     virtual ~SceneWorld() = default;
@@ -78,36 +80,34 @@ public:
     // The world lock: whatever changes the object lists holds it.
     virtual CriticalSection& GetLock() = 0;
 
-    virtual Terrain* GetTerrain() { return nullptr; }
-    // 0..1, 0.5 at noon.
-    virtual float GetTimeOfDay() const { return 0.5f; }
-    // The local player's position, else the world's listener position.
-    virtual const Vector3* GetViewerPosition() { return &m_origin; }
+    virtual Terrain* GetTerrain() = 0;
+    // 0..1: 0 midnight, 0.5 noon.
+    virtual float GetTimeOfDay() const = 0;
+    // The local player's position, else the world's last viewer position.
+    virtual const Vector3* GetViewerPosition() = 0;
     // The lighting manager of the world's renderer; null without one.
-    virtual LightingManager* GetLightingManager() { return nullptr; }
+    virtual LightingManager* GetLightingManager() = 0;
     // Below the surface of one of the world's water areas.
-    virtual bool IsUnderWater(const Vector3& point, float* depth) { return false; }
+    virtual bool IsUnderWater(const Vector3& point, float* depth) = 0;
     // The world's visibility updater; null when it has none.
-    virtual VisibilityUpdater* GetVisibilityUpdater() { return nullptr; }
+    virtual VisibilityUpdater* GetVisibilityUpdater() = 0;
     // The world's trees in creation order (main thread); null for none.
-    virtual const std::list<Tree*>* GetTrees() { return nullptr; }
+    virtual const std::list<Tree*>* GetTrees() = 0;
 
     // Main thread: append the casters of that list, in list order.
-    virtual void GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>& out) {}
+    virtual void GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>& out) = 0;
 
     // Scenery. The world takes the tree into its list under its lock and
     // returns it; a world that keeps no trees returns null (the tree goes).
-    virtual Tree* AddTree(std::unique_ptr<Tree> tree);
+    virtual Tree* AddTree(std::unique_ptr<Tree> tree) = 0;
     // A generic object from a model file, placed and turned; its model, or
     // null when the world made none.
-    virtual Model* CreateGenericObject(const std::string& path, const Vector3& position, float yaw) {
-        return nullptr;
-    }
+    virtual Model* CreateGenericObject(const std::string& path, const Vector3& position, float yaw) = 0;
 
     // Called with the lock held: append the entries of that list to out.
-    virtual void GatherTrees(std::vector<CullTree>& out) {}
-    virtual void GatherModels(CullModelList list, std::vector<CullModelEntry>& out) {}
-    virtual void GatherScraps(CullScrapList list, std::vector<CullScrap>& out) {}
+    virtual void GatherTrees(std::vector<CullTree>& out) = 0;
+    virtual void GatherModels(CullModelList list, std::vector<CullModelEntry>& out) = 0;
+    virtual void GatherScraps(CullScrapList list, std::vector<CullScrap>& out) = 0;
 
     // The render pools and the scene pass. GatherPoolNodes does not lock:
     // pool rebuilds call it with the lock held (on the pool-rebuild thread
@@ -122,24 +122,21 @@ public:
     // Grenades: the root of every grenade; Trees: the root of every tree.
     // A world that frees soldier or scrap nodes rebuilds pool bit 0x01 at
     // once (WorldRenderer::RebuildPoolsNow) before the next draw.
-    virtual void GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) {}
+    virtual void GatherPoolNodes(PoolSource source, std::vector<ModelNode*>& out) = 0;
     // Main thread: projectiles of the projectile manager, in list order.
-    virtual void GatherProjectiles(std::vector<SceneProjectile>& out) {}
+    virtual void GatherProjectiles(std::vector<SceneProjectile>& out) = 0;
     // Main thread: the level's water areas in list order.
-    virtual void GatherWaterQuads(std::vector<SceneWaterQuad>& out) {}
+    virtual void GatherWaterQuads(std::vector<SceneWaterQuad>& out) = 0;
     // The world's particle manager; null without one.
-    virtual ParticleManager* GetParticleManager() { return nullptr; }
+    virtual ParticleManager* GetParticleManager() = 0;
     // Draws the world's global model (after the soldier pool).
-    virtual void DrawGlobalModel() {}
+    virtual void DrawGlobalModel() = 0;
     // Reads the game camera's shake and sets it to 0.
-    virtual float TakeCameraShake() { return 0.0f; }
+    virtual float TakeCameraShake() = 0;
     // The local player's position and collision radius; false without one.
-    virtual bool GetLocalPlayerSphere(Vector3* position, float* radius) { return false; }
+    virtual bool GetLocalPlayerSphere(Vector3* position, float* radius) = 0;
     // Where the shooter's current weapon fires from; false when it has none.
-    virtual bool GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) { return false; }
+    virtual bool GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) = 0;
     // The renderer drawing this world (null when it goes away).
-    virtual void SetWorldRenderer(WorldRenderer* renderer) {}
-
-private:
-    Vector3 m_origin{0.0f, 0.0f, 0.0f};
+    virtual void SetWorldRenderer(WorldRenderer* renderer) = 0;
 };

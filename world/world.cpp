@@ -315,7 +315,10 @@ std::vector<Soldier*>* World::GetSideSoldiers(unsigned side) {
     return side < sides.size() ? &sides[side] : nullptr;
 }
 
-const Vector3* World::GetViewerPosition() { return &viewerPosition; }
+const Vector3* World::GetViewerPosition() {
+    if (const Soldier* player = GetLocalPlayer()) return player->GetPosition();
+    return &viewerPosition;
+}
 
 Soldier* World::GetLocalPlayer() const { return g_LocalPlayer; }
 

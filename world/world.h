@@ -153,6 +153,8 @@ public:
     void SetLocalPlayer(Soldier* soldier);
     // The local player's position, else viewerPosition.
     const Vector3* GetViewerPosition() override;
+    // The day's phase: 0 midnight, 0.5 noon.
+    float GetTimeOfDay() const override { return phase; }
     LightingManager* GetLightingManager() override;
     void GetProceduralParams(float* tree, float* rock, float* grass) const;
 
@@ -225,6 +227,9 @@ public:
     void GatherWaterQuads(std::vector<SceneWaterQuad>& out) override;
     void GatherProjectiles(std::vector<SceneProjectile>& out) override;
     bool GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) override;
+    // The game camera's shake (the player was hurt), spent as it is read.
+    float TakeCameraShake() override;
+    bool GetLocalPlayerSphere(Vector3* position, float* radius) override;
     ParticleManager* GetParticleManager() override { return &particles; }
     void DrawGlobalModel() override;
     void SetWorldRenderer(WorldRenderer* attached) override { renderer = attached; }

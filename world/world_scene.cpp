@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "scene/trees/tree.h"
+#include "world/game_camera.h"
 #include "world/generic_object.h"
 #include "world/grenade.h"
 #include "world/soldier.h"
@@ -144,6 +145,14 @@ void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>
             caster.body = &vehicle->collision;
             out.push_back(caster);
         }
+    } else if (list == ShadowCasterList::CarriedWeapons) {
+        for (Soldier* soldier : soldiers)
+            for (Weapon* weapon : soldier->weapons) {
+                ShadowCaster caster;
+                caster.position = *weapon->GetPosition();
+                caster.root = weapon->model.GetRootNode();
+                out.push_back(caster);
+            }
     } else if (list == ShadowCasterList::Weapons) {
         for (Weapon* weapon : groundWeapons) {
             ShadowCaster caster;
@@ -166,3 +175,17 @@ void World::GatherShadowCasters(ShadowCasterList list, std::vector<ShadowCaster>
 // A flash whose shooter was forgotten (removed, or a shot without one) stays
 // where it was lit.
 bool World::GetShooterMuzzlePoint(Soldier* shooter, Vector3* out) { return shooter && shooter->GetMuzzlePoint(out); }
+
+float World::TakeCameraShake() {
+    const float shake = g_GameCamera.shake;
+    g_GameCamera.shake = 0.0f;
+    return shake;
+}
+
+bool World::GetLocalPlayerSphere(Vector3* position, float* radius) {
+    const Soldier* player = GetLocalPlayer();
+    if (!player) return false;
+    *position = *player->GetPosition();
+    *radius = player->collision.sphereRadius;
+    return true;
+}

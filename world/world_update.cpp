@@ -14,6 +14,7 @@
 #include "scene/visibility_updater.h"
 #include "world/game_camera.h"
 #include "world/generic_object.h"
+#include "world/soldier.h"
 #include "world/unit_type_tables.h"
 #include "world/vehicle.h"
 #include "world/world.h"
@@ -28,9 +29,9 @@ constexpr double kCollisionBudgetMs = 100.0;
 
 // Smoke of a burning part: the tint of its soldier's type.
 Vector3 PartSmokeColour(int soldierType) {
-    static const Vector3 kTints[] = {{0.35f, 0.35f, 0.3f}, {0.4f, 0.3f, 0.3f}, {0.3f, 0.3f, 0.35f}};
-    if (soldierType < 0) soldierType = 0;
-    return kTints[soldierType % 3];
+    Vector3 tint;
+    GetSoldierTypeColour(&tint, soldierType);
+    return tint;
 }
 
 Vector3 RandomUnitCubePoint() { return Vector3{RandomUnit(), RandomUnit(), RandomUnit()}; }
@@ -124,6 +125,8 @@ void World::Update(float dt) {
     // 18.
     if (visibility) visibility->MarkDirty();
     FlushChanges();
+    // 19. The lighting and the reflections keep to where the player was.
+    if (const Soldier* player = GetLocalPlayer()) viewerPosition = *player->GetPosition();
     // 20.
     phase += kPhaseRate * g;
     if (phase > 1.0f) phase -= 1.0f;

@@ -34,6 +34,12 @@ Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, 
 }  // namespace
 
 void WorldRenderer::RenderPostEffect() {
+    // What the screen draws over the scene after this (the ally markers in
+    // the world, the HUD) finds the projection and texture stages as a
+    // scene pass leaves them.
+    Matrix4 projection, view;
+    GfxGetProjectionMatrix(&projection);
+    GfxGetViewMatrix(&view);
     GfxClear(0, false, true, true, 0);
     GfxSetEnabled(kRenderCapDepthWrite, false);
     GfxSetEnabled(kRenderCapDepthTest, false);
@@ -66,8 +72,11 @@ void WorldRenderer::RenderPostEffect() {
     GfxTexCoord2f(0.0f, 0.0f);
     GfxVertex2f(kPixelOffset, h + kPixelOffset);
     GfxEnd();
+    GfxUnbindTexture(1);
     GfxSetEnabled(kRenderCapDepthWrite, true);
     GfxSetEnabled(kRenderCapDepthTest, true);
+    GfxSetProjectionMatrix(&projection);
+    GfxSetViewMatrix(&view);
 }
 
 Vector3 WorldRenderer::ReflectionCapturePoint(const Vector3& viewer) const {

@@ -38,7 +38,10 @@ game_session() {
     shift 2
     GAME_FAILURES=()
     rm -rf "$GAME_SHOTS" && mkdir -p "$GAME_SHOTS"
-    "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
+    # The checks read the scene's colours (a dimmed pause page, the dark
+    # body under the crosshair): the day stands at noon. The day's turning
+    # has a visual check of its own (tests/visual/day_night_visual_test.cpp).
+    KORRIN_HARNESS_TIME_OF_DAY=0.5 "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
     E2E_PID=$!
     id=$(e2e_wait_window Tarvels 90) || {
         cat "$E2E_SCRATCH/$name.log" >&2

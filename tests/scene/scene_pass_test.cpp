@@ -142,6 +142,31 @@ TEST_F(ScenePassTest, ActivePostEffectReplacesThePassWithOneQuad) {
     EXPECT_EQ(Categories().size(), 7u);
 }
 
+// The screen draws the ally markers in the world and then the HUD over the
+// post quad: they find the scene's projection and view again, and no static
+// on stage 1 to tint them.
+TEST_F(ScenePassTest, ThePostQuadLeavesProjectionViewAndStagesToWhatFollows) {
+    m_renderer->AddStatic(0.5f);
+    m_renderer->Update(0.0f);
+    ASSERT_TRUE(m_renderer->postActive);
+    Matrix4 projection{}, view{};
+    for (int i = 0; i < 16; ++i) {
+        projection.m[i] = 0.5f + i;
+        view.m[i] = 2.0f - i;
+    }
+    GfxSetProjectionMatrix(&projection);
+    GfxSetViewMatrix(&view);
+    m_renderer->RenderScene(0, false, false);
+    ASSERT_FALSE(NullGetDrawCalls().empty());
+    EXPECT_EQ(NullGetDrawCalls().back().program, &m_renderer->postShader) << "the quad was drawn";
+    EXPECT_EQ(NullGetBoundTexture(1), nullptr) << "the static texture stays bound";
+    Matrix4 after;
+    GfxGetProjectionMatrix(&after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(after.m[i], projection.m[i]) << "projection " << i;
+    GfxGetViewMatrix(&after);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(after.m[i], view.m[i]) << "view " << i;
+}
+
 TEST_F(ScenePassTest, PreRenderDrawsTheSceneIntoThePostTarget) {
     m_renderer->AddStatic(0.5f);
     m_renderer->Update(0.0f);

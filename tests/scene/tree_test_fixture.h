@@ -14,10 +14,8 @@
 class TreeWorld : public FakeWorld {
 public:
     const std::list<Tree*>* GetTrees() override { return &treeList; }
-    VisibilityUpdater* GetVisibilityUpdater() override { return visibility; }
 
     std::list<Tree*> treeList;
-    VisibilityUpdater* visibility = nullptr;
 };
 
 class TreeTest : public SceneTest {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/debug/debug_pane.h"
 #include "core/input/mouse.h"
 #include "core/screens/screen_stack.h"
 #include "gfx/models/model.h"
@@ -44,6 +45,8 @@ protected:
         // tree's levels as they are.
         fs::copy(fs::path(SourceTreeRoot()) / "data", fs::path(m_scratch.Path()) / "data", fs::copy_options::recursive);
         m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
+        // The console's default states, as in the game (no debug drawing).
+        CreateDebugPane(m_scratch.File("dpane.history"));
         CreateCollisionPools();
         // The unit tables the program loads at start-up.
         SoldierTypeTable::Load("data\\stats\\soldiers.txt");
@@ -60,6 +63,7 @@ protected:
         WeaponTypeTable::Clear();
         GrenadeTypeTable::Clear();
         VehicleTypeTable::Clear();
+        DestroyDebugPane();
         m_cwd.reset();
         VisualTest::TearDown();
     }
@@ -92,6 +96,8 @@ TEST_F(LevelEditorVisualTest, PlaceDragRaiseDeleteSaveAndPlay) {
     {
         CLevelEditor editor;
         editor.SetTextFileOpener([](const std::string&) { return true; });
+        // The editor's world starts its day at midnight: edited at noon.
+        editor.GetWorld().phase = 0.5f;
         InputSetCursorPosition(kWidth / 2, kHeight / 2, true, true);
         Look(editor, -150.0f, 40.0f);
         Run(editor, 3);
@@ -148,8 +154,9 @@ TEST_F(LevelEditorVisualTest, PlaceDragRaiseDeleteSaveAndPlay) {
                           std::hypot(object->GetPosition()->x - placedAt.x, object->GetPosition()->y - placedAt.y) < 0.01f &&
                           std::fabs(object->GetPosition()->z - placedAt.z) < 0.01f);
     EXPECT_TRUE(found) << "the saved bunker in the game's world";
-    // Saved for a look; how bright the game's own scene is here is the
-    // game screen's matter.
+    // Saved for a look at noon; how bright the game's own scene is here is
+    // the game screen's matter.
+    game.GetWorld().phase = 0.5f;
     Run(game, 2);
     Draw(game, "game");
 }

@@ -47,7 +47,6 @@ constexpr float kMorning = 0.38f;  // a low sun: long shadows
 class ScatterWorld : public FakeWorld {
 public:
     const std::list<Tree*>* GetTrees() override { return &trees; }
-    VisibilityUpdater* GetVisibilityUpdater() override { return visibility; }
     Tree* AddTree(std::unique_ptr<Tree> tree) override {
         ownedTrees.push_back(std::move(tree));
         trees.push_back(ownedTrees.back().get());
@@ -77,7 +76,6 @@ public:
         root->SetPosition(position, false);
     }
 
-    VisibilityUpdater* visibility = nullptr;
     std::list<std::unique_ptr<Tree>> ownedTrees;
     std::list<Tree*> trees;
     std::list<Model> objects;

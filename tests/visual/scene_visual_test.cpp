@@ -26,11 +26,11 @@
 #include "gfx/viewport.h"
 #include "physics/collision_pools.h"
 #include "scene/particles/particle_manager.h"
-#include "scene/scene_world.h"
 #include "scene/trees/tree.h"
 #include "scene/trees/tree_billboards.h"
 #include "scene/trees/tree_template.h"
 #include "scene/visibility_updater.h"
+#include "support/fake_scene_world.h"
 #include "visual/visual_env.h"
 
 namespace {
@@ -43,17 +43,6 @@ const Rgb kSky{150, 185, 220};
 const Rgb kGround{96, 112, 64};
 const Rgb kDuskSky{28, 34, 52};
 const Rgb kDuskGround{44, 50, 36};
-
-class VisualWorld : public SceneWorld {
-public:
-    CriticalSection& GetLock() override { return lock; }
-    VisibilityUpdater* GetVisibilityUpdater() override { return visibility; }
-    const std::list<Tree*>* GetTrees() override { return &trees; }
-
-    CriticalSection lock;
-    VisibilityUpdater* visibility = nullptr;
-    std::list<Tree*> trees;
-};
 
 // Pixel kinds.
 bool Foliage(const Rgb& p) { return p.g * 20 >= p.r * 27 && p.g > p.b + 12 && p.g < 200; }
@@ -88,7 +77,7 @@ protected:
     void TearDown() override {
         m_manager.reset();
         m_visibility.reset();
-        m_world.trees.clear();
+        m_world.drawnTrees.clear();
         m_trees.clear();
         m_camera.reset();
         ReleaseTreeTemplate();
@@ -134,7 +123,7 @@ protected:
         m_trees.push_back(std::make_unique<Tree>());
         Tree* tree = m_trees.back().get();
         tree->SetPosition(&at);
-        m_world.trees.push_back(tree);
+        m_world.drawnTrees.push_back(tree);
         return tree;
     }
 
@@ -153,7 +142,7 @@ protected:
         GfxSetEnabled(kRenderCapAlphaTest, true);
         GfxSetAlphaFunc(kCompareGreater);
         GfxSetAlphaRef(0.2f);
-        for (Tree* tree : m_world.trees)
+        for (Tree* tree : m_world.drawnTrees)
             if (tree->drawnAsModel) tree->model.Draw(false);
         GfxUnbindShaderProgram();
     }
@@ -198,7 +187,7 @@ protected:
 
     Settings m_settings{};
     ShaderProgram m_lit;
-    VisualWorld m_world;
+    FakeWorld m_world;
     std::list<std::unique_ptr<Tree>> m_trees;
     std::unique_ptr<SmoothCamera> m_camera;
     std::unique_ptr<VisibilityUpdater> m_visibility;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/debug/debug_pane.h"
 #include "core/profiles/profiles.h"
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
@@ -32,6 +33,8 @@ bool IsRed(const Rgb& p) { return p.r > p.g + 40 && p.r > p.b + 30; }
 bool IsBlue(const Rgb& p) { return p.b > p.r + 30 && p.b > p.g + 20; }
 bool NotBlack(const Rgb& p) { return Luma(p) > 30; }
 bool IsGreen(const Rgb& p) { return p.g > p.r + 20 && p.g > p.b + 20; }
+// Grass or sand, lit.
+bool IsGround(const Rgb& p) { return IsGreen(p) || (p.r > p.b + 40 && p.g > p.b + 20 && Luma(p) > 60); }
 
 Rect RectOf(const Widget& w) { return Rect{int(w.GetX()), int(w.GetY()), int(w.GetWidth()), int(w.GetHeight())}; }
 
@@ -43,6 +46,9 @@ protected:
         VisualTest::SetUp();
         SetUserFolderOverride(m_documents.Path());
         SetDefaultSettings();
+        // The console's default states, as in the game (no debug drawing
+        // over the title's level).
+        CreateDebugPane(m_documents.File("dpane.history"));
         g_Profiles.clear();
         m_savedWidth = GfxGetSetup()->width;
         m_savedHeight = GfxGetSetup()->height;
@@ -64,6 +70,7 @@ protected:
         DestroyCollisionPools();
         SoldierTypeTable::Clear();
         WeaponTypeTable::Clear();
+        DestroyDebugPane();
         SetUserFolderOverride("");
         VisualTest::TearDown();
     }
@@ -105,15 +112,21 @@ TEST_F(ScreensVisualTest, TitleMenu) {
     auto* title = new CTitle();
     PushScreen(title);
     title->Enter();
+    // The level's day starts at midnight: a dark sky over dark ground.
     Run(*title, 1.0f);
+    Draw(*title, "title_night");
+    EXPECT_LT(Luma(Mean(m_frame, Rect{0, 0, 1024, 90})), 40) << "the night sky";
+    // Noon comes 25 seconds in.
+    Run(*title, 24.0f, 0.25f);
     Draw(*title, "title");
     // The name in metal letters with its dark red border, centred at
     // (512, 154).
     EXPECT_GT(Count(m_frame, Rect{272, 100, 480, 110}, IsLight), 4000) << "the title letters";
     EXPECT_GT(Count(m_frame, Rect{250, 90, 524, 130}, IsDarkRed), 400) << "their border";
-    // The whole frame holds the level: sky above, grassy ground below.
+    // The whole frame holds the level: sky above, grass or sand below,
+    // wherever the circling camera looks by now.
     EXPECT_GT(Share(m_frame, Rect{0, 0, 1024, 90}, IsBlue), 0.5) << "the sky";
-    EXPECT_GT(Share(m_frame, Rect{0, 660, 1024, 100}, IsGreen), 0.3) << "the ground";
+    EXPECT_GT(Share(m_frame, Rect{0, 660, 1024, 100}, IsGround), 0.3) << "the ground";
     for (int id : {2, 3, 4, 5}) {
         const Rect r = RectOf(*title->GetPageMenu(CTitle::kPageTitle)->GetWidget(id));
         EXPECT_GT(Share(m_frame, r, IsRed), 0.25) << "button " << id;

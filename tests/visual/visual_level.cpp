@@ -8,6 +8,7 @@
 #include "physics/collision_pools.h"
 #include "scene/lighting_manager.h"
 #include "scene/sky.h"
+#include "support/fake_scene_world.h"
 #include "visual/visual_env.h"
 #include "world/unit_type_tables.h"
 #include "world/world.h"
@@ -46,18 +47,13 @@ bool ProjectToScreen(const Vector3& eye, const Vector3& target, const Vector3& p
 }
 
 // What the world renderer gives the terrain and the sky: its lighting
-// manager, noon and the viewer.
-class NoonLender : public SceneWorld {
+// manager, noon and the viewer; the world's own lock and terrain.
+class NoonLender : public FakeWorld {
 public:
     explicit NoonLender(World* world) : world(world) {}
     CriticalSection& GetLock() override { return world->GetLock(); }
     Terrain* GetTerrain() override { return world->GetTerrain(); }
-    float GetTimeOfDay() const override { return 0.5f; }
-    const Vector3* GetViewerPosition() override { return &viewer; }
-    LightingManager* GetLightingManager() override { return lighting; }
     World* world;
-    LightingManager* lighting = nullptr;
-    Vector3 viewer{0, 0, 0};
 };
 
 VisualLevel::VisualLevel(const std::string& level, uint8_t sectionMask, int seed) : saved(g_Settings) {

@@ -32,12 +32,6 @@ const char* const kCrate = "data\\models\\props\\crate.mbm";
 const char* const kRifle = "data\\models\\weapons\\mg.mbm";
 constexpr float kFar = 2500.0f;
 
-class RenderWorld : public FakeWorld {
-public:
-    VisibilityUpdater* GetVisibilityUpdater() override { return visibility; }
-    VisibilityUpdater* visibility = nullptr;
-};
-
 bool Skyish(const Rgb& p) { return p.b > p.r + 15 && p.b >= p.g; }
 int Changed(const Frame& a, const Frame& b, const Rect& area, int tolerance) {
     int n = 0;
@@ -146,7 +140,7 @@ protected:
     }
 
     Settings m_settings{};
-    RenderWorld m_world;
+    FakeWorld m_world;
     std::unique_ptr<Terrain> m_terrain;
     std::unique_ptr<VisibilityUpdater> m_visibility;
     std::unique_ptr<WorldRenderer> m_renderer;

@@ -13,6 +13,7 @@
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
 #include "world/level_file.h"
+#include "world/soldier.h"
 #include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world_fixture.h"
@@ -96,12 +97,23 @@ TEST_F(WorldSceneLinkTest, PoolsGetTheLevelsObjectsAndTheScattersScenery) {
     ASSERT_EQ(casters.size(), lying);
     for (size_t i = 0; i < casters.size(); ++i)
         EXPECT_EQ(casters[i].position.x, world->groundWeapons[i]->body.position.x);
-    for (ShadowCasterList list : {ShadowCasterList::Soldiers, ShadowCasterList::SoldierScraps,
-                                  ShadowCasterList::CarriedWeapons}) {
+    // The soldiers' models are not copied here: they and their scraps cast
+    // nothing, the weapons they carry still do, at the weapons' places.
+    for (ShadowCasterList list : {ShadowCasterList::Soldiers, ShadowCasterList::SoldierScraps}) {
         casters.clear();
         world->GatherShadowCasters(list, casters);
         EXPECT_TRUE(casters.empty()) << int(list);
     }
+    casters.clear();
+    world->GatherShadowCasters(ShadowCasterList::CarriedWeapons, casters);
+    size_t carried = 0;
+    for (Soldier* soldier : world->soldiers)
+        for (Weapon* weapon : soldier->weapons) {
+            ASSERT_LT(carried, casters.size());
+            EXPECT_EQ(casters[carried++].position.x, weapon->body.position.x);
+        }
+    EXPECT_GT(carried, 0u) << "the level's soldiers carry nothing";
+    EXPECT_EQ(casters.size(), carried);
     EXPECT_EQ(world->GetParticleManager(), &world->particles);
 }
 

@@ -1,8 +1,10 @@
 // The game started straight on the game screen, for the end-to-end checks:
 // the same program as the game's, but its first screen plays a level (a
 // Slayer game on KORRIN_HARNESS_LEVEL, else data\levels\land02.txt, with a
-// time limit of KORRIN_HARNESS_SECONDS, else five minutes). When the game
-// ends, one line on standard output tells the checks how it ended:
+// time limit of KORRIN_HARNESS_SECONDS, else five minutes). With
+// KORRIN_HARNESS_TIME_OF_DAY (0..1, 0.5 noon) the day stands at that hour,
+// for checks that read the scene's colours. When the game ends, one line on
+// standard output tells the checks how it ended:
 //   game over: winner side W; side 0 kills K deaths D score S; side 1 ...
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +19,20 @@ namespace {
 
 constexpr int kEndingMode = 4;
 
+// The hour the day stands at, or below 0 when it turns as in the game.
+float PinnedTimeOfDay() {
+    const char* value = std::getenv("KORRIN_HARNESS_TIME_OF_DAY");
+    if (!value || !*value) return -1.0f;
+    const double t = std::atof(value);
+    return t >= 0.0 && t < 1.0 ? static_cast<float>(t) : -1.0f;
+}
+
 class HarnessGame : public CGame {
 public:
     using CGame::CGame;
 
     void Update(float dt) override {
+        if (timeOfDay >= 0.0f) GetWorld().phase = timeOfDay;
         CGame::Update(dt);
         if (reported || GetUi().GetMode() != kEndingMode) return;
         reported = true;
@@ -38,6 +49,7 @@ public:
 
 private:
     bool reported = false;
+    const float timeOfDay = PinnedTimeOfDay();
 };
 
 CScreen* StartOnGameScreen() {
