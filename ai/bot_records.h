@@ -50,6 +50,9 @@ struct SideObjective {
     Vector3 position{0.0f, 0.0f, 0.0f};
     Vector3 direction{0.0f, 0.0f, 0.0f};
     ObjectiveKind kind = ObjectiveKind::HoldArea;
+    // The members of the squads assigned to it, kept as they join and leave
+    // (BotSquad's membership operations), so letting a squad go subtracts
+    // what it added.
     uint8_t assigned = 0;
     uint8_t wanted = 0;
     float radius = 0.0f;

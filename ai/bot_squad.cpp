@@ -34,6 +34,10 @@ SideObjective* BotSquad::Objective() const {
     return &commander->objectives[static_cast<size_t>(objectiveIndex)];
 }
 
+void BotSquad::CountForObjective(int change) {
+    if (SideObjective* o = Objective()) o->assigned = static_cast<uint8_t>(std::clamp(o->assigned + change, 0, 255));
+}
+
 bool BotSquad::IsMember(const Soldier* soldier) const {
     return std::find(members.begin(), members.end(), soldier) != members.end();
 }
@@ -46,6 +50,7 @@ void BotSquad::AddMember(Soldier* soldier) {
     centre = Scale(Add(Scale(centre, oldCount), Pos(soldier)), 1.0f / newCount);
     soldier->squad = this;
     members.push_back(soldier);
+    CountForObjective(1);
     if (leader) {
         const float d = 1.5f * newCount + 5.0f;
         soldier->followDistSq = d * d;
@@ -92,10 +97,9 @@ bool BotSquad::RemoveMember(Soldier* soldier) {
     }
     members.erase(it);
     soldier->squad = nullptr;
-    // The objective counts its soldiers, as TakeMember keeps it: a count
-    // that kept the dead would leave the goal full, and the soldiers who
-    // come back would stand idle where they spawn.
-    if (SideObjective* o = Objective()) o->assigned = static_cast<uint8_t>(std::max(0, o->assigned - 1));
+    // A count that kept the dead would leave the goal full, and the
+    // soldiers who come back would stand idle where they spawn.
+    CountForObjective(-1);
     if (soldier != leader) return false;
 
     leader = nullptr;
@@ -134,18 +138,29 @@ void BotSquad::TakeMember(Soldier* soldier) {
     BotSquad* old = soldier->squad;
     soldier->squad = this;
     members.push_back(soldier);
-    if (SideObjective* o = Objective()) ++o->assigned;
+    CountForObjective(1);
     ChooseLeader();
     if (!old || old == this) return;
     auto it = std::find(old->members.begin(), old->members.end(), soldier);
-    if (it != old->members.end()) old->members.erase(it);
-    if (SideObjective* o = old->Objective()) o->assigned = static_cast<uint8_t>(std::max(0, o->assigned - 1));
+    if (it != old->members.end()) {
+        old->members.erase(it);
+        old->CountForObjective(-1);
+    }
     if (!old->members.empty()) {
         if (old->leader == soldier) old->ChooseLeader();
     } else {
         old->leader = nullptr;
         if (old->commander) old->commander->RemoveSquad(old);
     }
+}
+
+std::vector<Soldier*> BotSquad::ReleaseMembers(int count) {
+    const size_t n = count < 0 ? members.size() : std::min(members.size(), static_cast<size_t>(count));
+    std::vector<Soldier*> released(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(n));
+    members.erase(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(n));
+    CountForObjective(-static_cast<int>(n));
+    if (std::find(released.begin(), released.end(), leader) != released.end()) leader = nullptr;
+    return released;
 }
 
 void BotSquad::LeaveObjective() {

@@ -28,11 +28,17 @@ class BotSquad {
 public:
     explicit BotSquad(BotDirector* director);
 
+    // Every change of the members is counted by the squad's objective.
     void AddMember(Soldier* soldier);
     // Returns true when the squad lost its last member and was removed:
     // the caller must not touch it again.
     bool RemoveMember(Soldier* soldier);
     void TakeMember(Soldier* soldier);
+    // Takes the first `count` members (every one when count is negative)
+    // out of the list for a split or a merge to place elsewhere. The squad
+    // keeps its objective link; the caller chooses a new leader or lets the
+    // emptied squad be removed.
+    std::vector<Soldier*> ReleaseMembers(int count);
     void ChooseLeader();
     void SetFollowDistances();
     // Without a member: the leader's path to the target. With one: that
@@ -87,6 +93,8 @@ private:
     // aim, it also aims 100 units that way.
     void LookAside(Soldier* member, bool aim);
     SideObjective* Objective() const;
+    // The objective's count follows members joining (+) and leaving (-).
+    void CountForObjective(int change);
     // Sets out to join the side's nearest other squad with a leader: the
     // join order, that squad's centre as the target, a path there. False,
     // changing nothing, when there is none.

@@ -122,8 +122,7 @@ void SideCommander::DropStragglers() {
         for (Soldier* m : squad.members)
             if (m != squad.leader && DistSq(Pos(m), Pos(squad.leader)) > kStragglerDistanceSq) stragglers.push_back(m);
         for (Soldier* m : stragglers) {
-            squad.members.erase(std::find(squad.members.begin(), squad.members.end(), m));
-            m->squad = nullptr;
+            squad.RemoveMember(m);  // not the leader: the squad stays
             director->AddSoldier(m);
         }
     }
@@ -148,10 +147,8 @@ bool SideCommander::MergeNearbySquads(BotSquad* d) {
             if (pair) break;
         }
         if (!pair) continue;
-        const std::vector<Soldier*> moving = q.members;
-        q.members.clear();
-        q.leader = nullptr;
-        for (Soldier* m : moving) d->AddMember(m);
+        // Q keeps its objective link, emptied; the pass removes it.
+        for (Soldier* m : q.ReleaseMembers(-1)) d->AddMember(m);
         grew = true;
         if (d->order == SquadOrder::JoinSquad && d->MemberCount() > 2) d->order = IdleOrderOfSide(side);
     }

@@ -276,9 +276,7 @@ void SideCommander::SplitSquad(BotSquad* squad, int count) {
     BotDirector* director = Director();
     if (!director || count >= squad->MemberCount() || count <= 0) return;
     BotSquad* split = AddSquad(BotSquad(director));
-    const std::vector<Soldier*> moving(squad->members.begin(), squad->members.begin() + count);
-    squad->members.erase(squad->members.begin(), squad->members.begin() + count);
-    for (Soldier* m : moving) split->AddMember(m);
+    for (Soldier* m : squad->ReleaseMembers(count)) split->AddMember(m);
     squad->ChooseLeader();
     director->obstacleGrid.AddSquad(split, &Pos(split->leader), &split->bucketColumn, &split->bucketRow);
 }

@@ -207,7 +207,8 @@ void Soldier::MoveWithAttachedBomb(Vector3* move) {
         float best = kBombTargetRangeSq;
         for (const SpottedRecord& r : commander->spotted) {
             if (!(r.soldier->seenMask & commander->SeenBit())) continue;
-            const float d = DistSq(r.position, motion.position);
+            // Records lie at z 0: measured on the ground plane.
+            const float d = DistSq2(r.position, motion.position);
             if (d < best) {
                 best = d;
                 nearest = &r;

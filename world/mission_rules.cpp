@@ -124,8 +124,8 @@ void MissionScript::UpdateSlayer(float dt) {
         int count = link != nullptr ? link->CountLivingSoldiers(side) : 0;
         for (const PendingRespawn& p : pendingRespawns)
             if (p.side == side) ++count;
-        // A restart reloads no spawn records: with none the side waits
-        // for the end of the game.
+        // A level without spawn records: the side waits for the end of
+        // the game.
         if (count != 0 || world->spawns.empty()) continue;
         const SpawnRecord* record = world->spawns[static_cast<size_t>(RandomInt()) % world->spawns.size()];
         const Vector3 at = record->points.empty() ? Vector3{0.0f, 0.0f, 0.0f} : record->points.front();

@@ -84,6 +84,10 @@ void Soldier::ResetBotState() {
 }
 
 void Soldier::Setup(int newType, int newSide, int, int) {
+    // A soldier set up again is a new one to the bots too. His squad must let
+    // him go before the reset below forgets it: a squad still listing him
+    // would step him twice and keep him after the world frees him.
+    SoldierLeaveBots(world, this);
     type = newType;
     side = newSide;
     const SoldierType* t = GetType();
@@ -112,6 +116,7 @@ void Soldier::Setup(int newType, int newSide, int, int) {
     lookDirection = motion.heading;
     ResetBotState();
     heldPart = nullptr;
+    for (float& flash : hitFlash) flash = 0.0f;
 
     GiveTypeWeapons();
 

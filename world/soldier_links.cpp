@@ -18,6 +18,9 @@ void SoldierJoinBots(World* world, Soldier* soldier) {
 void SoldierLeaveSideList(World* world, Soldier* soldier) {
     if (world) world->bots.RemoveFromSideList(soldier);
 }
+void SoldierLeaveBots(World* world, Soldier* soldier) {
+    if (world) world->bots.ForgetSoldier(soldier);
+}
 bool VehicleLastFreeSeat(Vehicle* vehicle, int* seat) {
     std::vector<int> seats;
     if (!vehicle || !vehicle->ListFreeSeats(&seats)) return false;

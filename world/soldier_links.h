@@ -20,6 +20,9 @@ bool SoldierCameraInFirstPerson(World* world);
 // the world's list of its side.
 void SoldierJoinBots(World* world, Soldier* soldier);
 void SoldierLeaveSideList(World* world, Soldier* soldier);
+// The bots let go of the soldier: his squad, the sides' records of him and
+// the shooters aiming at him.
+void SoldierLeaveBots(World* world, Soldier* soldier);
 
 // Vehicles: free seats, the body's position, entering, the driver's controls.
 bool VehicleLastFreeSeat(Vehicle* vehicle, int* seat);

@@ -203,6 +203,9 @@ public:
     // The think and the animation-and-firing steps of every living soldier.
     void ThinkSoldiers(float unitStep, float playerStep);
     void UpdateSoldiers(float unitStep, float playerStep);
+    // The timed spawns of the level's records (world_spawns.cpp). Nothing in
+    // the game calls it: the Slayer rules bring the dead back themselves.
+    // Call it holding no lock (it rebuilds the pools of served soldiers).
     void UpdateSpawns(float dt);
     void MarkChanged(int kind);
     void FlushChanges();
@@ -303,4 +306,8 @@ private:
     void GatherSoldierCasters(std::vector<ShadowCaster>& out);
     void GatherCarriedWeaponNodes(std::vector<ModelNode*>& out);
     void ResetScores();
+    // UpdateSpawns' steps: every record queues the dead of its side, then
+    // a soldier whose time is up comes back at one of the record's points.
+    void QueueSpawnDeaths();
+    void ServeSpawn(const SpawnRecord& spawn, Soldier* soldier);
 };

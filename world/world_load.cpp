@@ -46,7 +46,11 @@ bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
     }
     soldiersChanged = false;
     if (visibility) visibility->SetEnabled(true);
+    // A loaded level is a new game, also when it is played again: scores,
+    // game clock and day start over.
     ResetScores();
+    gameClock = 0.0f;
+    phase = 0.0f;
     return true;
 }
 

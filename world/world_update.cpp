@@ -175,24 +175,6 @@ void World::UpdateLooseBodyParts(float g) {
         }
 }
 
-void World::UpdateSpawns(float dt) {
-    ScopedLock hold(lock);
-    // Deaths are queued while the soldier classes are not there to die;
-    // the records still count down and end.
-    for (size_t i = 0; i < spawns.size();) {
-        SpawnRecord* spawn = spawns[i];
-        if (spawn->remaining <= 0 && spawn->pending.empty()) {
-            RemoveSpawn(spawn);
-            continue;
-        }
-        for (auto it = spawn->pending.begin(); it != spawn->pending.end();) {
-            it->timeLeft -= dt;
-            it = it->timeLeft < 0.0f ? spawn->pending.erase(it) : std::next(it);
-        }
-        ++i;
-    }
-}
-
 void World::MarkChanged(int kind) {
     switch (kind) {
     case kChangedSoldiers: soldiersChanged = true; break;

@@ -357,20 +357,6 @@ TEST_F(WorldTest, BodyPartsBurnSmokeAndFallOutOfTheWorld) {
     EXPECT_TRUE(world->looseParts.empty());
 }
 
-TEST_F(WorldTest, SpawnRecordsWithNothingLeftAreRemoved) {
-    const Vector3 at{0, 0, 0};
-    world->AddSpawn(&at, 0, 1.0f, 0);
-    SpawnRecord* busy = world->AddSpawn(&at, 0, 1.0f, 0);
-    busy->pending.push_back(PendingSpawn{0.5f, nullptr});
-    world->AddSpawn(&at, 0, 1.0f, 2);
-    world->UpdateSpawns(0.1f);
-    EXPECT_EQ(world->spawns.size(), 2u);
-    world->UpdateSpawns(1.0f);  // the pending entry is served
-    EXPECT_TRUE(busy->pending.empty());
-    world->UpdateSpawns(0.1f);
-    EXPECT_EQ(world->spawns.size(), 1u);
-}
-
 TEST(WaterTest, PointsUnderTheQuadsAndTheirDepth) {
     // A square at z 0 and a turned one (45 degrees) at z 2 around (20, 0).
     WaterQuad square{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}};

@@ -32,9 +32,12 @@ constexpr float kBuildTime = 3.0f;
 constexpr float kEndingFadeTime = 3.0f;
 constexpr float kEndingWait = 5.0f;
 constexpr float kEndingScoreTime = 9999999.0f;
-// A restart reloads the units and items; terrain and spawns stay.
+// A restart reloads the units and items and keeps the terrain. The spawn
+// records are read again too: the reload clears them, and a Slayer game
+// without them would bring nobody back.
 constexpr uint8_t kRestartSections = LevelLoadMask::kSoldiers | LevelLoadMask::kGeneric |
-                                     LevelLoadMask::kDroppedItems | LevelLoadMask::kVehicles;
+                                     LevelLoadMask::kDroppedItems | LevelLoadMask::kVehicles |
+                                     LevelLoadMask::kSpawns;
 
 const char* const kRegularLayout = "data\\menu\\CGameUI_Regular.txt";
 const char* const kPauseLayout = "data\\menu\\CGameUI_Pause.txt";
