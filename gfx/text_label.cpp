@@ -311,6 +311,16 @@ void TextLabel::BuildGeometry() {
 
     const float cellUv = 1.0f / 16.0f;
     const float side = m_lineHeight;
+    // A filtered atlas blends the texels on both sides of a cell edge, and
+    // descenders ("_", "g") reach the bottom edge of their cells: a quad up
+    // to the top edge of its cell shows them as a line over "o" or "w".
+    // Glyphs are drawn from (1, 1) of their cells, so each quad leaves out
+    // the outer half texel of its empty top row and left column, in position
+    // and texture coordinate alike (place and scale stay). The bottom and
+    // right edges meet the next cells' empty top row and left column.
+    const int cell = m_atlas && m_atlas->cell > 0 ? m_atlas->cell : 1;
+    const float edgeUv = 0.5f * cellUv / static_cast<float>(cell);
+    const float edge = 0.5f * side / static_cast<float>(cell);
     uint32_t colour = kDefaultColour;
     float top = m_y + kTexelOffset;
     int written = 0;
@@ -331,9 +341,9 @@ void TextLabel::BuildGeometry() {
             if (written + 6 > m_vertexCapacity) break;
             const float u = static_cast<float>(ch % 16) * cellUv;
             const float v = static_cast<float>(ch / 16) * cellUv;
-            const TextVertex topLeft = {pen, top, colour, u, v};
-            const TextVertex topRight = {pen + side, top, colour, u + cellUv, v};
-            const TextVertex bottomLeft = {pen, top + side, colour, u, v + cellUv};
+            const TextVertex topLeft = {pen + edge, top + edge, colour, u + edgeUv, v + edgeUv};
+            const TextVertex topRight = {pen + side, top + edge, colour, u + cellUv, v + edgeUv};
+            const TextVertex bottomLeft = {pen + edge, top + side, colour, u + edgeUv, v + cellUv};
             const TextVertex bottomRight = {pen + side, top + side, colour, u + cellUv, v + cellUv};
             out[written++] = topLeft;
             out[written++] = topRight;

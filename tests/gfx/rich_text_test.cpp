@@ -166,13 +166,14 @@ TEST_F(RichTextTest, LinesAreStackedByHalfHeights) {
     line.Draw(50, 100);
     const auto& calls = NullGetDrawCalls();
     ASSERT_EQ(calls.size(), 2u);
-    // Vertex y of each run: centre - height / 2 + the texel offset; the second
-    // centre is 100 + 16/2 + 16/2.
+    // The bottom-right corner of the run's first glyph, one glyph side below
+    // and right of the run's corner: its top is centre - height / 2 + the
+    // texel offset (the second centre is 100 + 16/2 + 16/2).
     VertexBufferLock lock(&g_DrawTextLabel->GetVertexBuffer(), false);
     TextVertex* v = nullptr;
     ASSERT_TRUE(lock.GetPointer(&v));
-    EXPECT_FLOAT_EQ(v[0].y, 116.0f - 8.0f + 0.005f);
-    EXPECT_FLOAT_EQ(v[0].x, 50.005f);
+    EXPECT_FLOAT_EQ(v[5].y, 116.0f - 8.0f + 0.005f + 16.0f);
+    EXPECT_FLOAT_EQ(v[5].x, 50.005f + 16.0f);
 }
 
 TEST_F(RichTextTest, InlineImagesAreLoadedIntoTheSharedTextureAndDrawn) {

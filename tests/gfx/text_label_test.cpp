@@ -139,7 +139,7 @@ TEST_F(TextLabelTest, ColourEntries) {
     EXPECT_EQ(v[11].colour, 0xFF0000FFu);
     EXPECT_EQ(v[12].colour, 0xFFFF0000u);
     EXPECT_EQ(v[23].colour, 0xFFFF0000u);
-    EXPECT_FLOAT_EQ(v[12].y, 10.005f);  // "cd" on the second line
+    EXPECT_FLOAT_EQ(v[17].y, 20.005f);  // "cd" on the second line (bottom-right corner)
 
     // A label without entries draws in light grey.
     TextLabel plain = Fixed("x");
@@ -185,22 +185,38 @@ TEST_F(TextLabelTest, QuadsAreLineHeightSquaresFromTheAtlasGrid) {
     label.Draw();
     const std::vector<TextVertex> v = Vertices(label);
     ASSERT_EQ(v.size(), 12u);
+    // Size 10 uses 16-texel cells: half a texel is 1/512 of the atlas and
+    // 10/32 of a pixel. The top and left edges leave out that half texel of
+    // the cell (its empty border), so a filtered atlas never blends in the
+    // cells above and to the left; position and texture coordinate move
+    // alike, so the cell keeps its place and scale.
+    const float halfTexel = 1.0f / 512.0f, halfPixel = 10.0f / 32.0f;
     // Code 200: column 8, row 12.
-    EXPECT_FLOAT_EQ(v[0].u, 8.0f / 16.0f);
-    EXPECT_FLOAT_EQ(v[0].v, 12.0f / 16.0f);
+    EXPECT_FLOAT_EQ(v[0].u, 8.0f / 16.0f + halfTexel);
+    EXPECT_FLOAT_EQ(v[0].v, 12.0f / 16.0f + halfTexel);
     EXPECT_FLOAT_EQ(v[5].u, 9.0f / 16.0f);
     EXPECT_FLOAT_EQ(v[5].v, 13.0f / 16.0f);
     // Top-left, top-right, bottom-left; bottom-left, top-right, bottom-right.
-    EXPECT_FLOAT_EQ(v[0].x, 20.005f);
-    EXPECT_FLOAT_EQ(v[0].y, 30.005f);
+    EXPECT_FLOAT_EQ(v[0].x, 20.005f + halfPixel);
+    EXPECT_FLOAT_EQ(v[0].y, 30.005f + halfPixel);
     EXPECT_FLOAT_EQ(v[1].x, 30.005f);
+    EXPECT_FLOAT_EQ(v[1].y, 30.005f + halfPixel);
+    EXPECT_FLOAT_EQ(v[1].u, 9.0f / 16.0f);
+    EXPECT_FLOAT_EQ(v[1].v, 12.0f / 16.0f + halfTexel);
+    EXPECT_FLOAT_EQ(v[2].x, 20.005f + halfPixel);
     EXPECT_FLOAT_EQ(v[2].y, 40.005f);
+    EXPECT_FLOAT_EQ(v[2].u, 8.0f / 16.0f + halfTexel);
     EXPECT_FLOAT_EQ(v[5].x, 30.005f);
     EXPECT_FLOAT_EQ(v[5].y, 40.005f);
+    // One scale over the whole quad: a pixel is 1/160 of the atlas.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(v[i].u - 8.0f / 16.0f, (v[i].x - 20.005f) / 160.0f, 1e-6f) << "vertex " << i;
+        EXPECT_NEAR(v[i].v - 12.0f / 16.0f, (v[i].y - 30.005f) / 160.0f, 1e-6f) << "vertex " << i;
+    }
     // 'A' (65: column 1, row 4) starts one advance later.
-    EXPECT_FLOAT_EQ(v[6].x, 25.005f);
-    EXPECT_FLOAT_EQ(v[6].u, 1.0f / 16.0f);
-    EXPECT_FLOAT_EQ(v[6].v, 4.0f / 16.0f);
+    EXPECT_FLOAT_EQ(v[6].x, 25.005f + halfPixel);
+    EXPECT_FLOAT_EQ(v[6].u, 1.0f / 16.0f + halfTexel);
+    EXPECT_FLOAT_EQ(v[6].v, 4.0f / 16.0f + halfTexel);
 
     ASSERT_EQ(NullGetDrawCalls().size(), 1u);
     const NullDrawCall& call = NullGetDrawCalls().back();
@@ -247,7 +263,8 @@ TEST_F(TextLabelTest, DrawTextDrawsOnceInItsColour) {
     const std::vector<TextVertex> v = Vertices(*g_DrawTextLabel);
     ASSERT_EQ(v.size(), 12u);
     EXPECT_EQ(v[0].colour, 0xFF112233u);
-    EXPECT_FLOAT_EQ(v[0].x, 5.005f);
+    EXPECT_FLOAT_EQ(v[5].x, 5.005f + 16.0f);  // bottom-right corner
+    EXPECT_FLOAT_EQ(v[5].y, 6.005f + 16.0f);
     DrawText("x", 0, 0, 0xFF445566u, 16.0f, "");
     EXPECT_EQ(Vertices(*g_DrawTextLabel)[0].colour, 0xFF445566u);
     // The shared label goes with the shutdown callbacks.

@@ -178,3 +178,52 @@ TEST_F(VisualTest, RichText) {
     EXPECT_EQ(0, StrayPixels(f, Rect{0, 0, kScreenWidth, kScreenHeight},
                              {Rect{10, 10, 620, 60}, Rect{10, 80, 620, 90}, wrapArea, crate}, 2));
 }
+
+// Each glyph's quad shows its own atlas cell only: the cell above "o" holds
+// "_" and the one above "w" holds "g", whose ink lies on the bottom edge of
+// their cells, so a quad that samples across its cell's top edge shows a
+// thin line over the letter. Zoomed in, a letter of the x-height must be one
+// band of ink with clean background above it, at every size (point and
+// filtered atlases) and at whole and fractional positions.
+TEST_F(VisualTest, GlyphsShowNothingOfTheCellAbove) {
+    struct Case {
+        float size;
+        float y;
+    };
+    const Case cases[] = {{16, 20}, {20, 20.5f}, {24, 20.3f}, {34, 20}, {40, 20.7f}, {48, 20},
+                          {64, 120.5f}, {90, 120}, {130, 230.25f}, {160, 230}};
+    const char* const letters[] = {"o", "w"};
+    struct Drawn {
+        Rect quad;
+        float size;
+        const char* letter;
+    };
+    std::vector<Drawn> drawn;
+    float x = 10;
+    float rowY = 0;
+    for (const Case& c : cases) {
+        if (c.y > rowY + 50) x = 10;
+        rowY = c.y;
+        for (const char* letter : letters) {
+            DrawText(letter, x, c.y, Packed(kWhite), c.size, g_UiFontFace);
+            drawn.push_back({Rect{int(x), int(c.y), int(c.size) + 1, int(c.size) + 1}, c.size, letter});
+            x += c.size + 8;
+        }
+    }
+
+    const Frame f = Grab();
+    ASSERT_TRUE(f.Valid());
+    const PixelTest ink = Differs(kBackground, 16);
+    for (const Drawn& d : drawn) {
+        const Rect glyph = Bounds(f, d.quad, ink);
+        ASSERT_FALSE(glyph.Empty()) << "\"" << d.letter << "\" at size " << d.size << " not drawn in "
+                                    << ToString(d.quad);
+        EXPECT_EQ(1, RowBands(f, d.quad, ink))
+            << "\"" << d.letter << "\" at size " << d.size << ": marks apart from the letter in " << ToString(d.quad)
+            << ", ink spans " << ToString(glyph);
+        // A small letter: its top lies well below the top of its quad.
+        EXPECT_GT(glyph.y - d.quad.y, int(d.size * 0.25f))
+            << "\"" << d.letter << "\" at size " << d.size << ": ink reaches the top of its quad " << ToString(d.quad)
+            << ": " << ToString(glyph);
+    }
+}

@@ -122,6 +122,11 @@ std::string CurrentTestName() {
     return info ? std::string(info->test_suite_name()) + "_" + info->name() : std::string("frame");
 }
 
+// <dir>/<backend>_<test>[_<suffix>], the name of a frame's files.
+std::string FramePathWithout(const std::string& dir, const std::string& suffix) {
+    return dir + "/" + ReadbackBackEndName() + "_" + CurrentTestName() + (suffix.empty() ? "" : "_" + suffix);
+}
+
 }  // namespace
 
 uint32_t Packed(int r, int g, int b, int alpha) {
@@ -149,11 +154,24 @@ Frame GrabTarget(int width, int height, const std::string& suffix) {
         return frame;
     }
     if (const char* dir = std::getenv("KORRIN_VISUAL_OUT")) {
-        const std::string path = std::string(dir) + "/" + ReadbackBackEndName() + "_" + CurrentTestName() +
-                                 (suffix.empty() ? "" : "_" + suffix) + ".ppm";
+        const std::string path = FramePathWithout(dir, suffix) + ".ppm";
         if (!frame.SavePpm(path)) std::printf("could not write %s\n", path.c_str());
     }
     return frame;
+}
+
+void SaveComparedRegions(const std::string& suffix, const std::vector<ComparedRegion>& regions) {
+    const char* dir = std::getenv("KORRIN_VISUAL_OUT");
+    if (!dir) return;
+    const std::string path = FramePathWithout(dir, suffix) + ".regions";
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        ADD_FAILURE() << "could not write " << path;
+        return;
+    }
+    for (const ComparedRegion& r : regions)
+        std::fprintf(file, "%s %d %d %d %d %d\n", r.name.c_str(), r.area.x, r.area.y, r.area.w, r.area.h, r.tolerance);
+    if (std::fclose(file) != 0) ADD_FAILURE() << "could not write " << path;
 }
 
 void VisualTest::SetUp() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "visual/frame.h"
 
@@ -32,6 +33,19 @@ bool BackEndIsD3D9();
 // drawn so far this frame. Saved as <dir>/<backend>_<test>.ppm when the
 // environment variable KORRIN_VISUAL_OUT names a folder.
 Frame GrabTarget(int width, int height, const std::string& suffix);
+
+// A region of a frame whose mean colour must be the same, within the
+// tolerance per channel, in the frames of the same test from both back ends.
+struct ComparedRegion {
+    std::string name;
+    Rect area;
+    int tolerance = 0;
+};
+// Writes <dir>/<backend>_<test>[_<suffix>].regions beside the frame Grab
+// saved (when KORRIN_VISUAL_OUT names a folder): tests/visual/
+// backends_agree.py compares the Direct3D and OpenGL frames of the same
+// test over these regions.
+void SaveComparedRegions(const std::string& suffix, const std::vector<ComparedRegion>& regions);
 
 class VisualTest : public ::testing::Test {
 protected:

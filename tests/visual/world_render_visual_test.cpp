@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/math/matrix.h"
+#include "core/math/projection.h"
 #include "core/math/random.h"
 #include "core/settings/settings.h"
 #include "gfx/camera/spring_camera.h"
@@ -234,6 +235,130 @@ TEST_F(WorldRenderVisualTest, PostEffectWaversAndShowsStaticTheSameWayUp) {
     EXPECT_GT(Changed(normal, noisy, kTopBand, 25), kTopBand.w * kTopBand.h / 2) << "no static over the sky";
     EXPECT_LT(Mean(noisy, kTopBand).b - Mean(noisy, kTopBand).r, Mean(normal, kTopBand).b - Mean(normal, kTopBand).r)
         << "the static does not grey the sky";
+}
+
+}  // namespace
+
+namespace {
+
+Vector3 Plus(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 Times(const Vector3& a, float k) { return Vector3{a.x * k, a.y * k, a.z * k}; }
+Vector3 Unit(const Vector3& a) {
+    const float length = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return length > 0.0f ? Times(a, 1.0f / length) : a;
+}
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The machine gun's olive receiver cover: the middle of its top face, in
+// the model's own frame.
+const Vector3 kCoverTop{0.11f, 0.0f, 0.26f};
+// The machine gun's olive and the water's teal, lit: what a player sees of
+// each whatever the shading path.
+bool OliveLit(const Rgb& p) { return p.g > p.b + 12 && p.r > p.b + 8 && p.g >= p.r; }
+
+Rect Centred(const Vector3& screen, int w, int h) { return Rect{int(screen.x) - w / 2, int(screen.y) - h / 2, w, h}; }
+
+class HeldWeaponVisualTest : public WorldRenderVisualTest {
+protected:
+    // The held machine gun where the first-person view puts it: 0.35 to
+    // the right, 0.85 down and 1.7 ahead of the eye, along the line to the
+    // view's target, rolled by 0.1 and turned by 0.14.
+    ModelNode* HoldWeapon() {
+        const Vector3 forward = Unit(Vector3{m_target.x - m_eye.x, m_target.y - m_eye.y, m_target.z - m_eye.z});
+        const Vector3 right = Unit(Vector3{-forward.y, forward.x, 0.0f});
+        Vector3 up = Cross(right, forward);
+        if (up.z < 0.0f) up = Times(up, -1.0f);
+        const Vector3 w = Plus(Plus(Plus(m_eye, Times(right, 0.35f)), Times(up, -0.85f)), Times(forward, 1.7f));
+        const Vector3 x = Unit(Vector3{m_target.x - w.x, m_target.y - w.y, m_target.z - w.z});
+        const Vector3 y = Unit(Vector3{-x.y, x.x, 0.0f});
+        const Vector3 z = Cross(x, y);
+        const float a = 0.1f, b = 0.14f;
+        const Vector3 y1 = Plus(Times(y, std::cos(a)), Times(z, std::sin(a)));
+        const Vector3 z1 = Plus(Times(z, std::cos(a)), Times(y, -std::sin(a)));
+        const Vector3 x2 = Plus(Times(x, std::cos(b)), Times(y1, std::sin(b)));
+        const Vector3 y2 = Plus(Times(y1, std::cos(b)), Times(x, -std::sin(b)));
+        const Matrix4 m{{x2.x, y2.x, z1.x, w.x, x2.y, y2.y, z1.y, w.y, x2.z, y2.z, z1.z, w.z, 0.0f, 0.0f, 0.0f, 1.0f}};
+        m_models.push_back(std::make_unique<Model>());
+        Model& model = *m_models.back();
+        if (!model.Load(kRifle, true, false, true) || !model.GetRootNode()) return nullptr;
+        ModelNode* root = model.GetRootNode();
+        root->SetTransform(m, true);
+        m_world.poolNodes[static_cast<int>(PoolSource::Weapons)].push_back(root);
+        m_renderer->RebuildPoolsNow(kPoolAll);
+        return root;
+    }
+
+    // The frame at one shader quality and reflection mode.
+    Frame DrawAt(int quality, int reflection, const std::string& suffix) {
+        g_Settings.shaderQuality = quality;
+        g_Settings.reflectionMode = reflection;
+        m_renderer->LoadShaders();
+        m_renderer->lighting->Update(0.0f);
+        DrawFrame();
+        std::printf("%s: object shader %s, reflective %s\n", suffix.c_str(), m_renderer->objectShaderBase.c_str(),
+                    m_renderer->reflectiveShaderBase.c_str());
+        return Grab(suffix);
+    }
+
+    bool ToScreen(const Vector3& world, Vector3* screen) {
+        SpringCamera camera(m_eye, m_target, Vector3{0, 0, 1});
+        SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, kFar);
+        camera.MakeCurrent(nullptr, false);
+        return WorldToScreen(screen, world);
+    }
+};
+
+// The first-person weapon and a pond, as a player sees them in play. Both
+// back ends draw them through the same object shaders, so they must come
+// out in the same colours: the frames of both programs are compared region
+// by region (tests/visual/backends_agree.py). The lowest quality without
+// reflections is what the Direct3D program draws under Wine, whose HLSL
+// compiler builds no textured pixel program; the game's own settings are
+// compared wherever the Direct3D program has its reflective shader.
+TEST_F(HeldWeaponVisualTest, TheHeldWeaponAndThePondKeepTheirColours) {
+    Look(Ground(m_centre.x, m_centre.y + 16.0f, 2.2f), Ground(m_centre.x, m_centre.y + 30.0f, 0.0f));
+    const Frame ground = DrawAt(0, 0, "ground");
+    AddPond();
+    ModelNode* weapon = HoldWeapon();
+    ASSERT_NE(weapon, nullptr) << "cannot load " << kRifle;
+
+    Vector3 coverWorld, cover, pondCentre;
+    Matrix4TransformPoint(&coverWorld, weapon->GetWorldMatrix(), kCoverTop);
+    ASSERT_TRUE(ToScreen(coverWorld, &cover));
+    const SceneWaterQuad& quad = m_world.water.front();
+    ASSERT_TRUE(ToScreen(Vector3{(quad.corners[0].x + quad.corners[2].x) / 2, (quad.corners[0].y + quad.corners[2].y) / 2,
+                                 quad.corners[0].z},
+                         &pondCentre));
+    const Rect coverArea = Centred(cover, 6, 6), pondArea = Centred(pondCentre, 60, 10);
+    const Rect lowerHalf{0, kScreenHeight / 2, kScreenWidth, kScreenHeight / 2};
+    ASSERT_TRUE(lowerHalf.Contains(coverArea.x, coverArea.y))
+        << "the held weapon is not in the lower half: " << ToString(coverArea);
+    ASSERT_TRUE(kScreen.Contains(pondArea.x, pondArea.y) && kScreen.Contains(pondArea.Right(), pondArea.Bottom()))
+        << "the pond is not in view: " << ToString(pondArea);
+
+    const Frame common = DrawAt(0, 0, "common");
+    const Rgb olive = Mean(common, coverArea), pond = Mean(common, pondArea), bare = Mean(ground, pondArea);
+    EXPECT_TRUE(OliveLit(olive)) << "the weapon's cover is not olive: " << ToString(olive);
+    // Half the water's teal over the grass: bluer, not greener.
+    EXPECT_GT(pond.b - bare.b, 15) << "pond " << ToString(pond) << " over grass " << ToString(bare);
+    EXPECT_LT(pond.g - pond.b, bare.g - bare.b - 30) << "pond " << ToString(pond) << " over grass " << ToString(bare);
+    SaveComparedRegions("common", {{"weapon", coverArea, 10}, {"pond", pondArea, 10}});
+
+    const Frame game = DrawAt(2, 2, "game");
+    if (!m_renderer->reflectionAvailable) {
+        ASSERT_TRUE(BackEndIsD3D9() && RunningUnderWine()) << "no reflective shader on this back end";
+        std::printf("the game's settings are not compared: no reflective pixel program under Wine\n");
+        return;
+    }
+    // The reflective shader mirrors the sky's blue in the gun's metal; in
+    // the noon sun it is no darker than the lowest quality's lighting (the
+    // gun has no normal map, and must not be lit as if it had a black one).
+    const Rgb mirrored = Mean(game, coverArea);
+    EXPECT_GT(mirrored.b - mirrored.r, olive.b - olive.r) << ToString(olive) << " vs " << ToString(mirrored);
+    EXPECT_GE(Luma(mirrored), Luma(olive) - 8) << ToString(olive) << " vs " << ToString(mirrored);
+    SaveComparedRegions("game", {{"weapon", coverArea, 14}, {"pond", pondArea, 14}});
 }
 
 }  // namespace
