@@ -76,6 +76,8 @@ protected:
         ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
         ASSERT_TRUE(ProjectileTypeTable::Load("data\\stats\\projectiles.txt"));
         m_world = std::make_unique<World>(nullptr);
+        // A world's day starts at midnight: the colours are judged at noon.
+        m_world->phase = 0.5f;
         m_world->LoadTerrain(kTerrain);
         ASSERT_TRUE(m_world->terrain.HasSegments()) << "the sample terrain did not load";
         m_renderer = std::make_unique<WorldRenderer>(m_world.get());
