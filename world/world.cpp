@@ -190,6 +190,9 @@ Vehicle* World::CreateVehicle(int type, const Vector3* position, float yaw) {
 void World::RemoveVehicle(Vehicle* vehicle) {
     ScopedLock hold(lock);
     ForgetVehicle(vehicle);
+    // A shell's fire burning on it stays where it was.
+    if (std::find(vehicles.begin(), vehicles.end(), vehicle) != vehicles.end())
+        particles.LetGoOfNodes(vehicle->model.GetRootNode());
     RemoveOwned(vehicles, vehicle, "vehicle");
     MarkChanged(kChangedVehicles);
 }
@@ -236,6 +239,8 @@ void World::DeleteLooseBodyPart(LooseBodyPart* part) {
         if (part) ReportDataProblem("world: body part to delete is not in the world");
         return;
     }
+    // A shell's fire burning on it stays where it was.
+    particles.LetGoOfNodes(part->node);
     FreeNodeTree(part->node);
     if (part->collision) FreeCollisionPartTree(static_cast<CollisionPart*>(part->collision));
     delete part;
