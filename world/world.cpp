@@ -167,6 +167,13 @@ GenericObject* World::CreateGenericObject(const std::string& model, const Vector
 
 void World::RemoveGenericObject(GenericObject* object) {
     ScopedLock hold(lock);
+    // Whoever stands on it falls (the level editor deletes objects while
+    // the world runs).
+    for (Soldier* soldier : soldiers)
+        if (soldier->supportObject == object) {
+            soldier->supportObject = nullptr;
+            soldier->motion.onObject = 0;
+        }
     EraseOne(controlPoints, object);
     RemoveOwned(genericObjects, object, "generic object");
     MarkChanged(kChangedObjects);
