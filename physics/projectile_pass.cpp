@@ -125,7 +125,7 @@ bool CollisionManager::UpdateProjectiles() {
             for (Weapon* weapon : w.groundWeapons)
                 candidates.TestBody(&weapon->collision, weapon, kHitWeapon, soldierMode);
         }
-        const Vehicle* ridden = RiddenVehicle(p.owner);
+        const Vehicle* ridden = w.vehicles.empty() ? nullptr : RiddenVehicle(p.owner);
         for (Vehicle* vehicle : w.vehicles)
             if (vehicle != ridden) candidates.TestBody(&vehicle->collision, vehicle, kHitVehicle, kTrianglePrecision);
         for (GenericObject* object : w.genericObjects)
