@@ -15,7 +15,7 @@
 //   0 UpdateProjectiles     projectile_pass.cpp (the projectile hits)
 //   1 UpdateStaticObjects   collision_manager.cpp (no work)
 //   2 UpdateSoldiers        soldier_pass.cpp
-//   3 UpdateVehicles        vehicle_pass.cpp (empty: vehicles do not drive yet)
+//   3 UpdateVehicles        vehicle_pass.cpp (vehicle_step.cpp, vehicle_contacts.cpp)
 //   4 UpdateObjects         object_pass.cpp
 //   5 UpdateItems           item_pass.cpp
 //   6 CheckBudget           collision_manager.cpp

@@ -19,6 +19,7 @@
 #include "world/projectile.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
+#include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world.h"
 
@@ -63,6 +64,12 @@ public:
 
 int ItemPrecision(int kind) {
     return kind == kProjectileRocket || kind == kProjectileShell ? kBoxPrecision : kTrianglePrecision;
+}
+
+// The vehicle the shooter sits in: his own shots leave it alone.
+const Vehicle* RiddenVehicle(const Soldier* owner) {
+    if (!owner || (owner->vehicleMode != kDriving && owner->vehicleMode != kPassenger)) return nullptr;
+    return owner->nearbyVehicle;
 }
 
 float FlameRadius(const Projectile& p) {
@@ -118,8 +125,9 @@ bool CollisionManager::UpdateProjectiles() {
             for (Weapon* weapon : w.groundWeapons)
                 candidates.TestBody(&weapon->collision, weapon, kHitWeapon, soldierMode);
         }
-        // Vehicles (hit kind 2, never the owner's) join here once the world
-        // has vehicles that drive.
+        const Vehicle* ridden = w.vehicles.empty() ? nullptr : RiddenVehicle(p.owner);
+        for (Vehicle* vehicle : w.vehicles)
+            if (vehicle != ridden) candidates.TestBody(&vehicle->collision, vehicle, kHitVehicle, kTrianglePrecision);
         for (GenericObject* object : w.genericObjects)
             candidates.TestBody(&object->collision, object, kHitGenericObject, kTrianglePrecision);
         for (Tree* tree : w.trees) candidates.TestBody(&tree->collision, tree, kHitTree, kTrianglePrecision);

@@ -35,6 +35,10 @@ bool AddIfApproaching(const VehicleBody& state, const Vector3& normal, const Vec
     return true;
 }
 
+// The gap is measured from the wheel's rim, not its centre: the hull's box
+// comes down to the wheel centres, so with the centre's own distance below
+// the gap the jeep would settle on its belly with the wheels sunk to their
+// hubs.
 bool WheelAgainstTerrain(const VehicleBody& state, const Sphere& wheel, const std::vector<Triangle>& triangles,
                          std::vector<VehicleContact>* contacts) {
     for (const Triangle& t : triangles) {

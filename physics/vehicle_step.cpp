@@ -139,7 +139,9 @@ std::vector<float> VehicleSubStepLengths(float dt, bool underWater) {
 
 void StepVehicle(World& world, float h, Vehicle& vehicle, float*) {
     VehicleBody& b = vehicle.body;
-    if (!(h > 0.0f)) return;  // a step of 0 moves nothing
+    // A step of 0 (the frame's time already covered) moves nothing, but its
+    // solver still takes out speed into the ground.
+    if (!(h >= 0.0f)) return;
     const Kinematics s0 = Save(b);
 
     const float radius = std::max(vehicle.collision.sphereRadius, 1.0f);
@@ -171,6 +173,9 @@ void StepVehicle(World& world, float h, Vehicle& vehicle, float*) {
     const Vector3 torque = SumAndClear(b.torques);
 
     // The rear wheels spin up under the drive; both pairs turn as they roll.
+    // The drive model only yields the rear wheels' angular acceleration:
+    // without this step their speed stays 0, the slip always brakes and
+    // the engine never turns, so a driver could not move the jeep at all.
     b.rearWheelAngularVelocity += b.rearWheelAngularAcceleration * h;
     if (!std::isfinite(b.rearWheelAngularVelocity)) b.rearWheelAngularVelocity = 0.0f;
     b.rearWheelAngle = WrapTurn(b.rearWheelAngle + b.rearWheelAngularVelocity * h);

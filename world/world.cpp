@@ -167,6 +167,13 @@ GenericObject* World::CreateGenericObject(const std::string& model, const Vector
 
 void World::RemoveGenericObject(GenericObject* object) {
     ScopedLock hold(lock);
+    // Whoever stands on it falls (the level editor deletes objects while
+    // the world runs).
+    for (Soldier* soldier : soldiers)
+        if (soldier->supportObject == object) {
+            soldier->supportObject = nullptr;
+            soldier->motion.onObject = 0;
+        }
     EraseOne(controlPoints, object);
     RemoveOwned(genericObjects, object, "generic object");
     MarkChanged(kChangedObjects);
@@ -190,6 +197,9 @@ Vehicle* World::CreateVehicle(int type, const Vector3* position, float yaw) {
 void World::RemoveVehicle(Vehicle* vehicle) {
     ScopedLock hold(lock);
     ForgetVehicle(vehicle);
+    // A shell's fire burning on it stays where it was.
+    if (std::find(vehicles.begin(), vehicles.end(), vehicle) != vehicles.end())
+        particles.LetGoOfNodes(vehicle->model.GetRootNode());
     RemoveOwned(vehicles, vehicle, "vehicle");
     MarkChanged(kChangedVehicles);
 }
@@ -236,6 +246,8 @@ void World::DeleteLooseBodyPart(LooseBodyPart* part) {
         if (part) ReportDataProblem("world: body part to delete is not in the world");
         return;
     }
+    // A shell's fire burning on it stays where it was.
+    particles.LetGoOfNodes(part->node);
     FreeNodeTree(part->node);
     if (part->collision) FreeCollisionPartTree(static_cast<CollisionPart*>(part->collision));
     delete part;

@@ -113,7 +113,8 @@ public:
     // rebuilt at once, so call it holding no lock.
     void RemoveSoldier(Soldier* soldier);
     // Reuses the first dead soldier that is not the player (true), else
-    // adds a new one (false).
+    // adds a new one (false). A reused soldier's model is loaded afresh, so
+    // the pools are rebuilt at once: call it holding no lock.
     bool RespawnSoldier(const Vector3* position, int side, int type);
     Soldier* FindDeadSoldier();
     SpawnRecord* AddSpawn(const Vector3* firstPoint, int side, float interval, int count);
@@ -298,6 +299,10 @@ private:
     // Every grenade and weapon destroyed (world_items.cpp).
     void DestroyItems();
     void DeleteSoldiers();
+    // RespawnSoldier's work under the lock: the first dead soldier that is
+    // not the player moves to the side and is set up afresh; false when
+    // there is none.
+    bool ReuseDeadSoldier(const Vector3* position, int side, int type);
     // Soldiers let go of a vehicle about to be freed (seat, support, cover).
     void ForgetVehicle(Vehicle* vehicle);
     float SoldierStep(const Soldier* soldier, float unitStep, float playerStep) const;

@@ -66,14 +66,20 @@ void World::DeleteWeapon(Weapon* weapon) {
     EraseFrom(groundWeapons, weapon);
     EraseFrom(flags, weapon);
     // Only a weapon the world owns is freed; a stale pointer is left alone.
-    if (EraseFrom(weapons, weapon)) delete weapon;
+    if (EraseFrom(weapons, weapon)) {
+        particles.LetGoOfNodes(weapon->model.GetRootNode());
+        delete weapon;
+    }
     MarkChanged(kChangedWeapons);
 }
 
 void World::DeleteGrenade(Grenade* grenade) {
     ScopedLock hold(lock);
     EraseFrom(groundGrenades, grenade);
-    if (EraseFrom(grenades, grenade)) delete grenade;
+    if (EraseFrom(grenades, grenade)) {
+        particles.LetGoOfNodes(grenade->model.GetRootNode());
+        delete grenade;
+    }
     MarkChanged(kChangedGrenades);
 }
 

@@ -64,6 +64,7 @@ void World::RemoveSoldier(Soldier* soldier) {
         // changed behind their back is looked for in every list.
         for (std::vector<Soldier*>& list : sides) EraseFrom(list, soldier);
         EraseFrom(soldiers, soldier);
+        particles.LetGoOfNodes(soldier->model.GetRootNode());
         delete soldier;
         MarkChanged(kChangedSoldiers);
     }

@@ -25,6 +25,20 @@ Soldier* World::AddSoldier(int type, int side, const Vector3* position, float ya
 
 bool World::RespawnSoldier(const Vector3* position, int side, int type) {
     if (side < 0 || side >= kMaxSides) return false;
+    if (!ReuseDeadSoldier(position, side, type)) {
+        AddSoldier(type, side, position, 0.0f);
+        MarkChanged(kChangedSoldiers);
+        return false;
+    }
+    // His set-up loaded his model afresh and gave him new weapons: the
+    // pools held the freed nodes, so they are rebuilt before the next
+    // draw, with no lock held (the pool thread takes the pool lock, then
+    // the world's).
+    RebuildPoolNow(kChangedSoldiers | kChangedWeapons | kChangedGrenades);
+    return true;
+}
+
+bool World::ReuseDeadSoldier(const Vector3* position, int side, int type) {
     ScopedLock hold(lock);
     for (std::vector<Soldier*>& list : sides)
         for (Soldier* soldier : list) {
@@ -42,12 +56,12 @@ bool World::RespawnSoldier(const Vector3* position, int side, int type) {
             while (GetSideCount() <= side) AddSide();
             sides[side].push_back(soldier);
             soldier->SetPosition(position);
+            // A shell's fire on his old body stays where it burns.
+            particles.LetGoOfNodes(soldier->model.GetRootNode());
             soldier->Setup(type, side, 1, 1);
             SoldierJoinBots(this, soldier);
             return true;
         }
-    AddSoldier(type, side, position, 0.0f);
-    MarkChanged(kChangedSoldiers);
     return false;
 }
 

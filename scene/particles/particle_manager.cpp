@@ -4,6 +4,7 @@
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "gfx/camera/camera.h"
+#include "gfx/models/model_node.h"
 #include "scene/particles/particle_pool.h"
 #include "scene/particles/particle_quads.h"
 #include "scene/particles/particle_visibility.h"
@@ -103,6 +104,16 @@ void ParticleManager::RemoveEmitter(ParticleEmitter* emitter) {
     case kEmitterBouncingFire: EraseFromList(bouncingFires, emitter); break;
     default: break;
     }
+}
+
+void ParticleManager::LetGoOfNodes(const ModelNode* root) {
+    if (!root) return;
+    for (AttachedFireEmitter& fire : attachedFires)
+        for (const ModelNode* n = fire.node; n; n = n->parent)
+            if (n == root) {
+                fire.node = nullptr;
+                break;
+            }
 }
 
 void ParticleManager::Clear() {

@@ -13,6 +13,7 @@
 #include "scene/particles/explosion_emitter.h"
 #include "scene/particles/particle_effects.h"
 
+class ModelNode;
 class SceneWorld;
 
 class ParticleManager {
@@ -35,6 +36,9 @@ public:
     // caller's to fix.
     void RemoveEmitter(ParticleEmitter* emitter);
     void Clear();
+    // Emitters that follow root or a node below it stay where they are
+    // from now on: the tree is about to be freed.
+    void LetGoOfNodes(const ModelNode* root);
 
     void AddLightningBolts(const OrientedBox& box, int count, const Vector3& colour, float strength, float size);
     void AddSmokePuff(const Vector3& position, const Vector3& velocity, const Vector3& colour, float size);

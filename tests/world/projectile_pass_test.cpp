@@ -9,6 +9,7 @@
 #include "physics/body_part_hits.h"
 #include "physics/collision_manager.h"
 #include "physics/projectile_hits.h"
+#include "scene/particles/particle_manager.h"
 #include "world/generic_object.h"
 #include "world/projectile.h"
 #include "world/unit_type_tables.h"
@@ -152,6 +153,34 @@ TEST_F(ProjectilePass, BulletThroughLoosePartsPushesOnlyTheNearest) {
     EXPECT_FLOAT_EQ(first->body.impulses.front().z, 10.0f);
     EXPECT_GT(first->body.impulses.back().x, 0.0f) << "struck along the flight";
     EXPECT_TRUE(second->body.impulses.empty());
+}
+
+// A shell's fire rides on the loose part it stuck to; when the world
+// deletes the part (it fell out of the world) the fire stays where it
+// burns, even when the part's node goes to a soldier who comes later.
+TEST_F(ProjectilePass, AShellOnADeletedLoosePartBurnsOnWhereItWas) {
+    Soldier* a = AddTestSoldier(0, Vector3{0, 0, 0});
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(DetachBodyPart("Head", Vector3{0, 0, 0}, a), 1);
+    LooseBodyPart* head = world->groundParts.back();
+    a->health = 0.0f;
+    const float z = head->collision->sphereCentre.z;
+    Projectile& shell = Fire(kProjectileShell, Vector3{-5, 0, z}, Vector3{5, 0, z});
+    EmitterParams at;
+    at.position = shell.motion.position;
+    shell.effect = world->particles.CreateEmitter(kEmitterAttachedFire, &at);
+    ASSERT_NE(shell.effect, nullptr);
+    Pass();
+    ASSERT_TRUE(shell.stuck);
+    world->particles.Update(0.01f);
+    const Vector3 burning = shell.effect->position;
+
+    world->DeleteLooseBodyPart(head);
+    ASSERT_NE(AddTestSoldier(0, Vector3{20, 20, 0}), nullptr);
+    world->particles.Update(0.01f);
+    EXPECT_FLOAT_EQ(shell.effect->position.x, burning.x);
+    EXPECT_FLOAT_EQ(shell.effect->position.y, burning.y);
+    EXPECT_FLOAT_EQ(shell.effect->position.z, burning.z);
 }
 
 TEST_F(ProjectilePass, RocketsLeaveLoosePartsTimersAlone) {

@@ -213,6 +213,24 @@ TEST_F(VehiclePassTest, AContactTheSolverCannotResolveKeepsTheVehicleInPlace) {
     EXPECT_NEAR(wheel.z, start.z - 0.45f, 1e-4f);
 }
 
+// A sub-step of length 0 (the frame's time already covered) moves nothing,
+// but its solver still takes out the speed that drives the wheels into the
+// ground.
+TEST_F(VehiclePassTest, AZeroLengthSubStepStopsTheFallButMovesNothing) {
+    BuildGround(0.0f);
+    Vehicle* jeep = PlaceJeep(0.0f, 0.0f, 0.0f);
+    jeep->body.velocity = Vector3{0.0f, 0.0f, -2.0f};
+    const Vector3 start = jeep->body.position;
+    float unused = 0.0f;
+    StepVehicle(*world, 0.0f, *jeep, &unused);
+    EXPECT_EQ(jeep->body.position.x, start.x);
+    EXPECT_EQ(jeep->body.position.y, start.y);
+    EXPECT_EQ(jeep->body.position.z, start.z);
+    EXPECT_GT(jeep->body.velocity.z, -0.5f) << "the wheels on the ground stop the fall";
+    EXPECT_TRUE(Finite(jeep->body.velocity));
+    EXPECT_TRUE(Finite(jeep->body.angularVelocity));
+}
+
 TEST_F(VehiclePassTest, BadForcesNeverPoisonTheBody) {
     BuildGround(0.0f);
     Vehicle* jeep = PlaceJeep(0.0f, 0.0f, 0.0f);
