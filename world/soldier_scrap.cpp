@@ -88,6 +88,8 @@ void Soldier::BuildScrapSoldier() {
     rebuilt->SetPosition(&target);
     {
         ScopedLock hold(world->lock);
+        // A shell's fire on his old body stays where it burns.
+        world->particles.LetGoOfNodes(rebuilt->model.GetRootNode());
         rebuilt->Setup(type, side);
     }
     SoldierJoinBots(world, rebuilt);
