@@ -1,12 +1,13 @@
 // The game screen on the null device: what it plays with and without a
-// level descriptor, and the pause page stopping the world's time while the
-// screen keeps running.
+// level descriptor, the rules of Slayer and Flag games, and the pause page
+// stopping the world's time while the screen keeps running.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "core/screens/screen_stack.h"
 #include "screens_test_support.h"
+#include "ui/screens/campaign.h"
 #include "ui/screens/game.h"
 #include "world/game_camera.h"
 #include "world/soldier.h"
@@ -18,7 +19,15 @@ namespace {
 
 constexpr int kKeyEscape = 1;
 
-using GameScreenTest = LevelScreensTest;
+class GameScreenTest : public LevelScreensTest {
+protected:
+    // One frame of the top screen, as the main loop runs it.
+    static void StepTop(float dt = 0.016f) {
+        Frame();
+        if (!g_ScreenStack.empty()) g_ScreenStack.front()->Update(dt);
+        DeletePoppedScreens();
+    }
+};
 
 TEST_F(GameScreenTest, DescriptorChoosesTheLevelAndGame) {
     struct Case {
@@ -53,6 +62,61 @@ TEST_F(GameScreenTest, DescriptorChoosesTheLevelAndGame) {
         EXPECT_EQ("CGame", game->GetName());
         game.reset();
         EXPECT_EQ(nullptr, g_GameCamera.cameras) << "no stale camera pair";
+    }
+}
+
+// Slayer and Flag on the first level of the Flag list, with a value in the
+// descriptor: the game clock runs in both, but only a Slayer game shows it,
+// shows the score table on Alt and ends when the clock reaches the value;
+// a Flag game runs no rules and is left from the pause page.
+TEST_F(GameScreenTest, AFlagGameRunsNoRulesAndIsLeftFromThePausePage) {
+    constexpr int kKeyAlt = 56;
+    constexpr int kPauseQuit = 2;
+    ASSERT_TRUE(LoadUnitTables());
+    const struct {
+        int gameType;
+        bool rules;
+    } cases[] = {{kGameTypeSlayer, true}, {kGameTypeFlag, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gameType);
+        LevelDescriptor descriptor;
+        descriptor.levelPath = "data\\levels\\flag01.txt";
+        descriptor.gameType = c.gameType;
+        descriptor.missionValue = 9000.0f;
+        // The last game's world goes first: its soldiers take the local
+        // player with them.
+        ShutdownScreens();
+        ReplaceScreens(new CGame(&descriptor));
+        StepTop();
+        auto* game = dynamic_cast<CGame*>(g_ScreenStack.front());
+        ASSERT_NE(nullptr, game);
+        World& world = game->GetWorld();
+        CGameUI& ui = game->GetUi();
+        for (int i = 0; i < 100 && !world.GetLocalPlayer(); ++i) StepTop(0.05f);
+        ASSERT_NE(nullptr, world.GetLocalPlayer());
+        EXPECT_EQ(c.rules, world.scores != nullptr) << "scores by side";
+        EXPECT_EQ(c.rules, ui.HasClock());
+        const float clock = world.gameClock;
+        for (int i = 0; i < 20; ++i) StepTop(0.05f);
+        EXPECT_NEAR(30.0f, world.gameClock - clock, 1.0f) << "the game clock runs in both";
+
+        TapScreenKey(*game, kKeyAlt);
+        EXPECT_EQ(c.rules, ui.IsScoreTableShown());
+        EXPECT_TRUE(ui.IsPartsPanelShown()) << "the parts panel in every game type";
+
+        world.gameClock = descriptor.missionValue;
+        StepTop();
+        EXPECT_EQ(c.rules ? CGameUI::kModeEnding : CGameUI::kModePlaying, ui.GetMode());
+        if (c.rules) continue;
+        for (int i = 0; i < 40; ++i) StepTop(0.05f);
+        EXPECT_EQ(CGameUI::kModePlaying, ui.GetMode()) << "a Flag game does not end by itself";
+        TapScreenKey(*game, kKeyEscape);
+        ASSERT_EQ(CGameUI::kModePause, ui.GetMode());
+        SettleMenu(*game, *ui.GetOverlayMenu());
+        ClickWidgetOf(*game, *ui.GetOverlayMenu(), kPauseQuit);
+        SettleMenu(*game, *ui.GetOverlayMenu());
+        DeletePoppedScreens();
+        EXPECT_EQ("CCampaign", GetCurrentScreenName());
     }
 }
 

@@ -338,6 +338,8 @@ void CGameUI::ShowPartsPanel() {
     partsShown = true;
 }
 
+bool CGameUI::HasClock() const { return world && world->descriptor.gameType == kGameTypeSlayer; }
+
 int CGameUI::ToggleScoreTable(float seconds) {
     if (mode != kModePlaying) return mode;
     scoreShown = !scoreShown;

@@ -93,6 +93,9 @@ public:
     std::string GetStatusIconName(int slot) const;
     const std::vector<RadarBlip>& GetRadarBlips() const { return blips; }
     HudMessageFeed& GetMessageFeed() { return messages; }
+    // The time-limit clock: Slayer games only.
+    bool HasClock() const;
+    bool IsPartsPanelShown() const { return partsShown; }
 
     bool hudVisible = true;
 

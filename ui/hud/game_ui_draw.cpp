@@ -142,7 +142,7 @@ void CGameUI::RenderPlaying() {
         if (world) world->particles.RenderOverlayEmitters();
     }
     if (missions) missions->DrawSoldierCounter(1.0f);
-    if (world && IsScoredGameType(world->descriptor.gameType)) DrawClock();
+    if (HasClock()) DrawClock();
     if (missionComplete) DrawMissionComplete();
     DrawFade();
     regular->Render();
