@@ -1,8 +1,10 @@
 // The game screen on the null device: what it plays with and without a
-// level descriptor, the rules of Slayer and Flag games, and the pause page
-// stopping the world's time while the screen keeps running.
+// level descriptor, the page a level that cannot be loaded shows, the
+// rules of Slayer and Flag games, and the pause page stopping the world's
+// time while the screen keeps running.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 #include "core/screens/screen_stack.h"
@@ -62,6 +64,63 @@ TEST_F(GameScreenTest, DescriptorChoosesTheLevelAndGame) {
         EXPECT_EQ("CGame", game->GetName());
         game.reset();
         EXPECT_EQ(nullptr, g_GameCamera.cameras) << "no stale camera pair";
+    }
+}
+
+// A level that cannot be loaded is no game: the screen names the level and
+// says why (the file and line the reader stopped at), plays nothing, and
+// takes the player back to the mission list of his game type.
+TEST_F(GameScreenTest, ALevelThatCannotBeLoadedIsReportedWithTheWayBack) {
+    AddProfiles(2);
+    auto write = [](const char* path, const char* text) {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        return out.good();
+    };
+    ASSERT_TRUE(write("data/levels/notes.txt", "a shopping list\nnot a level\n"));
+    ASSERT_TRUE(write("data/levels/lost_ground.txt",
+                              "Terrain\ncnt: 1\nfile\ndata\\terrain\\nowhere.mbm\n"));
+    const struct {
+        const char* level;
+        const char* reasonHas;
+        bool byClick;
+    } cases[] = {
+        {"data\\levels\\nosuch.txt", "data\\levels\\nosuch.txt: the file cannot be opened", true},
+        {"data\\levels\\notes.txt", "data\\levels\\notes.txt:2: not a level file", false},
+        {"data\\levels\\lost_ground.txt", "data\\levels\\lost_ground.txt:4: the level's terrain cannot be used", true},
+        {"..\\outside.txt", "is not a file under data\\", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        LevelDescriptor descriptor;
+        descriptor.levelPath = c.level;
+        descriptor.gameType = kGameTypeSlayer;
+        descriptor.profileIndex = 1;
+        ReplaceScreens(new CGame(&descriptor));
+        StepTop();
+        auto* game = dynamic_cast<CGame*>(g_ScreenStack.front());
+        ASSERT_NE(nullptr, game);
+        LevelFailedPage* page = game->GetLevelFailedPage();
+        ASSERT_NE(nullptr, page) << "the failure is shown";
+        EXPECT_EQ(c.level, page->GetLevel());
+        EXPECT_NE(std::string::npos, page->GetReason().find(c.reasonHas)) << page->GetReason();
+        EXPECT_FALSE(g_GameCamera.playerControl);
+        // It stays until the player leaves it; nothing plays meanwhile.
+        SettleMenu(*game, page->GetMenu());
+        for (int i = 0; i < 20; ++i) StepTop(0.05f);
+        EXPECT_EQ(game, g_ScreenStack.front());
+        EXPECT_EQ(0.0f, game->GetWorld().phase) << "no world runs behind the page";
+        if (c.byClick)
+            ClickWidgetOf(*game, page->GetMenu(), LevelFailedPage::kIdBack);
+        else
+            TapScreenKey(*game, kKeyEscape);
+        DeletePoppedScreens();
+        ASSERT_EQ("CCampaign", GetCurrentScreenName());
+        auto* campaign = dynamic_cast<CCampaign*>(g_ScreenStack.front());
+        ASSERT_NE(nullptr, campaign);
+        EXPECT_EQ(CCampaign::kPageMissions, campaign->GetPage());
+        EXPECT_EQ(kGameTypeSlayer, campaign->GetGameType()) << "the list he chose the level from";
+        EXPECT_EQ(1, campaign->GetProfileIndex());
     }
 }
 
