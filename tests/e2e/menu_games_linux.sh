@@ -32,4 +32,4 @@ campaign_begin "$E2E_LINUX_BUILD/e2e_shots/menu_games_linux"
 campaign_start game env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     "$(campaign_path "$E2E_LINUX_BUILD/programs/korrin-gl")"
 menu_game_walk "$LIMIT"
-campaign_end "from the menus the bots played a Slayer game to its end and a Flag game until the player left it ($(printf '%s; ' "${MENU_GAME_RESULTS[@]}")), a key returned to the game types each time, Quit exits with 0"
+campaign_end "from the menus the bots played a Slayer game to its end and a Flag game until the player left it ($(printf '%s; ' "${MENU_GAME_RESULTS[@]}")), a key returned to the game types after Slayer, Quit exits with 0"
