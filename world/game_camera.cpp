@@ -372,7 +372,7 @@ void GameCamera::Act(PlayerBody& body, const PlayerIntents& intents) {
         default: break;
     }
     if (intents.showScores && hud) {
-        if (world && IsScoredGameType(world->descriptor.gameType)) hud->ToggleScoreTable(2.5f);
+        if (world && world->descriptor.gameType == kGameTypeSlayer) hud->ToggleScoreTable(2.5f);
         hud->ShowPartsPanel();
     }
     if (intents.nextWeapon) body.SwitchWeapon(true);

@@ -10,16 +10,12 @@ enum GameType : int {
     kGameTypeFlag = 2,
 };
 
-// Slayer and Flag games keep scores by side and end on the game clock.
-inline bool IsScoredGameType(int gameType) { return gameType == kGameTypeSlayer || gameType == kGameTypeFlag; }
-
 struct LevelDescriptor {
     std::string levelPath;  // "data\levels\..."
     std::string extraName;
     int gameType = kGameTypeObjective;
     int missionIndex = 0;
-    // Slayer and Flag: the time limit on the world's game clock (30ths of a
-    // second).
+    // Slayer: the time limit on the world's game clock (30ths of a second).
     float missionValue = 0.0f;
     int profileIndex = -1;  // -1: no profile
     float reserved = 0.0f;

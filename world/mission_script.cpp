@@ -98,10 +98,9 @@ void MissionScript::Update(float dt) {
         default: break;
         }
         break;
-    // A Flag game has no rules of its own to end it: it is played as a
-    // Slayer game, with respawns, to its time limit.
-    case kGameTypeSlayer:
-    case kGameTypeFlag: UpdateSlayer(dt); break;
+    case kGameTypeSlayer: UpdateSlayer(dt); break;
+    // A Flag game runs no rules: no respawns and no end of its own (the
+    // player leaves it from the pause page).
     default: break;
     }
 }

@@ -5,8 +5,10 @@
 // them with a recording double. MakePlayerBody wraps a live soldier.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/math/types.h"
+#include "world/ammo_pickup.h"
 
 class Soldier;
 
@@ -43,6 +45,12 @@ public:
     // The eleven spare body-part slots (the HUD's parts panel).
     virtual bool HasSparePart(int piece) const = 0;
     virtual bool HasFullBodyPartSet() const = 0;
+    // The soldier type a spare piece came from; -1 for an empty slot.
+    virtual int GetSparePartType(int piece) const = 0;
+    // What the soldier collected this frame: rounds by kind, and the bone
+    // indices of the body parts.
+    virtual std::vector<AmmoPickup> GetAmmoPickups() const = 0;
+    virtual std::vector<int> GetPartPickups() const = 0;
     // Seconds left of building a new soldier from a full set.
     virtual float GetBuildTimeLeft() const = 0;
     virtual int GetTypeIndex() const = 0;

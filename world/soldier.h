@@ -13,6 +13,7 @@
 
 #include "gfx/models/model.h"
 #include "physics/collision_body.h"
+#include "world/ammo_pickup.h"
 #include "world/animation_player.h"
 #include "world/positioned_object.h"
 #include "world/soldier_motion.h"
@@ -74,12 +75,6 @@ struct Attack {
     float amount = 0.0f;
     PositionedObject* source = nullptr;
     std::string bodyPart = "All";
-};
-
-// Rounds of a projectile kind collected this frame (the HUD shows them).
-struct AmmoPickup {
-    int rounds = 0;
-    int kind = 0;
 };
 
 // The soldier's timed actions; a command that starts one needs kActionIdle.

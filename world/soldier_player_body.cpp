@@ -8,6 +8,7 @@
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
+#include "world/world_records.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ public:
         return piece >= 0 && piece < kSoldierBoneCount && s.spareParts[piece] != nullptr;
     }
     bool HasFullBodyPartSet() const override { return s.HasFullBodyPartSet(); }
+    int GetSparePartType(int piece) const override {
+        return HasSparePart(piece) ? s.spareParts[piece]->soldierType : -1;
+    }
+    std::vector<AmmoPickup> GetAmmoPickups() const override { return s.ammoPickups; }
+    std::vector<int> GetPartPickups() const override { return s.partPickups; }
     float GetBuildTimeLeft() const override { return s.scrapTimer; }
     int GetTypeIndex() const override { return s.type; }
     bool IsRegenerating() const override { return s.regenerating; }

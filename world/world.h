@@ -77,7 +77,9 @@ public:
     // True when the file was opened and read; false (the world as it was,
     // its threads and passes running again) when it cannot be opened or is
     // not a level file.
-    bool LoadLevel(const std::string& path, uint8_t sectionMask);
+    // False when the file cannot be used (the world is then as it was);
+    // why, when given, then says what is wrong (with the file and line).
+    bool LoadLevel(const std::string& path, uint8_t sectionMask, std::string* why = nullptr);
     void LoadTerrain(const char* file);
 
     // --- Adding and removing (all under the lock) ----------------------------

@@ -18,20 +18,24 @@ namespace {
 constexpr float kDefaultGrassValue = 9.0f;
 }  // namespace
 
-bool World::LoadLevel(const std::string& path, uint8_t sectionMask) {
+bool World::LoadLevel(const std::string& path, uint8_t sectionMask, std::string* why) {
+    auto refuse = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     // Read and checked before anything stops, so a file that cannot be used
     // leaves the world, its threads and its passes as they were.
     if (!IsDataFilePath(path)) {
         ReportDataProblem("level: \"" + path + "\" is not a file under data\\");
-        return false;
+        return refuse("\"" + path + "\" is not a file under data\\");
     }
     DataTextReader reader;
     if (!reader.Open(path)) {
         ReportDataProblem("level: cannot open " + path);
-        return false;
+        return refuse(reader.LastProblem().empty() ? path + ": the file cannot be opened" : reader.LastProblem());
     }
     LevelFile level;
-    if (!ReadLevelFile(reader, sectionMask, true, &level)) return false;
+    if (!ReadLevelFile(reader, sectionMask, true, &level)) return refuse(reader.LastProblem());
 
     RendererStopThreads(renderer);
     if (visibility) visibility->SetEnabled(false);

@@ -84,7 +84,8 @@ void World::GetSideColour(Vector3* out, int side) const {
 }
 
 void World::ResetScores() {
-    if (IsScoredGameType(descriptor.gameType)) {
+    // A Flag game keeps neither.
+    if (descriptor.gameType == kGameTypeSlayer) {
         delete scores;
         scores = new ScoreRecord;
         const size_t n = sides.size();

@@ -33,15 +33,18 @@ bool DataTextReader::Open(const std::string& gamePath, size_t maxBytes) {
     m_pos = 0;
     m_line = 0;
     m_nextLine = 1;
+    m_lastProblem.clear();
     switch (ReadFileLimited(gamePath, maxBytes, &m_text)) {
         case FileReadResult::kRead: return true;
         case FileReadResult::kCannotOpen: return false;
         case FileReadResult::kTooLarge:
-            ReportDataProblem(gamePath + ": larger than " + std::to_string(maxBytes) + " bytes; not read");
+            m_lastProblem = gamePath + ": larger than " + std::to_string(maxBytes) + " bytes; not read";
+            ReportDataProblem(m_lastProblem);
             return false;
         case FileReadResult::kReadError: break;
     }
-    ReportDataProblem(gamePath + ": read error");
+    m_lastProblem = gamePath + ": read error";
+    ReportDataProblem(m_lastProblem);
     return false;
 }
 
@@ -121,7 +124,8 @@ bool DataTextReader::ReadFloat(float* value) {
 }
 
 void DataTextReader::Problem(const std::string& message) const {
-    ReportDataProblem(m_name + ":" + std::to_string(m_line) + ": " + message);
+    m_lastProblem = m_name + ":" + std::to_string(m_line) + ": " + message;
+    ReportDataProblem(m_lastProblem);
 }
 
 namespace {

@@ -50,6 +50,8 @@ public:
 
     // Reports "name:line: message".
     void Problem(const std::string& message) const;
+    // The last problem this reader reported (as reported); empty when none.
+    const std::string& LastProblem() const { return m_lastProblem; }
 
 private:
     std::string m_name;
@@ -57,6 +59,7 @@ private:
     size_t m_pos = 0;
     int m_line = 0;
     int m_nextLine = 1;  // line of the character at m_pos
+    mutable std::string m_lastProblem;
 };
 
 // Numbers as the C runtime's atoi/atof read them (their leading numeric

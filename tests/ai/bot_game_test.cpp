@@ -95,15 +95,30 @@ TEST_F(BotGame, SlayerGamesEndAtTheTimeLimitWithTheBestScoreWinning) {
     EXPECT_GE(allKills, 4) << "too quiet a battle";
 }
 
-TEST_F(BotGame, AFlagGameEndsAtItsTimeLimitWithAWinner) {
-    // The first level of the game's Flag list, with its limit.
+// A Flag game runs no rules: its clock runs past any value the descriptor
+// holds without ending it, nobody keeps scores, and a side wiped out stays
+// out.
+TEST_F(BotGame, AFlagGameRunsNoRules) {
     const char* level = "data\\levels\\flag01.txt";
-    if (!StartGame(level, kGameTypeFlag, 9000.0f)) GTEST_SKIP() << skipReason;
+    const float value = 300.0f;  // ten seconds on the game clock
+    if (!StartGame(level, kGameTypeFlag, value)) GTEST_SKIP() << skipReason;
     // Both flags stand at their bases, one a side.
     ASSERT_EQ(world->flags.size(), 2u);
     EXPECT_NE(world->flags[0]->flagSide, world->flags[1]->flagSide);
-    ASSERT_NE(world->scores, nullptr) << "a Flag game keeps scores";
-    EXPECT_GE(PlayToTheLimitAndCheck(level, 9000.0f), 2) << "too quiet a battle";
+    EXPECT_EQ(world->scores, nullptr) << "a Flag game keeps no scores";
+    Play(2.0f);
+    for (Soldier* s : *world->GetSideSoldiers(1)) {
+        Attack blow;
+        blow.position = s->motion.position;
+        blow.amount = 10000.0f;
+        s->TakeDamage(blow);
+    }
+    Play(20.0f);
+    EXPECT_EQ(hud.mode, 0) << "the game ended by itself";
+    EXPECT_GT(world->gameClock, value + 300.0f) << "the clock still runs";
+    EXPECT_EQ(link->respawns, 0);
+    EXPECT_EQ(link->CountLivingSoldiers(1), 0) << "the wiped-out side stays out";
+    EXPECT_EQ(hud.scoreTables, 0);
 }
 
 TEST_F(BotGame, AWipedOutSideComesBackAndFightsOn) {

@@ -5,6 +5,8 @@ the screen:
 
   menu_game_check.py game-types SHOT   the game-type page: the texts of its three
                                        choices (GameTypes.txt, ids 201..203)
+  menu_game_check.py missions SHOT     the missions page: its Game Type, Back and
+                                       Next six buttons (Missions.txt)
   menu_game_check.py tile-changed A B  the first mission tile (Missions.txt: column
                                        anchor 2) shows another picture in B than in A
   menu_game_check.py winner SHOT       the score table lists both sides, the winner
@@ -31,6 +33,14 @@ def check_game_types(img):
         text = sum(1 for p in img.region(x0, y0, x0 + 260, y0 + 40) if light(p))
         if text < 40:
             fail(f"no {name} choice on the game-type page: {text} light pixels")
+
+
+def check_missions(img):
+    for name, x, y, w in (("Game Type", 0.80, 0.78, 160), ("Back", 0.80, 0.90, 160), ("Next six", 0.52, 0.70, 180)):
+        x0, y0 = int(x * W), int(y * H)
+        text = sum(1 for p in img.region(x0, y0, x0 + w, y0 + 32) if light(p))
+        if text < 30:
+            fail(f"no {name} button on the missions page: {text} light pixels")
 
 
 def check_tile_changed(a, b):
@@ -69,7 +79,8 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    checks = {"game-types": check_game_types, "tile-changed": check_tile_changed, "winner": check_winner}
+    checks = {"game-types": check_game_types, "missions": check_missions, "tile-changed": check_tile_changed,
+              "winner": check_winner}
     if argv[1] not in checks:
         print(f"unknown check {argv[1]}", file=sys.stderr)
         return 2

@@ -3,20 +3,26 @@
 # campaign_steps.bash; the name does not end in .sh, so scripts/test does not
 # run it as a check).
 #
-# From the missions page a new profile leads to: Game Type, Slayer (or
-# Flag), the first tile; the bots play the game to its time limit with the
-# player standing by, the score table names the winner, a key returns to
-# the game-type page. Then Back, Back and Quit on the title end the program.
+# From the missions page a new profile leads to: Game Type, Slayer, the
+# first tile; the bots play the game to its time limit with the player
+# standing by, the score table names the winner, a key returns to the
+# game-type page. Then Flag, the first tile: a Flag game runs no rules, so
+# the bots fight on past the same time with no end and no score table, and
+# Esc and "Quit to campaign" on the pause page return to the missions page.
+# Then Back, Back and Quit on the title end the program.
 # All input is real (XTEST through xdotool); positions come from the
 # layouts in data/menu on a 1024 x 768 window.
 #
-#   menu_game_data SECONDS       a scratch game folder whose Slayer and Flag
-#                                games end after SECONDS of game time; the
-#                                programs started next run from it
+#   menu_game_data SECONDS       a scratch game folder whose Slayer games end
+#                                after SECONDS of game time (the Flag games
+#                                get the same value, which they do not use);
+#                                the programs started next run from it
 #   menu_game_walk SECONDS       after campaign_start: the whole walk below
 #   menu_game_open_types         Game Type on the missions page opens the choice
-#   menu_game_play TYPE SECONDS  TYPE slayer or flag: chosen, started, played to
-#                                its end; a key returns to the game types
+#   menu_game_play SECONDS       Slayer chosen, started, played to its end; a
+#                                key returns to the game types
+#   menu_game_flag SECONDS       Flag chosen, started, played SECONDS and more
+#                                without an end, left from the pause page
 #   menu_game_quit               Back to the profiles, Back to the title, Quit:
 #                                exit code 0
 
@@ -49,8 +55,8 @@ menu_game_walk() {
     campaign_open_profiles
     campaign_new_profile Ada
     menu_game_open_types
-    menu_game_play slayer "$1"
-    menu_game_play flag "$1"
+    menu_game_play "$1"
+    menu_game_flag "$1"
     menu_game_quit
 }
 
@@ -63,15 +69,11 @@ menu_game_open_types() {
     menu_game_check game-types "$shot" || campaign_failed "Game Type did not open the game-type page"
 }
 
-# menu_game_play TYPE SECONDS: Slayer or Flag (GameTypes.txt: (0.37, 0.45) or
-# (0.37, 0.60), 260 x 40), the first tile, the game to its end.
-menu_game_play() {
-    local type=$1 limit=$2 y shot
-    case "$type" in
-    slayer) y=0.45 ;;
-    flag) y=0.60 ;;
-    *) e2e_fail "no game type $type" ;;
-    esac
+# menu_game_start TYPE Y: the game type at Y (GameTypes.txt: (0.37, Y),
+# 260 x 40), its first tile, until the HUD's radar shows; false when it
+# does not.
+menu_game_start() {
+    local type=$1 y=$2 shot
     campaign_widget 0.37 "$y" 260 40
     sleep 2
     shot=$(campaign_shot "$type-missions")
@@ -81,9 +83,16 @@ menu_game_play() {
     campaign_click
     campaign_wait_for 120 "$type-loading" "$CAMPAIGN_GAME_CHECK" radar || {
         campaign_failed "$type: the game did not start (no HUD radar)"
-        return
+        return 1
     }
     campaign_game_check scene "$(campaign_shot "$type-playing")" || campaign_failed "$type: no scene"
+}
+
+# menu_game_play SECONDS: Slayer (GameTypes.txt: (0.37, 0.45)), the first
+# tile, the game to its end.
+menu_game_play() {
+    local type=slayer limit=$1 shot
+    menu_game_start "$type" 0.45 || return
 
     # The game clock runs on the game's own steps: a slow machine takes
     # longer. The player stands by, now and then looking round.
@@ -131,7 +140,49 @@ menu_game_play() {
         campaign_failed "$type: a key did not return to the game-type page"
 }
 
-# Back on the game types (GameTypes.txt: (0.80, 0.90)) and on the profiles
+# menu_game_flag SECONDS: Flag (GameTypes.txt: (0.37, 0.60)), the first tile.
+# The bots fight SECONDS and ten more of real time (the game clock runs no
+# faster) with no end and no score table; Esc opens the pause page, whose
+# "Quit to campaign" (CGameUI_Pause.txt: (0.36, 0.58), 280 x 36) returns to
+# the missions page.
+menu_game_flag() {
+    local type=flag limit=$1 shot playing paused i n=0
+    menu_game_start "$type" 0.60 || return
+    local until=$((SECONDS + limit + 10))
+    while [ "$SECONDS" -lt "$until" ]; do
+        campaign_alive "during the $type game"
+        shot=$(campaign_shot "$type-now")
+        if campaign_game_check ending "$shot" 2>/dev/null; then
+            campaign_failed "$type: the game ended by itself"
+            return
+        fi
+        n=$((n + 1))
+        [ $((n % 4)) -eq 0 ] && cp "$shot" "$CAMPAIGN_SHOTS/$type-battle-$((n / 4)).png"
+        sleep 2
+    done
+    playing="$CAMPAIGN_SHOTS/$type-still-playing.png"
+    mv "$shot" "$playing"
+    campaign_game_check radar "$playing" || campaign_failed "$type: no HUD after $limit s"
+    # A slow frame can miss a short press.
+    for i in 1 2 3; do
+        xdotool windowfocus "$CAMPAIGN_WINDOW" 2>/dev/null
+        campaign_tap Escape
+        sleep 1.5
+        paused=$(campaign_shot "$type-paused")
+        campaign_game_check paused "$playing" "$paused" 2>/dev/null && break
+    done
+    campaign_game_check paused "$playing" "$paused" || {
+        campaign_failed "$type: Esc did not open the pause page"
+        return
+    }
+    campaign_widget 0.36 0.58 280 36
+    campaign_wait_for 30 "$type-quit" "$MENU_GAME_CHECK" missions ||
+        campaign_failed "$type: Quit to campaign did not return to the missions page"
+    MENU_GAME_RESULTS+=("$type: no end of its own after $limit s, left from the pause page")
+}
+
+# Back on the missions or game-type page (Missions.txt and GameTypes.txt:
+# (0.80, 0.90), both to the profiles) and on the profiles
 # (Profile_template.txt: (0.80, 0.90)), then Quit on the title
 # (CTitle.txt: (0.38, 0.80), 240 x 36).
 menu_game_quit() {

@@ -3,10 +3,12 @@
 # menus under a virtual display with real input only: the intro skipped, the
 # title, Campaign, a new profile, Game Type, Slayer, the first map; the game
 # plays to its time limit and the score table names the winner; a key returns
-# to the game types, and Flag goes the same way. Back, Back and Quit end the
-# program with exit code 0. The games are shortened through a scratch copy of
-# the data (KORRIN_MENU_GAME_SECONDS of game time, 30 by default). Screenshots
-# under the build folder (e2e_shots/menu_games_linux).
+# to the game types. Flag, the first map: a Flag game runs no rules, so it
+# plays on past the same time until Esc and "Quit to campaign" leave it for
+# the missions page. Back, Back and Quit end the program with exit code 0.
+# The Slayer game is shortened through a scratch copy of the data
+# (KORRIN_MENU_GAME_SECONDS of game time, 30 by default). Screenshots under
+# the build folder (e2e_shots/menu_games_linux).
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.bash"
 source "$KORRIN_ROOT/tests/e2e/campaign_steps.bash"
@@ -30,4 +32,4 @@ campaign_begin "$E2E_LINUX_BUILD/e2e_shots/menu_games_linux"
 campaign_start game env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     "$(campaign_path "$E2E_LINUX_BUILD/programs/korrin-gl")"
 menu_game_walk "$LIMIT"
-campaign_end "from the menus the bots played a Slayer and a Flag game to their ends ($(printf '%s; ' "${MENU_GAME_RESULTS[@]}")), a key returned to the game types each time, Quit exits with 0"
+campaign_end "from the menus the bots played a Slayer game to its end and a Flag game until the player left it ($(printf '%s; ' "${MENU_GAME_RESULTS[@]}")), a key returned to the game types after Slayer, Quit exits with 0"

@@ -73,9 +73,7 @@ TEST(MissionDataTest, ShippedListIsWhole) {
             EXPECT_TRUE(DataFileExists(m.tilePath)) << m.tilePath << " (made by the build)";
             EXPECT_FALSE(m.title.empty());
         }
-    // Slayer and Flag games end on their time limits.
-    for (int type : {1, 2})
-        for (const MissionLine& m : lists[type]) EXPECT_GT(m.value, 0.0f) << m.title << " needs a time limit";
+    for (const MissionLine& m : lists[1]) EXPECT_GT(m.value, 0.0f) << m.title << ": a Slayer game needs a time limit";
 }
 
 class CampaignTest : public ScreensTest {

@@ -1,12 +1,17 @@
 // The game screen on the null device: what it plays with and without a
-// level descriptor, and the pause page stopping the world's time while the
-// screen keeps running.
+// level descriptor, the page a level that cannot be loaded shows, the
+// rules of Slayer and Flag games, the pause page stopping the world's time
+// while the screen keeps running, and what the HUD shows of the player's
+// pickups.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 #include "core/screens/screen_stack.h"
+#include "physics/body_part_hits.h"
 #include "screens_test_support.h"
+#include "ui/screens/campaign.h"
 #include "ui/screens/game.h"
 #include "world/game_camera.h"
 #include "world/soldier.h"
@@ -18,7 +23,37 @@ namespace {
 
 constexpr int kKeyEscape = 1;
 
-using GameScreenTest = LevelScreensTest;
+class GameScreenTest : public LevelScreensTest {
+protected:
+    // One frame of the top screen, as the main loop runs it.
+    static void StepTop(float dt = 0.016f) {
+        Frame();
+        if (!g_ScreenStack.empty()) g_ScreenStack.front()->Update(dt);
+        DeletePoppedScreens();
+    }
+    // A Slayer game on the default level, stepped until the player stands
+    // in it; null (with a failure) when he never does.
+    Soldier* StartSlayer() {
+        LevelDescriptor descriptor;
+        descriptor.levelPath = CGame::kDefaultLevel;
+        descriptor.gameType = kGameTypeSlayer;
+        descriptor.missionValue = 9000.0f;
+        descriptor.profileIndex = -1;
+        game = std::make_unique<CGame>(&descriptor);
+        // The soldiers join the level on its first frames.
+        for (int i = 0; i < 100 && !game->GetWorld().GetLocalPlayer(); ++i) StepScreen(*game, 0.05f);
+        Soldier* player = game->GetWorld().GetLocalPlayer();
+        EXPECT_NE(nullptr, player);
+        return player;
+    }
+    // Frames until done() holds, at most the given number.
+    template <class Done>
+    void StepUntil(Done done, int frames) {
+        for (int i = 0; i < frames && !done(); ++i) StepScreen(*game, 0.05f, true);
+    }
+
+    std::unique_ptr<CGame> game;
+};
 
 TEST_F(GameScreenTest, DescriptorChoosesTheLevelAndGame) {
     struct Case {
@@ -53,6 +88,118 @@ TEST_F(GameScreenTest, DescriptorChoosesTheLevelAndGame) {
         EXPECT_EQ("CGame", game->GetName());
         game.reset();
         EXPECT_EQ(nullptr, g_GameCamera.cameras) << "no stale camera pair";
+    }
+}
+
+// A level that cannot be loaded is no game: the screen names the level and
+// says why (the file and line the reader stopped at), plays nothing, and
+// takes the player back to the mission list of his game type.
+TEST_F(GameScreenTest, ALevelThatCannotBeLoadedIsReportedWithTheWayBack) {
+    AddProfiles(2);
+    auto write = [](const char* path, const char* text) {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        return out.good();
+    };
+    ASSERT_TRUE(write("data/levels/notes.txt", "a shopping list\nnot a level\n"));
+    ASSERT_TRUE(write("data/levels/lost_ground.txt",
+                              "Terrain\ncnt: 1\nfile\ndata\\terrain\\nowhere.mbm\n"));
+    const struct {
+        const char* level;
+        const char* reasonHas;
+        bool byClick;
+    } cases[] = {
+        {"data\\levels\\nosuch.txt", "data\\levels\\nosuch.txt: the file cannot be opened", true},
+        {"data\\levels\\notes.txt", "data\\levels\\notes.txt:2: not a level file", false},
+        {"data\\levels\\lost_ground.txt", "data\\levels\\lost_ground.txt:4: the level's terrain cannot be used", true},
+        {"..\\outside.txt", "is not a file under data\\", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        LevelDescriptor descriptor;
+        descriptor.levelPath = c.level;
+        descriptor.gameType = kGameTypeSlayer;
+        descriptor.profileIndex = 1;
+        ReplaceScreens(new CGame(&descriptor));
+        StepTop();
+        auto* game = dynamic_cast<CGame*>(g_ScreenStack.front());
+        ASSERT_NE(nullptr, game);
+        LevelFailedPage* page = game->GetLevelFailedPage();
+        ASSERT_NE(nullptr, page) << "the failure is shown";
+        EXPECT_EQ(c.level, page->GetLevel());
+        EXPECT_NE(std::string::npos, page->GetReason().find(c.reasonHas)) << page->GetReason();
+        EXPECT_FALSE(g_GameCamera.playerControl);
+        // It stays until the player leaves it; nothing plays meanwhile.
+        SettleMenu(*game, page->GetMenu());
+        for (int i = 0; i < 20; ++i) StepTop(0.05f);
+        EXPECT_EQ(game, g_ScreenStack.front());
+        EXPECT_EQ(0.0f, game->GetWorld().phase) << "no world runs behind the page";
+        if (c.byClick)
+            ClickWidgetOf(*game, page->GetMenu(), LevelFailedPage::kIdBack);
+        else
+            TapScreenKey(*game, kKeyEscape);
+        DeletePoppedScreens();
+        ASSERT_EQ("CCampaign", GetCurrentScreenName());
+        auto* campaign = dynamic_cast<CCampaign*>(g_ScreenStack.front());
+        ASSERT_NE(nullptr, campaign);
+        EXPECT_EQ(CCampaign::kPageMissions, campaign->GetPage());
+        EXPECT_EQ(kGameTypeSlayer, campaign->GetGameType()) << "the list he chose the level from";
+        EXPECT_EQ(1, campaign->GetProfileIndex());
+    }
+}
+
+// Slayer and Flag on the first level of the Flag list, with a value in the
+// descriptor: the game clock runs in both, but only a Slayer game shows it,
+// shows the score table on Alt and ends when the clock reaches the value;
+// a Flag game runs no rules and is left from the pause page.
+TEST_F(GameScreenTest, AFlagGameRunsNoRulesAndIsLeftFromThePausePage) {
+    constexpr int kKeyAlt = 56;
+    constexpr int kPauseQuit = 2;
+    ASSERT_TRUE(LoadUnitTables());
+    const struct {
+        int gameType;
+        bool rules;
+    } cases[] = {{kGameTypeSlayer, true}, {kGameTypeFlag, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gameType);
+        LevelDescriptor descriptor;
+        descriptor.levelPath = "data\\levels\\flag01.txt";
+        descriptor.gameType = c.gameType;
+        descriptor.missionValue = 9000.0f;
+        // The last game's world goes first: its soldiers take the local
+        // player with them.
+        ShutdownScreens();
+        ReplaceScreens(new CGame(&descriptor));
+        StepTop();
+        auto* game = dynamic_cast<CGame*>(g_ScreenStack.front());
+        ASSERT_NE(nullptr, game);
+        World& world = game->GetWorld();
+        CGameUI& ui = game->GetUi();
+        for (int i = 0; i < 100 && !world.GetLocalPlayer(); ++i) StepTop(0.05f);
+        ASSERT_NE(nullptr, world.GetLocalPlayer());
+        EXPECT_EQ(c.rules, world.scores != nullptr) << "scores by side";
+        EXPECT_EQ(c.rules, ui.HasClock());
+        const float clock = world.gameClock;
+        for (int i = 0; i < 20; ++i) StepTop(0.05f);
+        EXPECT_NEAR(30.0f, world.gameClock - clock, 1.0f) << "the game clock runs in both";
+
+        TapScreenKey(*game, kKeyAlt);
+        EXPECT_EQ(c.rules, ui.IsScoreTableShown());
+        EXPECT_TRUE(ui.IsPartsPanelShown()) << "the parts panel in every game type";
+
+        world.gameClock = descriptor.missionValue;
+        StepTop();
+        EXPECT_EQ(c.rules ? CGameUI::kModeEnding : CGameUI::kModePlaying, ui.GetMode());
+        if (c.rules) continue;
+        for (int i = 0; i < 40; ++i) StepTop(0.05f);
+        EXPECT_EQ(CGameUI::kModePlaying, ui.GetMode()) << "a Flag game does not end by itself";
+        TapScreenKey(*game, kKeyEscape);
+        ASSERT_EQ(CGameUI::kModePause, ui.GetMode());
+        SettleMenu(*game, *ui.GetOverlayMenu());
+        ClickWidgetOf(*game, *ui.GetOverlayMenu(), kPauseQuit);
+        SettleMenu(*game, *ui.GetOverlayMenu());
+        DeletePoppedScreens();
+        EXPECT_EQ("CCampaign", GetCurrentScreenName());
     }
 }
 
@@ -116,6 +263,88 @@ TEST_F(GameScreenTest, AmmunitionSlotShowsTheIconOfTheWeaponCarried) {
                                             std::filesystem::path(c.icon + 8).filename()))
             << "the icon is made with the HUD's images";
     }
+}
+
+// What the player walks over shows in the HUD's feed: ammunition for the
+// weapon he carries, then the pieces of a soldier torn apart beside him,
+// which go into his spare slots and open the parts panel. A full set is
+// built into a soldier of the type the pieces came from.
+TEST_F(GameScreenTest, PickupsShowInTheFeedAndSparePartsOpenThePartsPanel) {
+    ASSERT_TRUE(LoadUnitTables());
+    Soldier* player = StartSlayer();
+    ASSERT_NE(nullptr, player);
+    World& world = game->GetWorld();
+    CGameUI& ui = game->GetUi();
+    HudMessageFeed& feed = ui.GetMessageFeed();
+    Weapon* carried = player->GetCurrentWeapon();
+    ASSERT_NE(nullptr, carried);
+    const int kind = carried->GetKind();
+    carried->reserve = 0;
+    Weapon* lying = world.CreateWeapon(kind, 1);
+    ASSERT_NE(nullptr, lying);
+    world.AddDroppedWeapon(lying);
+    {
+        ScopedLock hold(world.lock);
+        lying->SetPosition(&player->motion.position);
+    }
+    // The feed's notice of one kind (one at most: a kind's notices merge).
+    auto notice = [&](int of) -> const HudMessage* {
+        const HudMessage* found = nullptr;
+        for (const HudMessage& m : feed.GetFeed())
+            if (m.kind == of) {
+                EXPECT_EQ(nullptr, found) << "two notices of kind " << of;
+                found = &m;
+            }
+        return found;
+    };
+    StepUntil([&] { return notice(kind) != nullptr; }, 40);
+    const HudMessage* ammo = notice(kind);
+    ASSERT_NE(nullptr, ammo) << "no notice of the rounds taken";
+    EXPECT_GT(carried->reserve, 0u);
+    EXPECT_EQ(static_cast<int>(carried->GetReserveAmmo(false)), ammo->count);
+    const std::string ammoFormat = feed.GetAmmoTexts()[static_cast<size_t>(kind)].format;
+    ASSERT_FALSE(ammoFormat.empty());
+    EXPECT_EQ(ammoFormat + (ammo->count > 1 ? "s" : ""), ammo->text.GetFormat());
+    EXPECT_FALSE(ui.IsPartsPanelShown()) << "ammunition does not open the parts panel";
+
+    // A soldier of another type comes apart at his feet.
+    const int donorType = player->type == 2 ? 1 : 2;
+    const SoldierType* donorRow = SoldierTypeTable::Get(donorType);
+    ASSERT_NE(nullptr, donorRow);
+    Soldier* donor = world.AddSoldier(donorType, player->side, &player->motion.position, 0.0f);
+    ASSERT_NE(nullptr, donor);
+    Attack blast;
+    blast.position = donor->motion.position;
+    blast.amount = 1.0e6f;
+    donor->TakeDamage(blast);
+    ASSERT_LE(donor->health, 0.0f);
+    DetachAllBodyParts(donor);
+    ASSERT_EQ(static_cast<size_t>(kSoldierBoneCount), world.looseParts.size());
+    auto scrapNotice = [&] { return notice(kHudScrapKind); };
+    StepUntil([&] { return scrapNotice() != nullptr; }, 200);
+    ASSERT_NE(nullptr, scrapNotice()) << "no piece was picked up";
+    EXPECT_TRUE(ui.IsPartsPanelShown() || ui.IsPartsPanelComplete()) << "a spare piece opens the panel";
+    EXPECT_EQ(feed.GetScrapText().format + (scrapNotice()->count > 1 ? "s" : ""), scrapNotice()->text.GetFormat());
+    if (!player->HasFullBodyPartSet()) {
+        int held = 0;
+        for (LooseBodyPart* part : player->spareParts) held += part ? 1 : 0;
+        EXPECT_EQ(std::to_string(held) + " : 11", ui.GetPartsCaption());
+    }
+    StepUntil([&] { return ui.IsPartsPanelComplete(); }, 100);
+    ASSERT_TRUE(ui.IsPartsPanelComplete()) << "the whole set was not collected";
+    EXPECT_EQ(kSoldierBoneCount, scrapNotice()->count);
+    EXPECT_EQ("Building " + donorRow->name, ui.GetPartsCaption()) << "named after the pieces' soldier type";
+
+    // Three seconds later the new soldier stands on his side.
+    const size_t soldiers = world.soldiers.size();
+    StepUntil([&] { return !ui.IsPartsPanelComplete(); }, 100);
+    EXPECT_FALSE(player->HasFullBodyPartSet());
+    EXPECT_TRUE(ui.GetPartsCaption().empty()) << "the panel slides away";
+    const Soldier* built = donor;  // the dead donor is taken again
+    EXPECT_EQ(soldiers, world.soldiers.size());
+    EXPECT_EQ(donorType, built->type);
+    EXPECT_EQ(player->side, built->side);
+    EXPECT_GT(built->health, 0.0f);
 }
 
 }  // namespace

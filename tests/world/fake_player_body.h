@@ -51,6 +51,9 @@ public:
     bool HoldsBodyPart() const override { return holdsPart; }
     bool HasSparePart(int) const override { return false; }
     bool HasFullBodyPartSet() const override { return false; }
+    int GetSparePartType(int) const override { return -1; }
+    std::vector<AmmoPickup> GetAmmoPickups() const override { return {}; }
+    std::vector<int> GetPartPickups() const override { return {}; }
     float GetBuildTimeLeft() const override { return 0.0f; }
     int GetTypeIndex() const override { return 0; }
     bool IsRegenerating() const override { return regenerating; }

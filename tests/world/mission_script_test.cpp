@@ -410,37 +410,29 @@ protected:
     }
 };
 
-// Slayer and Flag games run the same respawn and time-limit rules.
-const int kScoredGameTypes[] = {kGameTypeSlayer, kGameTypeFlag};
-
 TEST_F(SlayerTest, AWipedOutSideComesBackOnceAfterTheSpawnInterval) {
-    for (int type : kScoredGameTypes) {
-        SCOPED_TRACE(type);
-        hud = FakeHud();
-        link = FakeLink();
-        link.living[0] = 0;
-        link.living[1] = 2;
-        Start(type, 0);
-        ASSERT_EQ(script.GetPendingRespawns().size(), 1u);
-        EXPECT_EQ(hud.scoreTables, std::vector<float>{2.5f});
-        Run(2.9f);
-        EXPECT_EQ(script.GetPendingRespawns().size(), 1u);  // no second entry
-        EXPECT_TRUE(link.respawns.empty());
-        Run(0.2f);
-        ASSERT_EQ(link.respawns.size(), 1u);
-        EXPECT_EQ(link.respawns[0].side, 0);
-        EXPECT_EQ(link.respawns[0].type, 0);
-        EXPECT_EQ(link.respawns[0].position.x, 5.0f);
-        EXPECT_EQ(link.respawns[0].position.z, 7.0f);
-        EXPECT_TRUE(script.GetPendingRespawns().empty());
+    link.living[0] = 0;
+    link.living[1] = 2;
+    Start(kGameTypeSlayer, 0);
+    ASSERT_EQ(script.GetPendingRespawns().size(), 1u);
+    EXPECT_EQ(hud.scoreTables, std::vector<float>{2.5f});
+    Run(2.9f);
+    EXPECT_EQ(script.GetPendingRespawns().size(), 1u);  // no second entry
+    EXPECT_TRUE(link.respawns.empty());
+    Run(0.2f);
+    ASSERT_EQ(link.respawns.size(), 1u);
+    EXPECT_EQ(link.respawns[0].side, 0);
+    EXPECT_EQ(link.respawns[0].type, 0);
+    EXPECT_EQ(link.respawns[0].position.x, 5.0f);
+    EXPECT_EQ(link.respawns[0].position.z, 7.0f);
+    EXPECT_TRUE(script.GetPendingRespawns().empty());
 
-        // The other side: queued without the score table.
-        link.living[1] = 0;
-        Run(kStep);
-        ASSERT_EQ(script.GetPendingRespawns().size(), 1u);
-        EXPECT_EQ(script.GetPendingRespawns().front().side, 1);
-        EXPECT_EQ(hud.scoreTables.size(), 1u);
-    }
+    // The other side: queued without the score table.
+    link.living[1] = 0;
+    Run(kStep);
+    ASSERT_EQ(script.GetPendingRespawns().size(), 1u);
+    EXPECT_EQ(script.GetPendingRespawns().front().side, 1);
+    EXPECT_EQ(hud.scoreTables.size(), 1u);
 }
 
 TEST_F(SlayerTest, WithoutSpawnRecordsAWipedOutSideWaits) {
@@ -453,26 +445,36 @@ TEST_F(SlayerTest, WithoutSpawnRecordsAWipedOutSideWaits) {
 }
 
 TEST_F(SlayerTest, TheGameEndsOnTheClockOrTheEndKey) {
-    for (int type : kScoredGameTypes) {
-        SCOPED_TRACE(type);
-        hud = FakeHud();
-        link = FakeLink();
-        Start(type, 0);
-        world->gameClock = 8999.0f;
-        Run(kStep);
-        EXPECT_TRUE(hud.modes.empty());
-        world->gameClock = 9000.0f;
-        Run(kStep);
-        EXPECT_EQ(hud.modes, std::vector<int>{4});
-        Run(kStep);
-        EXPECT_EQ(hud.modes.size(), 1u);  // the HUD has left its playing mode
+    Start(kGameTypeSlayer, 0);
+    world->gameClock = 8999.0f;
+    Run(kStep);
+    EXPECT_TRUE(hud.modes.empty());
+    world->gameClock = 9000.0f;
+    Run(kStep);
+    EXPECT_EQ(hud.modes, std::vector<int>{4});
+    Run(kStep);
+    EXPECT_EQ(hud.modes.size(), 1u);  // the HUD has left its playing mode
 
-        hud = FakeHud();
-        world->gameClock = 0.0f;
-        link.keysPressed.insert(kSlayerEndKey);
-        Run(kStep);
-        EXPECT_EQ(hud.modes, std::vector<int>{4});
-    }
+    hud = FakeHud();
+    world->gameClock = 0.0f;
+    link.keysPressed.insert(kSlayerEndKey);
+    Run(kStep);
+    EXPECT_EQ(hud.modes, std::vector<int>{4});
+}
+
+// A Flag game on the same level, with its spawn record and a value in the
+// descriptor: a wiped-out side stays out, and neither the clock past the
+// value nor the Slayer end key ends it.
+TEST_F(SlayerTest, AFlagGameRunsNoRules) {
+    link.living[0] = 0;
+    link.keysPressed.insert(kSlayerEndKey);
+    Start(kGameTypeFlag, 0);
+    world->gameClock = 9000.0f;
+    Run(10.0f);
+    EXPECT_TRUE(script.GetPendingRespawns().empty());
+    EXPECT_TRUE(link.respawns.empty());
+    EXPECT_TRUE(hud.modes.empty());
+    EXPECT_TRUE(hud.scoreTables.empty());
 }
 
 TEST_F(MissionScriptTest, UnknownMissionsRunNoRules) {

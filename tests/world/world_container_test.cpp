@@ -264,11 +264,11 @@ TEST_F(WorldTest, WithoutAScoreRecordEverythingReadsEmpty) {
     EXPECT_EQ(colour.x + colour.y + colour.z, 3.0f);
 }
 
-TEST_F(WorldTest, SlayerAndFlagGamesKeepScoresTheCampaignItsKillCounter) {
+TEST_F(WorldTest, SlayerGamesKeepScoresTheCampaignItsKillCounterFlagGamesNeither) {
     const struct {
         int gameType;
         bool scores, campaignKills;
-    } cases[] = {{kGameTypeSlayer, true, false}, {kGameTypeFlag, true, false}, {kGameTypeObjective, false, true}};
+    } cases[] = {{kGameTypeSlayer, true, false}, {kGameTypeFlag, false, false}, {kGameTypeObjective, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gameType);
         world = std::make_unique<World>(nullptr);

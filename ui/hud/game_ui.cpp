@@ -119,6 +119,13 @@ void CGameUI::UpdateMessages(float dt) {
         messages.ClearStanding();
     else if (!messages.HasStanding() && SoldierSideIs(g_GameCamera.pointed, 0))
         messages.ShowOtherMessage();
+    for (const AmmoPickup& pickup : body->GetAmmoPickups()) messages.AddAmmoMessage(pickup.rounds, pickup.kind);
+    // A piece kept as a spare opens the parts panel; one put back on at
+    // once only shows in the feed.
+    for (int part : body->GetPartPickups()) {
+        if (body->HasSparePart(part)) ShowPartsPanel();
+        messages.AddScrapMessage(part);
+    }
 }
 
 bool CGameUI::SoldierSideIs(Soldier* soldier, int side) {
@@ -340,6 +347,8 @@ void CGameUI::ShowPartsPanel() {
     partsTimer = 0.0f;
     partsShown = true;
 }
+
+bool CGameUI::HasClock() const { return world && world->descriptor.gameType == kGameTypeSlayer; }
 
 int CGameUI::ToggleScoreTable(float seconds) {
     if (mode != kModePlaying) return mode;

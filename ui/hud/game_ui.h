@@ -93,6 +93,12 @@ public:
     std::string GetStatusIconName(int slot) const;
     const std::vector<RadarBlip>& GetRadarBlips() const { return blips; }
     HudMessageFeed& GetMessageFeed() { return messages; }
+    // The time-limit clock: Slayer games only.
+    bool HasClock() const;
+    bool IsPartsPanelShown() const { return partsShown; }
+    bool IsPartsPanelComplete() const { return partsComplete; }
+    // The text over the parts panel now; empty while it shows none.
+    std::string GetPartsCaption() const;
 
     bool hudVisible = true;
 
@@ -138,6 +144,7 @@ private:
     void DrawDimmer();
     void DrawStatusSlots();
     void DrawPartsPanel(const PlayerBody& body);
+    std::string PartsCaption(const PlayerBody& body) const;
     void DrawRadar();
     void DrawMessages();
     void DrawDialogueBox();

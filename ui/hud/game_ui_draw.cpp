@@ -142,7 +142,7 @@ void CGameUI::RenderPlaying() {
         if (world) world->particles.RenderOverlayEmitters();
     }
     if (missions) missions->DrawSoldierCounter(1.0f);
-    if (world && IsScoredGameType(world->descriptor.gameType)) DrawClock();
+    if (HasClock()) DrawClock();
     if (missionComplete) DrawMissionComplete();
     DrawFade();
     regular->Render();
@@ -179,8 +179,6 @@ void CGameUI::DrawPartsPanel(const PlayerBody& body) {
     const float qx = anchor->GetX(), qy = anchor->GetY();
     const float d = kSlotSize * 0.7f * 2.1f;
     auto cell = [&](int k) { return Vector3{qx + static_cast<float>(k % 4) * d, qy + static_cast<float>(k / 4) * d, 0.0f}; };
-    int held = 0;
-    for (int k = 0; k < kPieceImages; ++k) held += body.HasSparePart(k) ? 1 : 0;
     if (partsComplete) {
         for (int k = 0; k < kPieceImages; ++k) {
             const Vector3 c = cell(k);
@@ -201,19 +199,32 @@ void CGameUI::DrawPartsPanel(const PlayerBody& body) {
             DrawSpriteRotated(c.x, c.y, angle, factor, *pieces[static_cast<size_t>(k)], alpha);
         }
     }
-    if (body.GetHealth() <= 0.0f || !(partsShown || partsComplete)) return;
+    const std::string caption = PartsCaption(body);
+    if (caption.empty()) return;
     const Vector3 a = cell(1), b = cell(2);
     const float mx = (a.x + b.x) * 0.5f, my = (a.y + b.y) * 0.5f - 15.0f;
-    std::string caption;
     if (body.HasFullBodyPartSet()) {
-        const SoldierType* type = SoldierTypeTable::Get(body.GetTypeIndex());
-        caption = "Building " + (type ? type->name : std::string());
         const float fill = std::min(1.0f - body.GetBuildTimeLeft() / 3.0f, 0.7f) * 250.0f;
         FillRect(mx - 90.0f, my - 2.0f * kSlotSize, fill, 16.0f, ColorBytesToPacked(0, 0, 0, 0x66));
-    } else {
-        caption = std::to_string(held) + " : " + std::to_string(kPieceImages);
     }
     DrawCentred(caption, mx, my - kSlotSize, White(), 16.0f, kFace);
+}
+
+std::string CGameUI::PartsCaption(const PlayerBody& body) const {
+    if (body.GetHealth() <= 0.0f || !(partsShown || partsComplete)) return std::string();
+    if (body.HasFullBodyPartSet()) {
+        // The new soldier is made of the pieces: named by the first one.
+        const SoldierType* type = SoldierTypeTable::Get(body.GetSparePartType(0));
+        return "Building " + (type ? type->name : std::string());
+    }
+    int held = 0;
+    for (int k = 0; k < kPieceImages; ++k) held += body.HasSparePart(k) ? 1 : 0;
+    return std::to_string(held) + " : " + std::to_string(kPieceImages);
+}
+
+std::string CGameUI::GetPartsCaption() const {
+    const std::unique_ptr<PlayerBody> body = MakePlayerBody(world ? world->GetLocalPlayer() : nullptr);
+    return body && regular->FindWidgetByText("Parts") ? PartsCaption(*body) : std::string();
 }
 
 void CGameUI::DrawRadar() {

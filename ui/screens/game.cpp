@@ -7,6 +7,7 @@
 #include "audio/sound_manager.h"
 #include "core/debug/debug_states.h"
 #include "core/input/mouse.h"
+#include "core/math/color.h"
 #include "core/math/vector.h"
 #include "gfx/camera/camera.h"
 #include "gfx/models/model_startup.h"
@@ -39,13 +40,20 @@ CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, &missions), world(&
     g_GameCamera.Reset();
     g_GameCamera.SetHud(&ui);
     g_GameCamera.SetWorld(&world);
-    // A level that cannot be opened leaves an empty world; play goes on.
-    if (descriptor) {
-        world.descriptor = *descriptor;
-        world.LoadLevel(descriptor->levelPath, LevelLoadMask::kAll);
-    } else {
-        world.LoadLevel(kDefaultLevel, LevelLoadMask::kAll);
+    if (descriptor) world.descriptor = *descriptor;
+    const std::string level = descriptor ? descriptor->levelPath : kDefaultLevel;
+    std::string why;
+    if (world.LoadLevel(level, LevelLoadMask::kAll, &why)) {
+        StartPlay();
+        return;
     }
+    // Nothing to play: the player is told which level failed and why, and
+    // goes back to the campaign from there.
+    failedPage = std::make_unique<LevelFailedPage>(level, why);
+    g_GameCamera.SetPlayerControl(false);
+}
+
+void CGame::StartPlay() {
     missions.Attach(&world, &ui, &cameras, &missionLink);
     g_GameCamera.SetPlayerControl(true);
     // Camera 0 behind the player; a level without soldiers keeps the
@@ -66,6 +74,11 @@ CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, &missions), world(&
 CGame::~CGame() { g_GameCamera.SetCameras(nullptr); }
 
 void CGame::Update(float dt) {
+    if (failedPage) {
+        if (failedPage->Update(dt))
+            missionLink.ShowCampaignMissions(world.descriptor.profileIndex, world.descriptor.gameType);
+        return;
+    }
     const float pausedDt = ui.GetMode() == CGameUI::kModePause ? 0.0f : dt;
     g_GameCamera.SetCameras(&cameras);
     cameras.Update(dt, false, true);
@@ -94,10 +107,17 @@ void CGame::PlaceListener() {
 }
 
 void CGame::PreRender() {
+    if (failedPage) return;
     PreRenderWorldView(renderer, kNear, kPreDrawFar, [this] { cameras.MakeCurrent(nullptr); });
 }
 
 void CGame::Render() {
+    if (failedPage) {
+        GfxClear(ColorBytesToPacked(0x14, 0x18, 0x1C, 0xFF), true, true, false, 0);
+        SetFullScreenOrtho2D();
+        failedPage->Render();
+        return;
+    }
     if (!RenderWorldView(world, renderer, kNear, kFar, kFrustumBack, [this] { cameras.MakeCurrent(nullptr); })) return;
     ui.RenderAllyMarkers();
     SetFullScreenOrtho2D();
@@ -105,6 +125,7 @@ void CGame::Render() {
 }
 
 void CGame::OnDisplayChanged() {
+    if (failedPage) failedPage->OnDisplayChanged();
     renderer.LoadShaders();
     renderer.RebuildPoolsNow(63);
     world.ApplyOptions();

@@ -3,6 +3,7 @@
 // its renderer, its mission script and its camera pair, runs the game camera's player control,
 // the world, the HUD and the 3D sound listener every frame, and draws the
 // scene with the HUD over it.
+#include <memory>
 #include <string>
 
 #include "core/screens/screen.h"
@@ -10,6 +11,7 @@
 #include "scene/render/world_renderer.h"
 #include "ui/hud/game_ui.h"
 #include "ui/screens/game_mission_link.h"
+#include "ui/screens/level_failed_page.h"
 #include "world/level_descriptor.h"
 #include "world/mission_script.h"
 #include "world/world.h"
@@ -32,9 +34,13 @@ public:
     CGameUI& GetUi() { return ui; }
     CameraPair& GetCameras() { return cameras; }
     const MissionScript& GetMissionScript() const { return missions; }
+    // The page shown instead of play when the level could not be loaded;
+    // null while a level plays.
+    LevelFailedPage* GetLevelFailedPage() const { return failedPage.get(); }
 
 private:
     void PlaceListener();
+    void StartPlay();
 
     // Declaration order is construction order: the HUD takes the world's
     // address before the world exists.
@@ -44,4 +50,5 @@ private:
     MissionScript missions;
     CameraPair cameras;
     GameMissionLink missionLink{&world};
+    std::unique_ptr<LevelFailedPage> failedPage;
 };

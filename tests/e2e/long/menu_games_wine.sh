@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The bot games started from the menus (tests/e2e/menu_games_linux.sh) with
 # Korrin-GL.exe and Korrin-D3D.exe under Wine and a virtual display: intro
-# skipped, title, Campaign, a new profile, Game Type, a Slayer and then a
-# Flag game played by the bots to their time limits with the winner on the
-# score table, then Back, Back and Quit with exit code 0.
+# skipped, title, Campaign, a new profile, Game Type, a Slayer game played
+# by the bots to its time limit with the winner on the score table, then a
+# Flag game, which has no end of its own, left from the pause page; then
+# Back, Back and Quit with exit code 0.
 #
 # Run by hand: two programs under Wine take about ten minutes, too long for
 # scripts/test (which runs only the checks directly in tests/e2e).
@@ -30,7 +31,7 @@ for program in $PROGRAMS; do
     campaign_start "$program" wine "$(campaign_path "$E2E_WINDOWS_BUILD/programs/$program.exe")"
     menu_game_walk "$LIMIT"
     timeout 20 wineserver -w 2>/dev/null
-    campaign_end "$program: a Slayer and a Flag game from the menus to their ends ($(printf '%s; ' "${MENU_GAME_RESULTS[@]}")), Quit exits with 0"
+    campaign_end "$program: a Slayer game from the menus to its end and a Flag game left from the pause page ($(printf '%s; ' "${MENU_GAME_RESULTS[@]}")), Quit exits with 0"
     results+=("$program")
 done
 echo "ok: ${results[*]}"
