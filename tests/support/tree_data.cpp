@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "support/scratch_dir.h"
 #include "support/source_tree.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +68,9 @@ bool MakeLink(const fs::path& from, const fs::path& to, std::error_code& ec) {
 ::testing::AssertionResult LinkEntry(const fs::path& from, const fs::path& to, const fs::path& treeData) {
     std::error_code ec;
     if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return ::testing::AssertionSuccess();
-    if (InsideTree(to, treeData))
-        return ::testing::AssertionFailure() << to.generic_string() << " leads into the source tree";
+    if (InsideTree(to.parent_path(), treeData))
+        return ::testing::AssertionFailure() << to.generic_string() << " lies in a folder read in place";
+    // A link is removed, never followed.
     fs::remove_all(to, ec);
     fs::create_directories(to.parent_path(), ec);
     if (!MakeLink(from, to, ec))
@@ -121,6 +123,10 @@ bool Below(const std::string& folder, const std::string& ancestor) {
         ::testing::AssertionResult linked = LinkEntry(from, fs::path("data") / folder, treeData);
         if (!linked) return linked;
     }
+    return HasTreeData(made);
+}
+
+::testing::AssertionResult HasTreeData(const std::vector<std::string>& made) {
     for (const std::string& file : made) {
         std::error_code ec;
         if (!fs::is_regular_file(fs::path("data") / file, ec)) return Missing(file);
@@ -135,10 +141,12 @@ bool Below(const std::string& folder, const std::string& ancestor) {
         std::error_code ec;
         const fs::path from = treeData / folder, to = fs::path("data") / folder;
         if (!fs::is_directory(from, ec)) return Missing(folder);
-        if (InsideTree(to, treeData))
-            return ::testing::AssertionFailure() << "data/" << folder << " is read in place: copy it before linking";
+        if (InsideTree(to.parent_path(), treeData))
+            return ::testing::AssertionFailure() << "data/" << folder << " lies in a folder read in place";
+        // A link is removed, never followed.
+        fs::remove_all(to, ec);
         fs::create_directories(to, ec);
-        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        fs::copy(from, to, fs::copy_options::recursive, ec);
         if (ec) return ::testing::AssertionFailure() << "cannot copy data/" << folder << ": " << ec.message();
     }
     return ::testing::AssertionSuccess();
@@ -161,4 +169,35 @@ bool Below(const std::string& folder, const std::string& ancestor) {
     ::testing::AssertionResult copiedOk = CopyTreeData(copied);
     if (!copiedOk) return copiedOk;
     return LinkAllBut(treeData, "", copied);
+}
+
+namespace {
+
+// The shared folder, made on first use and removed when the program ends.
+struct SharedData {
+    SharedData() {
+        ScopedWorkingDir inside(folder.Path());
+        ::testing::AssertionResult made = inside.Active() ? UseAllTreeData()
+                                                          : ::testing::AssertionFailure() << "cannot enter "
+                                                                                          << folder.Path();
+        if (!made) problem = made.message();
+    }
+    ScratchDir folder;
+    std::string problem;
+};
+
+SharedData& Shared() {
+    static SharedData shared;
+    return shared;
+}
+
+}  // namespace
+
+std::string SharedTreeDataFolder() { return Shared().problem.empty() ? Shared().folder.Path() : std::string(); }
+
+std::string SharedTreeDataProblem() { return Shared().problem; }
+
+void ClearSharedTreeCaches() {
+    std::error_code ec;
+    fs::remove_all(fs::path(Shared().folder.Path()) / "gen", ec);
 }

@@ -23,9 +23,13 @@
 ::testing::AssertionResult LinkTreeData(const std::vector<std::string>& folders,
                                         const std::vector<std::string>& made = {});
 
+// Files below the working folder's data/ that the build makes ("models/
+// land/greenvale.mbm"): a failure naming the first one missing.
+::testing::AssertionResult HasTreeData(const std::vector<std::string>& made);
+
 // Copies folders of the tree's data/ into the working folder's data/, for
-// a test that writes there (saved levels, layouts). A file the test wrote
-// before gives way to the tree's.
+// a test that writes there (saved levels, layouts). What was at a folder's
+// place before goes (a link made by LinkTreeData included).
 ::testing::AssertionResult CopyTreeData(const std::vector<std::string>& folders);
 
 // Readies a path below the working folder for a file the test writes: a
@@ -36,3 +40,11 @@
 // Every folder and file of the tree's data/ read in place, except the
 // folders in `copied`, which are copied (what the test writes).
 ::testing::AssertionResult UseAllTreeData(const std::vector<std::string>& copied = {});
+
+// A scratch folder made once per test program whose data/ reads all of the
+// tree's in place, for tests that only read the game's data; "" when it
+// cannot be made (SharedTreeDataProblem says why). Tests working there
+// clear the caches they wrote with ClearSharedTreeCaches.
+std::string SharedTreeDataFolder();
+std::string SharedTreeDataProblem();
+void ClearSharedTreeCaches();
