@@ -2,6 +2,7 @@
 
 #include "core/helpers/data_text.h"
 #include "core/math/random.h"
+#include "core/settings/settings.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_startup.h"
 #include "physics/collision_pools.h"
@@ -47,6 +48,10 @@ void BotGameTest::SetUp() {
     CreateCollisionPools();
     g_LocalPlayer = nullptr;
     RandomSeed(17);
+    // The hardest bots (the difficulty option 3 and above): the liveliest
+    // battle.
+    m_keptDifficulty = g_Settings.difficulty;
+    g_Settings.difficulty = 3;
 }
 
 void BotGameTest::TearDown() {
@@ -64,6 +69,7 @@ void BotGameTest::TearDown() {
     GrenadeTypeTable::Clear();
     VehicleTypeTable::Clear();
     SetDataProblemEcho(true);
+    g_Settings.difficulty = m_keptDifficulty;
     workingDir.reset();
     scratch.reset();
 }

@@ -76,4 +76,5 @@ protected:
     std::unique_ptr<WorldMissionLink> link;
     RecordingMissionHud hud;
     MissionScript missions;
+    int m_keptDifficulty = 0;
 };
