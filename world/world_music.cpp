@@ -1,4 +1,5 @@
 // The level's music slot and the options that act on a running world.
+#include "ai/bot_tables.h"
 #include "core/settings/settings.h"
 #include "world/world.h"
 
@@ -23,11 +24,6 @@ void World::ApplyOptions() {
         RestartMusic();
     else if (!wanted && music.IsPlaying())
         music.Stop();
-    switch (g_Settings.difficulty) {
-    case 0: botDifficulty = 0.0f; break;
-    case 1: botDifficulty = 0.5f; break;
-    case 2: botDifficulty = 0.8f; break;
-    default: botDifficulty = 1.0f; break;
-    }
+    botDifficulty = DifficultyLevelForOption(g_Settings.difficulty);
     bots.SetDifficulty(botDifficulty, true);
 }

@@ -51,5 +51,9 @@ void Thread::ThreadStartRoutine(void* arg) {
 int ThreadPeriodMs(int severalProcessorsMs, int oneProcessorMs) {
     CpuInfo info;
     GetCpuInfo(&info);
-    return info.logicalProcessors > 1 ? severalProcessorsMs : oneProcessorMs;
+    return ThreadPeriodForProcessors(info.logicalProcessors, severalProcessorsMs, oneProcessorMs);
+}
+
+int ThreadPeriodForProcessors(int logicalProcessors, int severalProcessorsMs, int oneProcessorMs) {
+    return logicalProcessors > 1 ? severalProcessorsMs : oneProcessorMs;
 }

@@ -74,5 +74,7 @@ private:
 // (GetCpuInfo) reports more than one logical processor, else the long one
 // (milliseconds). Procedures read it once when they start.
 int ThreadPeriodMs(int severalProcessorsMs, int oneProcessorMs);
+// The same choice for a given count of logical processors.
+int ThreadPeriodForProcessors(int logicalProcessors, int severalProcessorsMs, int oneProcessorMs);
 
 extern CriticalSection g_RenderLock;

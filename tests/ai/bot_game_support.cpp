@@ -1,22 +1,28 @@
 #include "bot_game_support.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/helpers/data_text.h"
 #include "core/math/random.h"
+#include "core/settings/settings.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_startup.h"
 #include "physics/collision_pools.h"
 #include "support/null_renderer_fixture.h"
-#include "support/source_tree.h"
+#include "support/tree_data.h"
 #include "world/animation_registry.h"
 #include "world/game_camera.h"
 #include "world/local_player.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
 
-namespace fs = std::filesystem;
+namespace {
+
+std::string RecentProblemText() {
+    std::string all;
+    for (const std::string& p : RecentDataProblems()) all += p + "\n";
+    return all;
+}
+
+}  // namespace
 
 int WorldMissionLink::CountLivingSoldiers(int side) {
     const std::vector<Soldier*>* list = side >= 0 ? world->GetSideSoldiers(static_cast<unsigned>(side)) : nullptr;
@@ -42,6 +48,10 @@ void BotGameTest::SetUp() {
     CreateCollisionPools();
     g_LocalPlayer = nullptr;
     RandomSeed(17);
+    // The hardest bots (the difficulty option 3 and above): the liveliest
+    // battle.
+    m_keptDifficulty = g_Settings.difficulty;
+    g_Settings.difficulty = 3;
 }
 
 void BotGameTest::TearDown() {
@@ -59,34 +69,21 @@ void BotGameTest::TearDown() {
     GrenadeTypeTable::Clear();
     VehicleTypeTable::Clear();
     SetDataProblemEcho(true);
+    g_Settings.difficulty = m_keptDifficulty;
     workingDir.reset();
     scratch.reset();
 }
 
-bool BotGameTest::StartGame(const std::string& levelPath, int gameType, float missionValue) {
-    const std::string root = SourceTreeRoot();
-    const char* folders[] = {"stats", "animations", "levels", "models/land", "models/objects",
-                             "models/characters", "models/weapons", "models/projectiles", "models/vehicles"};
-    for (const char* folder : folders) {
-        std::error_code ec;
-        const fs::path from = fs::path(root) / "data" / folder;
-        if (root.empty() || !fs::is_directory(from, ec)) {
-            skipReason = std::string("data/") + folder + " is missing (the build generates it)";
-            return false;
-        }
-        fs::create_directories(fs::path("data") / folder);
-        fs::copy(from, fs::path("data") / folder, fs::copy_options::recursive, ec);
-        if (ec) {
-            skipReason = "cannot copy data/" + std::string(folder);
-            return false;
-        }
-    }
-    SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-    WeaponTypeTable::Load("data\\stats\\weapons.txt");
-    GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-    VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-    ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
-    AnimationRegistry::LoadList();
+::testing::AssertionResult BotGameTest::StartGame(const std::string& levelPath, int gameType, float missionValue) {
+    ::testing::AssertionResult data =
+        LinkTreeData({"stats", "animations", "levels", "models/land", "models/objects", "models/characters",
+                      "models/weapons", "models/projectiles", "models/vehicles"},
+                     {"models/characters/soldier.mbm", "models/land/greenvale.mbm", "models/land/frontier.mbm"});
+    if (!data) return data;
+    if (!SoldierTypeTable::Load("data\\stats\\soldiers.txt") || !WeaponTypeTable::Load("data\\stats\\weapons.txt") ||
+        !GrenadeTypeTable::Load("data\\stats\\grenades.txt") || !VehicleTypeTable::Load("data\\stats\\vehicles.txt") ||
+        !ProjectileTypeTable::Load("data\\stats\\projectiles.txt") || !AnimationRegistry::LoadList())
+        return ::testing::AssertionFailure() << "the game's tables do not load: " << RecentProblemText();
     world = std::make_unique<World>(nullptr);
     // Every collision pass in every step: the game plays out the same on a
     // busy machine and under the sanitizers.
@@ -95,11 +92,8 @@ bool BotGameTest::StartGame(const std::string& levelPath, int gameType, float mi
     world->descriptor.gameType = gameType;
     world->descriptor.missionValue = missionValue;
     world->descriptor.profileIndex = -1;
-    if (!world->LoadLevel(levelPath, LevelLoadMask::kAll)) {
-        skipReason.clear();
-        ADD_FAILURE() << "cannot load " << levelPath;
-        return false;
-    }
+    if (!world->LoadLevel(levelPath, LevelLoadMask::kAll))
+        return ::testing::AssertionFailure() << "cannot load " << levelPath << ": " << RecentProblemText();
     link = std::make_unique<WorldMissionLink>(world.get());
     // As on the game screen: the player's soldier takes the game's steps,
     // with nobody at the controls.
@@ -108,7 +102,7 @@ bool BotGameTest::StartGame(const std::string& levelPath, int gameType, float mi
     missions.Reset();
     missions.Attach(world.get(), &hud, nullptr, link.get());
     missions.Update(0.0f);
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 float BotGameTest::Play(float seconds, float dt) {

@@ -1,7 +1,7 @@
 #pragma once
 // A whole game of bots on a sample level, headless: the world on the null
-// renderer in a scratch copy of the game's data (unit tables, animations,
-// soldier, weapon and object models, the land), the mission rules attached
+// renderer over the game's data (unit tables, animations, soldier, weapon
+// and object models, the land), the mission rules attached
 // to a HUD that records its mode and a link that respawns through the
 // world. The level's first soldier is the player's, who does nothing.
 #include <gtest/gtest.h>
@@ -62,9 +62,9 @@ protected:
     void TearDown() override;
 
     // Loads the level for a game of the type with the limit (the
-    // descriptor's mission value); false with a skip message when the
-    // generated data is missing.
-    bool StartGame(const std::string& levelPath, int gameType, float missionValue);
+    // descriptor's mission value), on the game's data read in place; a
+    // failure saying what is missing or does not load.
+    ::testing::AssertionResult StartGame(const std::string& levelPath, int gameType, float missionValue);
     // World and mission steps of dt until the HUD ends the game or the
     // seconds run out; the seconds played.
     float Play(float seconds, float dt = 1.0f / 30.0f);
@@ -76,5 +76,5 @@ protected:
     std::unique_ptr<WorldMissionLink> link;
     RecordingMissionHud hud;
     MissionScript missions;
-    std::string skipReason;
+    int m_keptDifficulty = 0;
 };

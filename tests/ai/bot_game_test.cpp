@@ -87,7 +87,7 @@ TEST_F(BotGame, SlayerGamesEndAtTheTimeLimitWithTheBestScoreWinning) {
     int allKills = 0;
     for (const auto& g : games) {
         SCOPED_TRACE(g.level);
-        if (!StartGame(g.level, kGameTypeSlayer, g.limit)) GTEST_SKIP() << skipReason;
+        ASSERT_TRUE(StartGame(g.level, kGameTypeSlayer, g.limit));
         allKills += PlayToTheLimitAndCheck(g.level, g.limit);
         TearDown();
         SetUp();
@@ -101,7 +101,7 @@ TEST_F(BotGame, SlayerGamesEndAtTheTimeLimitWithTheBestScoreWinning) {
 TEST_F(BotGame, AFlagGameRunsNoRules) {
     const char* level = "data\\levels\\flag01.txt";
     const float value = 300.0f;  // ten seconds on the game clock
-    if (!StartGame(level, kGameTypeFlag, value)) GTEST_SKIP() << skipReason;
+    ASSERT_TRUE(StartGame(level, kGameTypeFlag, value));
     // Both flags stand at their bases, one a side.
     ASSERT_EQ(world->flags.size(), 2u);
     EXPECT_NE(world->flags[0]->flagSide, world->flags[1]->flagSide);
@@ -122,7 +122,7 @@ TEST_F(BotGame, AFlagGameRunsNoRules) {
 }
 
 TEST_F(BotGame, AWipedOutSideComesBackAndFightsOn) {
-    if (!StartGame("data\\levels\\slayer01.txt", kGameTypeSlayer, 9000.0f)) GTEST_SKIP() << skipReason;
+    ASSERT_TRUE(StartGame("data\\levels\\slayer01.txt", kGameTypeSlayer, 9000.0f));
     Play(2.0f);
     for (Soldier* s : *world->GetSideSoldiers(1)) {
         Attack blow;
@@ -147,14 +147,18 @@ TEST_F(BotGame, AWipedOutSideComesBackAndFightsOn) {
     for (const SpawnRecord* r : world->spawns)
         spawnPoint = spawnPoint || (!r->points.empty() && std::hypot(r->points.front().x - from.x, r->points.front().y - from.y) < 5.0f);
     EXPECT_TRUE(spawnPoint) << "back at " << from.x << "," << from.y;
-    // A bot again: in a squad of its side, off to the battle.
-    Play(30.0f);
-    if (back->health > 0.0f) {
-        ASSERT_NE(back->squad, nullptr);
-        EXPECT_GT(std::hypot(back->motion.position.x - from.x, back->motion.position.y - from.y), 10.0f);
-    } else {
-        EXPECT_GE(world->GetKills(0), 1) << "or it fell in the battle";
+    // A bot again: in a squad of its side, off to the battle. Watched while
+    // he lives, so a fall in that battle cannot hide a bot standing still.
+    bool inSquad = false;
+    float farthest = 0.0f;
+    for (float t = 0.0f; t < 30.0f && farthest <= 10.0f; t += 0.5f) {
+        Play(0.5f);
+        if (!(back->health > 0.0f)) break;
+        inSquad = inSquad || back->squad != nullptr;
+        farthest = std::max(farthest, std::hypot(back->motion.position.x - from.x, back->motion.position.y - from.y));
     }
+    EXPECT_TRUE(inSquad) << "the respawned soldier joined no squad";
+    EXPECT_GT(farthest, 10.0f) << "the respawned soldier stayed at the spawn point";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // down.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "ai/bot_grid_level.h"
@@ -14,18 +13,16 @@
 #include "scene/terrain.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
-#include "support/source_tree.h"
+#include "support/tree_data.h"
 #include "support/terrain_bot_grid_level.h"
 
 namespace {
 
 TEST(SampleBattlefield, TheRidgesCliffIsClimbedByNoneAndDescendedByAll) {
-    const std::string model = SourceTreeFile("data/models/land/greenvale.mbm");
-    ASSERT_FALSE(model.empty()) << "data/models/land/greenvale.mbm is missing (the build makes it)";
     ScratchDir scratch;
     ScopedWorkingDir cwd(scratch.Path());
-    std::filesystem::create_directories("data/models/land");
-    std::filesystem::copy_file(model, "data/models/land/greenvale.mbm");
+    ASSERT_TRUE(cwd.Active());
+    ASSERT_TRUE(LinkTreeData({"models/land"}, {"models/land/greenvale.mbm"}));
     NullRendererScope device;
     ASSERT_TRUE(StartNullRenderer());
     CreateModelNodePool();

@@ -9,27 +9,30 @@
 #include "core/helpers/data_text.h"
 #include "core/screens/screen_stack.h"
 #include "core/sys/system_info.h"
-#include "support/source_tree.h"
+#include "support/tree_data.h"
 
 namespace {
 
-// The program as it starts for a player: in a scratch copy of the game's
-// data (the game writes its caches beside data\ and rewrites its menus),
-// so the intro and the title find their levels, models and menus. One copy
-// serves the whole suite: the caches the first start builds, later starts
-// reuse.
+// The program as it starts for a player, in a scratch folder where the
+// intro and the title find their levels, models and menus: the game's data
+// read in place but for the menus the game rewrites and the levels a test
+// takes away, which are copied, and the caches the game writes there. One
+// folder serves the whole suite: the caches the first start builds, later
+// starts reuse.
 class GameMainTest : public AppTest {
 protected:
     static void SetUpTestSuite() {
         s_game = std::make_unique<ScratchDir>();
-        std::filesystem::copy(std::filesystem::path(SourceTreeRoot()) / "data",
-                              std::filesystem::path(s_game->Path()) / "data", std::filesystem::copy_options::recursive);
+        ScopedWorkingDir inside(s_game->Path());
+        s_data = inside.Active() ? UseAllTreeData({"levels", "menu"})
+                                 : ::testing::AssertionFailure() << "cannot enter " << s_game->Path();
     }
     static void TearDownTestSuite() {
         s_game.reset();
     }
     void SetUp() override {
         AppTest::SetUp();
+        ASSERT_TRUE(s_data);
         m_cwd = std::make_unique<ScopedWorkingDir>(s_game->Path());
         // Every pass of the loop lets 10 ms go by, so frames run.
         FakeClockSetSleepAdvanceTicks(100000);
@@ -55,10 +58,12 @@ protected:
     static std::string WholeFile(const std::string& path) { return ReadWholeFile(path); }
 
     static std::unique_ptr<ScratchDir> s_game;
+    static ::testing::AssertionResult s_data;
     std::unique_ptr<ScopedWorkingDir> m_cwd;
 };
 
 std::unique_ptr<ScratchDir> GameMainTest::s_game;
+::testing::AssertionResult GameMainTest::s_data = ::testing::AssertionFailure();
 
 TEST_F(GameMainTest, RunsUntilAltF4ThenShutsDownWithCodeZero) {
     const int code = Run(5, [] { FakeWindowPostAltF4(); });

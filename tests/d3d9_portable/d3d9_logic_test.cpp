@@ -28,24 +28,6 @@ D3d9AdapterFacts CapableAdapter() {
     return f;
 }
 
-Matrix4 Sample(float base) {
-    Matrix4 m;
-    for (int i = 0; i < 16; ++i) m.m[i] = base + float(i) * 0.5f + float(i * i % 7);
-    return m;
-}
-
-Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
-    Matrix4 r;
-    Matrix4Multiply(&r, a, b);
-    return r;
-}
-
-Matrix4 Transposed(const Matrix4& a) {
-    Matrix4 r;
-    Matrix4Transpose(&r, a);
-    return r;
-}
-
 void ExpectMatrixNear(const Matrix4& expected, const Matrix4& actual) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(expected.m[i], actual.m[i], 1e-3f * (1.0f + std::fabs(expected.m[i]))) << i;
@@ -521,22 +503,49 @@ TEST(D3d9Texels, ColourPackingOfBothSizes) {
 // ---------------------------------------------------------------------------
 // Matrices.
 
-TEST(D3d9Matrices, StandardUniformsAreTheDocumentedProducts) {
-    const Matrix4 w = Sample(1.0f), v = Sample(-2.0f), p = Sample(0.25f);
+// A world turned a quarter about z (x to y) and moved by (1, 2, 3), a view
+// moved by (-1, -2, 7), both in engine layout, and a perspective in API
+// layout (x scale 2, y scale 3, near 1, far 11). The model point
+// (0.5, -0.25, 0) is (1.25, 2.5, 3) in the world, (0.25, 0.5, 10) in the
+// view and (0.5, 1.5, 9.9, 10) in clip space; every matrix below is worked
+// out by hand as the float4x4 the shader holds.
+TEST(D3d9Matrices, StandardUniformsTakeAKnownPointToClipSpace) {
+    const Matrix4 world = {{0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1}};
+    const Matrix4 view = {{1, 0, 0, -1, 0, 1, 0, -2, 0, 0, 1, 7, 0, 0, 0, 1}};
+    const Matrix4 projection = {{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1.1f, 1, 0, 0, -1.1f, 0}};
     D3d9UniformWrite u[kStandardUniformCount];
-    D3d9StandardUniformWrites(w, v, p, u);
-    const Matrix4 pt = Transposed(p);
-    ExpectMatrixNear(Multiply(pt, Multiply(v, w)), D3d9ShaderMatrix(u[kUniformModelViewProjection]));
-    ExpectMatrixNear(Multiply(pt, v), D3d9ShaderMatrix(u[kUniformViewProjection]));
-    ExpectMatrixNear(Transposed(Multiply(w, v)), D3d9ShaderMatrix(u[kUniformModelView]));
-    ExpectMatrixNear(w, D3d9ShaderMatrix(u[kUniformModel]));
-    ExpectMatrixNear(Transposed(v), D3d9ShaderMatrix(u[kUniformView]));
-    ExpectMatrixNear(pt, D3d9ShaderMatrix(u[kUniformProjection]));
-    ExpectMatrixNear(w, D3d9ShaderMatrix(u[kUniformWorldRot]));
-    // The model-view uniform is not the model-view part of the first one.
-    const Matrix4 vw = Multiply(v, w);
-    const Matrix4 mv = D3d9ShaderMatrix(u[kUniformModelView]);
-    EXPECT_GT(std::fabs(vw.m[1] - mv.m[1]) + std::fabs(vw.m[4] - mv.m[4]), 1.0f);
+    D3d9StandardUniformWrites(world, view, projection, u);
+    const struct {
+        D3d9StandardUniform uniform;
+        Matrix4 shader;
+    } cases[] = {
+        {kUniformModelViewProjection, {{0, -2, 0, 0, 3, 0, 0, 0, 0, 0, 1.1f, 9.9f, 0, 0, 1, 10}}},
+        {kUniformViewProjection, {{2, 0, 0, -2, 0, 3, 0, -6, 0, 0, 1.1f, 6.6f, 0, 0, 1, 7}}},
+        // World times view, transposed: not the model-view part of the
+        // first, whose move is (0, 0, 10).
+        {kUniformModelView, {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, 1, 10, 1}}},
+        {kUniformModel, world},
+        {kUniformView, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, 7, 1}}},
+        {kUniformProjection, {{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1.1f, -1.1f, 0, 0, 1, 0}}},
+        {kUniformWorldRot, world},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kD3d9StandardUniformNames[c.uniform]);
+        ExpectMatrixNear(c.shader, D3d9ShaderMatrix(u[c.uniform]));
+    }
+    // mul(matrix, point) as the vertex shaders write it.
+    auto apply = [](const Matrix4& m, const float p[4], float out[4]) {
+        for (int row = 0; row < 4; ++row)
+            out[row] = m.m[4 * row] * p[0] + m.m[4 * row + 1] * p[1] + m.m[4 * row + 2] * p[2] + m.m[4 * row + 3] * p[3];
+    };
+    const float model[4] = {0.5f, -0.25f, 0, 1}, inWorld[4] = {1.25f, 2.5f, 3, 1}, clip[4] = {0.5f, 1.5f, 9.9f, 10};
+    float fromModel[4], fromWorld[4];
+    apply(D3d9ShaderMatrix(u[kUniformModelViewProjection]), model, fromModel);
+    apply(D3d9ShaderMatrix(u[kUniformViewProjection]), inWorld, fromWorld);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(clip[i], fromModel[i], 1e-4f) << i;
+        EXPECT_NEAR(clip[i], fromWorld[i], 1e-4f) << i;
+    }
     EXPECT_STREQ("WorldRotMatrix[0]", kD3d9StandardUniformNames[kUniformWorldRot]);
     EXPECT_STREQ("ModelViewMatrix", kD3d9StandardUniformNames[kUniformModelView]);
 }

@@ -281,7 +281,21 @@ TEST_F(GlTest, ImmediateModeDrawsEachKind) {
     GfxVertex2f(250, 250);
     GfxEnd();
     EXPECT_TRUE(Near(ReadPixel(240, 205), 255, 0, 255));
-    GfxEnd();  // a stray End does nothing
+
+    // A stray End does nothing: OpenGL sees no glEnd outside a glBegin, and
+    // the next drawing goes on as usual.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GfxEnd();
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    GfxBegin(kPrimitiveTriangles);
+    GfxColor3f(0, 1, 1);
+    GfxVertex2f(150, 20);
+    GfxVertex2f(210, 20);
+    GfxVertex2f(150, 80);
+    GfxEnd();
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    EXPECT_TRUE(Near(ReadPixel(160, 30), 0, 255, 255));
 }
 
 // Resolution changes while running resize the window and the Setup.

@@ -8,7 +8,7 @@
 #include "gfx/models/model.h"
 #include "gfx/models/model_cache_file.h"
 #include "model_test_support.h"
-#include "support/source_tree.h"
+#include "support/tree_data.h"
 
 namespace {
 
@@ -166,13 +166,9 @@ TEST_F(ModelLoadTest, ModelsBuiltInCode) {
     EXPECT_NE(copy.GetRootNode(), nullptr);  // the copy keeps the record and its nodes
 }
 
-// The generated game models, copied into the scratch folder, all load.
+// The generated game models, read in place, all load.
 TEST_F(ModelLoadTest, GeneratedGameModelsLoad) {
-    const std::string soldierFile = SourceTreeFile("data/models/characters/soldier.mbm");
-    ASSERT_FALSE(soldierFile.empty()) << "the build generates the models";
-    namespace fs = std::filesystem;
-    const fs::path models = fs::path(soldierFile).parent_path().parent_path();
-    fs::copy(models, "data/models", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(LinkTreeData({"models/characters", "models/props"}, {"models/characters/soldier.mbm"}));
     g_Settings.shaderQuality = 2;
     for (const char* path :
          {"data\\models\\characters\\soldier.mbm", "data\\models\\characters\\heroFT.mbm",

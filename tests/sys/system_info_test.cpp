@@ -36,10 +36,17 @@ TEST(CpuInfo, SameRecordFromEveryThread) {
     }
 }
 
-TEST(CpuInfo, ThreadPeriodFollowsTheProcessorRecord) {
-    CpuInfo info;
-    GetCpuInfo(&info);
-    EXPECT_EQ(ThreadPeriodMs(20, 40), info.logicalProcessors > 1 ? 20 : 40);
+// The worker loops' periods of the game (the sound voices', the
+// visibility's) by the count of logical processors.
+TEST(CpuInfo, ThreadPeriodIsTheShortOneWithMoreThanOneProcessor) {
+    const struct {
+        int processors, several, one, period;
+    } cases[] = {
+        {1, 20, 40, 40}, {2, 20, 40, 20}, {16, 20, 40, 20}, {1, 8, 12, 12}, {4, 8, 12, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThreadPeriodForProcessors(c.processors, c.several, c.one), c.period)
+            << c.processors << " processors, " << c.several << " or " << c.one << " ms";
 }
 
 TEST(WindowsVersion, CodeTable) {
@@ -55,7 +62,19 @@ TEST(WindowsVersion, CodeTable) {
         EXPECT_EQ(WindowsVersionCode(c.queried, c.major, c.minor, c.platformId), c.code)
             << c.major << "." << c.minor << " platform " << c.platformId;
     EXPECT_GT(GetWindowsVersion(), 5);  // every system we run on is 2000 or later
+}
+
+// Both queries made and their results dropped: the process-wide processor
+// record and the version answer stay what they were.
+TEST(PlatformInfo, QueryingBothLeavesTheirAnswersAlone) {
+    CpuInfo before;
+    const bool available = GetCpuInfo(&before);
+    const int version = GetWindowsVersion();
     QueryPlatformInfo();
+    CpuInfo after;
+    EXPECT_EQ(GetCpuInfo(&after), available);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(CpuInfo)), 0);
+    EXPECT_EQ(GetWindowsVersion(), version);
 }
 
 TEST(LogFile, LogsAreSilent) {

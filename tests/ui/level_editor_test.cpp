@@ -16,7 +16,7 @@
 #include "physics/collision_pools.h"
 #include "screens_test_support.h"
 #include "support/scratch_dir.h"
-#include "support/source_tree.h"
+#include "support/tree_data.h"
 #include "ui/menu/menu.h"
 #include "ui/screens/level_editor.h"
 #include "world/game_camera.h"
@@ -50,13 +50,15 @@ constexpr int kCentreX = 512, kCentreY = 384;
 class LevelEditorTest : public ScreensTest {
 protected:
     void SetUp() override {
-        ScreensTest::SetUp();
-        fs::copy(fs::path(SourceTreeRoot()) / "data", fs::path(m_scratch.Path()) / "data", fs::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(ScreensTest::SetUp());
+        // The editor saves levels and its camera lines: those folders are
+        // copied, the rest read in place.
         m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
+        ASSERT_TRUE(m_cwd->Active());
+        ASSERT_TRUE(UseAllTreeData({"levels", "level editor"}));
+        ASSERT_TRUE(HasTreeData({"models/land/greenvale.mbm", "level editor/select_sphere.mbm"}));
         CreateModelNodePool();
         CreateCollisionPools();
-        if (!fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/level editor/select_sphere.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
         // The unit tables the program loads at start-up.
         SoldierTypeTable::Clear();
         WeaponTypeTable::Clear();

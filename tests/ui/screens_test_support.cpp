@@ -1,12 +1,10 @@
 #include "screens_test_support.h"
 
-#include <filesystem>
-
 #include "core/screens/screen_stack.h"
 #include "gfx/models/model_startup.h"
 #include "physics/collision_debug_draw.h"
 #include "physics/collision_pools.h"
-#include "support/source_tree.h"
+#include "support/tree_data.h"
 #include "ui/menu/menu.h"
 #include "world/animation_registry.h"
 #include "world/unit_type_tables.h"
@@ -58,10 +56,10 @@ void ScreensTest::AddProfiles(int count) {
 }
 
 void LevelScreensTest::SetUp() {
-    ScreensTest::SetUp();
-    std::filesystem::copy(std::filesystem::path(SourceTreeRoot()) / "data",
-                          std::filesystem::path(m_scratch.Path()) / "data", std::filesystem::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(ScreensTest::SetUp());
     m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
+    ASSERT_TRUE(m_cwd->Active());
+    ASSERT_TRUE(UseAllTreeData({"levels"}));
     CreateModelNodePool();
     CreateCollisionPools();
 }

@@ -32,9 +32,9 @@ protected:
     static void AddProfiles(int count);
 };
 
-// The screens that load levels, in a scratch copy of the data: the game
-// writes its caches under gen\ beside data\, and the copy keeps those
-// writes away from other tests loading the same levels at the same time.
+// The screens that load levels, in a scratch working folder of their own:
+// the game's data read in place but for the levels, which are copied (a
+// test rewrites the title's), and the caches the game writes under gen\.
 // The model-node and collision pools exist, as after the program's
 // start-up (without them a terrain is built from nothing when no cache
 // exists).

@@ -193,30 +193,20 @@ TEST_F(TestGeoTest, DrawsOutlineBoxAndWhatTheBoxKeeps) {
     }
 }
 
-// Models: the pool the program makes at start-up, and the working folder a
-// scratch folder holding the piano, so the model cache writes land there.
+// Models: the pool the program makes at start-up, and the piano the build
+// makes (the model cache writes land in the scratch working folder).
 class TestNormalTest : public UiTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        const fs::path from = fs::path(SourceTreeRoot()) / "data" / "models" / "Velmoor";
-        const fs::path to = fs::path(m_scratch.Path()) / "data" / "models" / "Velmoor";
-        fs::create_directories(to);
-        for (const char* file : {"piano.mbm", "piano.png"}) {
-            ASSERT_TRUE(fs::exists(from / file)) << file << " (the build makes it)";
-            fs::copy_file(from / file, to / file);
-        }
-        m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
+        ASSERT_NO_FATAL_FAILURE(UiTest::SetUp());
+        ASSERT_TRUE(HasTreeData({"models/Velmoor/piano.mbm", "models/Velmoor/piano.png"}));
         CreateModelNodePool();
     }
     void TearDown() override {
         ClearModelCache();
         DestroyModelNodePool();
-        m_cwd.reset();
         UiTest::TearDown();
     }
-    ScratchDir m_scratch;
-    std::unique_ptr<ScopedWorkingDir> m_cwd;
 };
 
 // A vertex buffer of the format holding the vertices' positions and normals
@@ -322,7 +312,9 @@ TEST_F(TestNormalTest, PianoGivesALinePerVertexAndDrawsThem) {
 }
 
 TEST_F(TestNormalTest, MissingModelDrawsNothingOfIt) {
-    fs::remove(fs::path(m_scratch.Path()) / "data" / "models" / "Velmoor" / "piano.mbm");
+    ScratchDir withoutThePiano;
+    ScopedWorkingDir inside(withoutThePiano.Path());
+    ASSERT_TRUE(inside.Active());
     auto screen = std::make_unique<CTestNormal>();
     EXPECT_TRUE(screen->GetNormalLines().empty());
     NullClearLog();

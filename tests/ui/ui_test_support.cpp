@@ -4,7 +4,7 @@
 #include "gfx/renderer.h"
 
 void UiTest::SetUp() {
-    ASSERT_TRUE(m_sourceTree.Active()) << "no source tree";
+    ASSERT_TRUE(m_gameFolder.Active()) << SharedTreeDataProblem();
     ASSERT_TRUE(StartNullRenderer(1024, 768));
     ASSERT_TRUE(AddUiFont()) << "the build generates the fonts";
     CreateSharedUiObjects();
@@ -25,6 +25,7 @@ void UiTest::TearDown() {
     DestroySharedUiObjects();
     StopNullRenderer();
     SetDataProblemEcho(true);
+    ClearSharedTreeCaches();
 }
 
 void UiTest::Frame() {

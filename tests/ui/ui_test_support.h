@@ -1,7 +1,8 @@
 #pragma once
 // The world of the widget, menu and HUD-text tests: a 1024 x 768 null
-// device, the source tree as working directory (the generated menu images
-// and fonts), text measuring through the shared label, and scripted
+// device, a scratch working folder reading the game's data in place (the
+// generated menu images and fonts; the caches written under gen/ stay
+// there and go after each test), text measuring through the shared label, and scripted
 // keyboard, mouse and typed characters driven one frame at a time.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/source_tree.h"
+#include "support/tree_data.h"
 
 class UiTest : public ::testing::Test {
 protected:
@@ -37,7 +39,7 @@ protected:
     // returns after the frame of the release (the one a menu reports).
     static void ClickFrames(int x, int y);
 
-    ScopedWorkingDir m_sourceTree{SourceTreeRoot()};
+    ScopedWorkingDir m_gameFolder{SharedTreeDataFolder()};
 };
 
 // The menu images and fonts the build makes; a test that needs them fails

@@ -14,6 +14,7 @@
 #include "physics/collision_pools.h"
 #include "scene/render/world_renderer.h"
 #include "support/scratch_dir.h"
+#include "support/tree_data.h"
 #include "ui/screens/game.h"
 #include "visual/screen_frame.h"
 #include "visual/visual_env.h"
@@ -83,8 +84,7 @@ const Rect kSlotTexts{0, kScreenHeight - 25, 240, 25};
 bool White(const Rgb& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
 TEST_F(DayNightVisualTest, TheDayTurnsAndHurtShowsStatic) {
-    if (!fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/characters/soldier.mbm"))
-        GTEST_SKIP() << "generated models missing";
+    ASSERT_TRUE(HasTreeData({"models/land/greenvale.mbm", "models/characters/soldier.mbm"}));
     LevelDescriptor descriptor;
     descriptor.levelPath = "data\\levels\\land02.txt";
     descriptor.gameType = kGameTypeSlayer;

@@ -12,7 +12,7 @@
 #include "physics/body_part_hits.h"
 #include "physics/collision_pools.h"
 #include "support/scratch_dir.h"
-#include "support/source_tree.h"
+#include "support/tree_data.h"
 #include "ui/menu/menu.h"
 #include "ui/screens/game.h"
 #include "visual/screen_frame.h"
@@ -36,17 +36,19 @@ protected:
     static constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
     void SetUp() override {
-        VisualTest::SetUp();
-        // The game writes its caches under gen\ beside data\.
-        fs::copy(fs::path(SourceTreeRoot()) / "data", fs::path(m_scratch.Path()) / "data", fs::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(VisualTest::SetUp());
+        // The game writes its caches under gen\ beside data\, which is read
+        // in place.
         m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
+        ASSERT_TRUE(m_cwd->Active());
+        ASSERT_TRUE(UseAllTreeData({"levels"}));
         CreateCollisionPools();
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
-        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-        ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
-        AnimationRegistry::LoadList();
+        ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
+        ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
+        ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
+        ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
+        ASSERT_TRUE(ProjectileTypeTable::Load("data\\stats\\projectiles.txt"));
+        ASSERT_TRUE(AnimationRegistry::LoadList());
     }
     void TearDown() override {
         game.reset();
@@ -89,8 +91,7 @@ protected:
 };
 
 TEST_F(GameScreenVisualTest, PickupFeedAndPartsPanel) {
-    if (!fs::exists("data/models/characters") || !fs::exists("data/models/weapons"))
-        GTEST_SKIP() << "generated models missing";
+    ASSERT_TRUE(HasTreeData({"models/characters/soldier.mbm", "models/weapons"}));
     Start(CGame::kDefaultLevel);
     World& world = game->GetWorld();
     RunUntil([&] { return world.GetLocalPlayer() != nullptr; }, 100);

@@ -4,7 +4,6 @@
 // then the game screen plays the saved level with the bunker where the
 // editor left it.
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,7 +15,7 @@
 #include "gfx/viewport.h"
 #include "physics/collision_pools.h"
 #include "support/scratch_dir.h"
-#include "support/source_tree.h"
+#include "support/tree_data.h"
 #include "ui/menu/menu_state.h"
 #include "ui/screens/game.h"
 #include "ui/screens/level_editor.h"
@@ -24,8 +23,6 @@
 #include "visual/visual_env.h"
 #include "world/generic_object.h"
 #include "world/unit_type_tables.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,19 +37,21 @@ protected:
     static constexpr int kWidth = kScreenWidth, kHeight = kScreenHeight;
 
     void SetUp() override {
-        VisualTest::SetUp();
-        // The editor saves under data\: a scratch copy keeps the source
-        // tree's levels as they are.
-        fs::copy(fs::path(SourceTreeRoot()) / "data", fs::path(m_scratch.Path()) / "data", fs::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(VisualTest::SetUp());
+        // The editor saves levels and its camera lines under data\: those
+        // folders are copied into a scratch folder, the rest read in place.
         m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
+        ASSERT_TRUE(m_cwd->Active());
+        ASSERT_TRUE(UseAllTreeData({"levels", "level editor"}));
+        ASSERT_TRUE(HasTreeData({"level editor/select_sphere.mbm", "models/objects/bunker.mbm"}));
         // The console's default states, as in the game (no debug drawing).
         CreateDebugPane(m_scratch.File("dpane.history"));
         CreateCollisionPools();
         // The unit tables the program loads at start-up.
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
-        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+        ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
+        ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
+        ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
+        ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
     }
     void TearDown() override {
         ShutdownScreens();
@@ -90,8 +89,6 @@ protected:
 };
 
 TEST_F(LevelEditorVisualTest, PlaceDragRaiseDeleteSaveAndPlay) {
-    if (!fs::exists("data/level editor/select_sphere.mbm") || !fs::exists("data/models/objects/bunker.mbm"))
-        GTEST_SKIP() << "generated models missing";
     Vector3 placedAt;
     {
         CLevelEditor editor;

@@ -23,9 +23,9 @@ namespace {
 class Explosions : public HitWorldTest {
 protected:
     void SetUp() override {
-        HitWorldTest::SetUp();
-        ASSERT_TRUE(CopyTreeData({"models/projectiles", "models/weapons"}));
-        ASSERT_TRUE(CopyObjectModels());
+        ASSERT_NO_FATAL_FAILURE(HitWorldTest::SetUp());
+        ASSERT_TRUE(LinkTreeData({"models/projectiles", "models/weapons"}));
+        ASSERT_TRUE(LinkObjectModels());
         // Weapons with a real model, so they have a body sphere.
         std::string weapons = "weapons\t7\nname\ticon\tmodel\tclip\ttotal\tmax\treload\tinterval\tdamage\tmass\tx\tspeed\n";
         for (int i = 0; i < 7; ++i) weapons += "W\tw.png\tmg.mbm\t1\t2\t4\t1\t0.5\t10\t1\t0\t20\n";
@@ -203,7 +203,7 @@ TEST_F(Explosions, VehiclePushGrowsWithDistance) {
 // A blast reaches the jeeps its sphere touches: each is thrown from the
 // blast centre through its hull's centre; one out of reach is left alone.
 TEST_F(Explosions, BlastThrowsTheVehiclesInReach) {
-    if (!CopyTreeData({"models/vehicles"})) GTEST_SKIP() << "generated models missing (build the tools first)";
+    ASSERT_TRUE(LinkTreeData({"models/vehicles"}));
     const Vector3 nearAt{3.0f, 0.0f, 0.0f}, farAt{0.0f, 30.0f, 0.0f};
     Vehicle* close = world->CreateVehicle(0, &nearAt, 0.0f);
     Vehicle* away = world->CreateVehicle(0, &farAt, 0.0f);

@@ -29,8 +29,7 @@ class ItemModelTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        if (!CopyTreeData({"models/weapons", "models/projectiles"}))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_TRUE(LinkTreeData({"models/weapons", "models/projectiles"}));
         WeaponTypeTable::Clear();
         WriteGameFile("data\\stats\\weapons.txt",
                       "weapons\t2\nname\ticon\tmodel\tclip\ttotal\tmax\treload\tinterval\tdamage\tmass\tx\tspeed\n"

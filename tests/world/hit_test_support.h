@@ -17,7 +17,7 @@ protected:
     // the world's soldiers. Null (with a failure) when the model is missing.
     Soldier* AddTestSoldier(int side, const Vector3& position);
     // A barrel of the kind (1 and 2 can be destroyed) with 1000 health,
-    // its collision body placed. Needs CopyObjectModels().
+    // its collision body placed. Needs LinkObjectModels().
     GenericObject* AddObject(const Vector3& at, int kind);
     // Brings the soldier's collision body to its model's pose.
     static void SyncBody(Soldier* soldier);

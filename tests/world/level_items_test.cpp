@@ -3,14 +3,11 @@
 // dropped again.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "soldier_fixture.h"
 #include "world/grenade.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,10 +31,8 @@ bool Holds(const List& list, T* item) {
 class LevelItemsTest : public SoldierTest {
 protected:
     void SetUp() override {
-        SoldierTest::SetUp();
-        if (!m_haveModels || !CopyTreeData({"stats", "models/weapons", "models/projectiles"}) ||
-            !fs::exists("data/models/weapons/flag.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
+        ASSERT_TRUE(LinkTreeData({"stats", "models/weapons", "models/projectiles"}, {"models/weapons/flag.mbm"}));
         WeaponTypeTable::Clear();
         GrenadeTypeTable::Clear();
         ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));

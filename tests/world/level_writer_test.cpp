@@ -136,21 +136,24 @@ int WrittenCount(const std::string& text, const std::string& key) {
 
 class LevelWriterTest : public WorldTest {
 protected:
-    bool UseGameData() {
-        if (!CopyTreeData({"levels", "stats", "models/land", "models/objects"}) ||
-            !fs::exists("data/models/objects/flag_base.mbm"))
-            return false;
+    // The sample levels (copied: the test saves beside them) and the
+    // game's own tables.
+    void UseGameData() {
+        ASSERT_TRUE(CopyTreeData({"levels"}));
+        ASSERT_TRUE(LinkTreeData({"stats", "models/land", "models/objects"}, {"models/objects/flag_base.mbm"}));
         SoldierTypeTable::Clear();
         WeaponTypeTable::Clear();
         GrenadeTypeTable::Clear();
         VehicleTypeTable::Clear();
-        return SoldierTypeTable::Load("data\\stats\\soldiers.txt") && WeaponTypeTable::Load("data\\stats\\weapons.txt") &&
-               GrenadeTypeTable::Load("data\\stats\\grenades.txt") && VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+        ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
+        ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
+        ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
+        ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
     }
 };
 
 TEST_F(LevelWriterTest, EverySampleLevelSavedAndLoadedAgainIsTheSameWorld) {
-    if (!UseGameData()) GTEST_SKIP() << "generated models missing (build the tools first)";
+    ASSERT_NO_FATAL_FAILURE(UseGameData());
     std::vector<std::string> levels;
     for (const auto& entry : fs::directory_iterator("data/levels"))
         if (entry.path().extension() == ".txt") levels.push_back("data\\levels\\" + entry.path().filename().string());
@@ -184,7 +187,7 @@ TEST_F(LevelWriterTest, EverySampleLevelSavedAndLoadedAgainIsTheSameWorld) {
 // object with the flag-base model stays in Generic and every count is the
 // number of rows below it.
 TEST_F(LevelWriterTest, GenericAndControlPointCountsAreTheRowsWritten) {
-    if (!CopyObjectModels()) GTEST_SKIP() << "generated models missing";
+    ASSERT_TRUE(LinkObjectModels());
     const struct {
         int plain, flagBaseGeneric, controlPoints;
     } cases[] = {{3, 0, 2}, {2, 1, 2}, {0, 2, 0}, {0, 0, 3}, {1, 0, 0}};

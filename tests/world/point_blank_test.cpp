@@ -21,10 +21,10 @@ constexpr float kStep = 1.0f / 30.0f;
 class PointBlank : public SoldierTest {
 protected:
     void SetUp() override {
-        SoldierTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
         // The game's own weapons and projectiles, and the guns' models
         // (the muzzle is a point of the held gun's transform).
-        ASSERT_TRUE(CopyTreeData({"stats", "models/weapons", "models/projectiles"}));
+        ASSERT_TRUE(LinkTreeData({"stats", "models/weapons", "models/projectiles"}));
         WeaponTypeTable::Clear();
         WeaponTypeTable::Load("data\\stats\\weapons.txt");
         ProjectileTypeTable::Clear();
@@ -81,7 +81,6 @@ protected:
 // the player aims at anything within 2 units. The shooter is never hurt by
 // his own shot, and with room between them it leaves from the muzzle.
 TEST_F(PointBlank, AShotHurtsTheEnemyAtAnyRange) {
-    if (!m_haveModels) GTEST_SKIP() << "firing needs the generated soldier model";
     const float distances[] = {0.8f, 1.5f, 2.0f, 3.0f, 10.0f};
     float y = 0.0f;
     for (const bool ahead : {false, true}) {
@@ -109,7 +108,6 @@ TEST_F(PointBlank, AShotHurtsTheEnemyAtAnyRange) {
 // to strike holds, out to past the nearest two soldiers can stand (4/7 of
 // their body spheres' radii together, about 1.21 units).
 TEST_F(PointBlank, AStrikeReachesAnEnemyAtArmsLength) {
-    if (!m_haveModels) GTEST_SKIP() << "the strike needs the generated soldier model";
     float y = 0.0f;
     for (const float distance : {0.6f, 0.8f, 1.0f, 1.05f, 1.15f, 1.21f, 1.25f}) {
         SCOPED_TRACE("enemy " + std::to_string(distance) + " units away");

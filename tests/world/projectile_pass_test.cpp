@@ -21,7 +21,7 @@ float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * 
 class ProjectilePass : public HitWorldTest {
 protected:
     void SetUp() override {
-        HitWorldTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(HitWorldTest::SetUp());
         world->collision.dt = 1.0f / 60.0f;
     }
 
@@ -199,7 +199,7 @@ TEST_F(ProjectilePass, RocketsLeaveLoosePartsTimersAlone) {
 }
 
 TEST_F(ProjectilePass, RocketBlastDamagesTheObjectItHits) {
-    ASSERT_TRUE(CopyObjectModels());
+    ASSERT_TRUE(LinkObjectModels());
     GenericObject* barrel = AddObject(Vector3{4, 0, 0}, 1);
     ASSERT_NE(barrel, nullptr);
     const float z = barrel->collision.sphereCentre.z;

@@ -162,7 +162,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         WriteProjectileRows();
-        CopyTreeData({"models/projectiles", "particles"});
+        ASSERT_TRUE(LinkTreeData({"models/projectiles", "particles"}));
         manager().SetEvents(&events);
         // No camera has built a view: nothing may count as out of sight.
         CreateDebugPane("dpane.history");

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,6 @@
 #include "world/unit_type_tables.h"
 #include "world_test_support.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 const char* const kAnimations[] = {"idle", "run_f", "run_b", "strafe_l", "strafe_r", "fire", "melee", "throw_g", "driver"};
@@ -29,7 +26,7 @@ const char* const kAnimations[] = {"idle", "run_f", "run_b", "strafe_l", "strafe
 using SampleDataTest = WorldDataTest;
 
 TEST_F(SampleDataTest, UnitTablesLoadCleanlyWithEveryTypeTheGameUses) {
-    if (!CopyTreeData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing (build the tools first)";
+    ASSERT_TRUE(LinkTreeData({"stats", "models", "ui"}));
     ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
     ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
     ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
@@ -63,7 +60,7 @@ class SoldierAnimationTest : public WorldDataTest {
 protected:
     void SetUp() override {
         WorldDataTest::SetUp();
-        if (!CopyTreeData({"animations", "models/characters"})) GTEST_SKIP() << "generated data missing";
+        ASSERT_TRUE(LinkTreeData({"animations", "models/characters"}));
         ASSERT_TRUE(AnimationRegistry::LoadList());
         ASSERT_TRUE(m_soldier.Load("data\\models\\characters\\soldier.mbm", false, false, true));
         m_player.SetModel(&m_soldier);
@@ -214,7 +211,7 @@ TEST_F(SoldierAnimationTest, DriverSitsWithThighsForward) {
 namespace {
 
 TEST_F(SampleDataTest, EveryModelTheTablesNameLoads) {
-    if (!CopyTreeData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing";
+    ASSERT_TRUE(LinkTreeData({"stats", "models", "ui"}));
     ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
     ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
     ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
@@ -247,7 +244,7 @@ TEST_F(SampleDataTest, EveryModelTheTablesNameLoads) {
 }
 
 TEST_F(SoldierAnimationTest, TheDriverSitsInTheJeep) {
-    if (!CopyTreeData({"models/vehicles"})) GTEST_SKIP() << "generated data missing";
+    ASSERT_TRUE(LinkTreeData({"models/vehicles"}));
     Model jeep;
     ASSERT_TRUE(jeep.Load("data\\models\\vehicles\\jeep.mbm", true, false, true));
     const Matrix4& seat = jeep.FindNode("Driver")->GetWorldMatrix();

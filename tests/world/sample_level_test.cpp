@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "core/helpers/data_text.h"
 #include "support/source_tree.h"
@@ -15,17 +14,13 @@
 #include "world/unit_type_tables.h"
 #include "world_fixture.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 using SampleLevelTest = WorldTest;
 
 TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
-    if (!CopyTreeData({"levels", "stats", "models/land", "models/objects"}) ||
-        !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/land/frontier.mbm") ||
-        !fs::exists("data/models/objects/crate.mbm"))
-        GTEST_SKIP() << "generated models missing (build the tools first)";
+    ASSERT_TRUE(LinkTreeData({"levels", "stats", "models/land", "models/objects"},
+                             {"models/land/greenvale.mbm", "models/land/frontier.mbm", "models/objects/crate.mbm"}));
     // The game's own tables.
     SoldierTypeTable::Clear();
     WeaponTypeTable::Clear();
@@ -101,9 +96,7 @@ TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
 // soldier standing on the knoll of the first mission is close enough to
 // the prompt point, and the gorge of the third lies below the goal's depth.
 TEST_F(SampleLevelTest, TheMissionTriggersLieWhereASoldierCanStand) {
-    if (!CopyTreeData({"levels", "stats", "models/land", "models/objects"}) ||
-        !fs::exists("data/models/land/frontier.mbm"))
-        GTEST_SKIP() << "generated models missing (build the tools first)";
+    ASSERT_TRUE(LinkTreeData({"levels", "stats", "models/land", "models/objects"}, {"models/land/frontier.mbm"}));
     // A standing soldier's position lies this far above the ground.
     const float standing[] = {1.0f, 2.0f};
 

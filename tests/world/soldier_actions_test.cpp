@@ -42,7 +42,7 @@ TEST_F(SoldierTest, SetMoveVelocityStartsAndStopsTheRun) {
     soldier->SetMoveVelocity(&ahead);
     EXPECT_EQ(soldier->moveAnimation, "run_f");
     EXPECT_EQ(soldier->motion.walkAcceleration, 100.0f);
-    if (m_haveModels) { EXPECT_TRUE(soldier->animation.IsPlaying("run_f")); }
+    EXPECT_TRUE(soldier->animation.IsPlaying("run_f"));
     // The same command again changes nothing; the soldier pass may have
     // zeroed the acceleration at the cap.
     soldier->motion.walkAcceleration = 0.0f;
@@ -63,7 +63,6 @@ TEST_F(SoldierTest, SetMoveVelocityStartsAndStopsTheRun) {
 }
 
 TEST_F(SoldierTest, AnAirborneSoldierRestartsItsRunOnLanding) {
-    if (!m_haveModels) GTEST_SKIP() << "the animations have not been generated";
     Soldier* soldier = Add();
     soldier->motion.onGround = 1;
     const Vector3 ahead{1, 0, 0};
@@ -150,8 +149,6 @@ TEST_F(SoldierTest, ActionsLastTheirTimeAndEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) != "any" && !m_haveModels) continue;  // these need the arm bones
-        if (std::string(c.what) == "grenade" && soldier->grenades.empty()) continue;
         c.start(soldier);
         EXPECT_EQ(soldier->action, c.action);
         EXPECT_FLOAT_EQ(soldier->actionTimer, c.time);
@@ -169,7 +166,6 @@ TEST_F(SoldierTest, ActionsLastTheirTimeAndEnd) {
 }
 
 TEST_F(SoldierTest, MeleeHoldsTheStrikeFlagForItsAction) {
-    if (!m_haveModels) GTEST_SKIP() << "melee needs the left arm";
     Soldier* soldier = Add();
     soldier->StartMelee();
     EXPECT_TRUE(soldier->meleeActive);
@@ -195,7 +191,6 @@ TEST_F(SoldierTest, ADriverLeavesUpwardAPassengerStays) {
 }
 
 TEST_F(SoldierTest, UpdatePlacesTheModelAndMarksTheMotion) {
-    if (!m_haveModels) GTEST_SKIP() << "the soldier model has not been generated";
     Soldier* soldier = Add(Vector3{3, 4, 5});
     const Vector3 north{0, 1, 0};
     soldier->SetFacing(&north, true);
@@ -211,7 +206,6 @@ TEST_F(SoldierTest, UpdatePlacesTheModelAndMarksTheMotion) {
 }
 
 TEST_F(SoldierTest, TheHeadTurnsTowardTheLookPoint) {
-    if (!m_haveModels) GTEST_SKIP() << "the soldier model has not been generated";
     Soldier* soldier = Add();
     soldier->Update(0.0f);
     ModelNode* head = soldier->model.FindNode("Head");

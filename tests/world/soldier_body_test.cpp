@@ -81,7 +81,6 @@ TEST_F(SoldierTest, SetUpTakesTheTypesValues) {
     EXPECT_EQ(world->GetSideCount(), 3);
     ASSERT_EQ(world->GetSideSoldiers(2)->size(), 1u);
     EXPECT_EQ(world->GetSideSoldiers(2)->front(), soldier);
-    if (!m_haveModels) GTEST_SKIP() << "the soldier model has not been generated";
     EXPECT_NE(soldier->model.FindNode("LLowerLeg"), nullptr);
     EXPECT_NE(soldier->collision.root, nullptr);
     EXPECT_GT(soldier->collision.sphereRadius, 0.5f);
@@ -169,7 +168,6 @@ TEST_F(SoldierTest, HealthRegrowsFiveSecondsAfterTheLastHarm) {
     soldier->UpdateHealthAndFlashes(0.2f);  // below 0: the flag is set
     EXPECT_TRUE(soldier->regenerating);
     EXPECT_FLOAT_EQ(soldier->health, 20.0f);
-    if (!m_haveModels) GTEST_SKIP() << "without the model there is no head to regrow";
     const struct {
         float dt;
         float health;
@@ -184,7 +182,6 @@ TEST_F(SoldierTest, HealthRegrowsFiveSecondsAfterTheLastHarm) {
 }
 
 TEST_F(SoldierTest, NoRegrowthWithoutAHead) {
-    if (!m_haveModels) GTEST_SKIP() << "the soldier model has not been generated";
     Soldier* soldier = Add();
     Attack attack;
     attack.amount = 50;
@@ -208,8 +205,7 @@ TEST_F(SoldierTest, FlashesFadeWithTime) {
     attack.bodyPart = "LLowerLeg";
     soldier->TakeDamage(attack);
     soldier->UpdateHealthAndFlashes(0.0f);  // no time, no fading
-    EXPECT_FLOAT_EQ(soldier->hitFlash[10], m_haveModels ? 1.0f : 1.0f);
-    if (!m_haveModels) GTEST_SKIP() << "flashes fade on the model's collision parts";
+    EXPECT_FLOAT_EQ(soldier->hitFlash[10], 1.0f);
     soldier->UpdateHealthAndFlashes(0.25f);
     EXPECT_FLOAT_EQ(soldier->hitFlash[10], 0.75f);
     soldier->UpdateHealthAndFlashes(2.0f);
@@ -218,7 +214,6 @@ TEST_F(SoldierTest, FlashesFadeWithTime) {
 
 // Which parts a soldier takes, by what its skeleton is missing.
 TEST_F(SoldierTest, BodyPartPickupDependsOnTheSkeleton) {
-    if (!m_haveModels) GTEST_SKIP() << "the soldier model has not been generated";
     Soldier* soldier = Add();
     ModelNode* upper = soldier->model.FindNode("RUpperArm");
     ModelNode* chest = soldier->model.FindNode("Chest");

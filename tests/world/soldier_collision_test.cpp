@@ -27,7 +27,6 @@ void TransformWhole(CollisionPart* part) {
 }
 
 TEST_F(SoldierTest, RayTestsOnAMovingSoldierHitWhereTheWholeTransformPutsHisParts) {
-    if (!m_haveModels) GTEST_SKIP() << "the generated soldier models are missing";
     Soldier* s = Add(Vector3{0.0f, 0.0f, 0.0f});
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->collision.root, nullptr);

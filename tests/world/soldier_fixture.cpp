@@ -6,14 +6,14 @@
 #include "world/unit_type_tables.h"
 
 void SoldierTest::SetUp() {
-    WorldTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(WorldTest::SetUp());
     CreateDebugPane(m_scratch->File("console.history"));
     ResetDebugStates();
     std::string projectiles = "projectiles\t8\nname\ticon\tmodel\tmass\tgrow\taccel\trest\tdrag\tgrav\n";
     for (int i = 0; i < 8; ++i) projectiles += "P" + std::to_string(i) + "\t0\tp.mbm\t1\t0\t0\t0.2\t0\t0\n";
     WriteGameFile("data\\stats\\projectiles.txt", projectiles);
     ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
-    m_haveModels = CopyTreeData({"models/characters", "animations"});
+    ASSERT_TRUE(LinkTreeData({"models/characters", "animations"}, {"models/characters/soldier.mbm", "animations/list.txt"}));
     AnimationRegistry::ClearList();
     AnimationRegistry::LoadList();
     // Throws time their wind-up by this one's length.

@@ -1,5 +1,5 @@
 #pragma once
-// A world with the generated soldier model and animations copied in, and
+// A world with the generated soldier model and animations, and
 // helpers that make a soldier and step its frame.
 #include "world/soldier.h"
 #include "world_fixture.h"
@@ -15,6 +15,4 @@ protected:
     Soldier* Add(Vector3 position = Vector3{0.0f, 0.0f, 0.0f}, int type = 0, int side = 0);
     // Think and update, as the world steps a soldier.
     static void Step(Soldier* soldier, float dt);
-
-    bool m_haveModels = false;
 };

@@ -20,7 +20,7 @@ namespace {
 class SoldierHits : public HitWorldTest {
 protected:
     void SetUp() override {
-        HitWorldTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(HitWorldTest::SetUp());
         world->collision.dt = 0.1f;
         WriteGameFile("data\\stats\\projectiles.txt",
                       "projectiles\t4\nname\ticon\tmodel\tmass\tgrow\taccel\trest\tdrag\tgrav\n"

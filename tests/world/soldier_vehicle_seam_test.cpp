@@ -3,7 +3,6 @@
 // he gets out beside it; the bots see the jeep as cover and as something
 // in the line of fire; a removed jeep leaves nobody pointing at it.
 #include <cmath>
-#include <filesystem>
 
 #include "ai/bot_tables.h"
 #include "ai/bot_vehicles.h"
@@ -15,8 +14,6 @@
 #include "world/player_body.h"
 #include "world/player_intents.h"
 #include "world/vehicle.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -39,10 +36,9 @@ float Speed(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v
 class SoldierVehicleTest : public SoldierTest {
 protected:
     void SetUp() override {
-        SoldierTest::SetUp();
-        if (!m_haveModels || !CopyTreeData({"levels", "models/land", "models/objects", "models/vehicles"}) ||
-            !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/vehicles/jeep.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
+        ASSERT_TRUE(LinkTreeData({"levels", "models/land", "models/objects", "models/vehicles"},
+                                 {"models/land/greenvale.mbm", "models/vehicles/jeep.mbm"}));
         ASSERT_TRUE(world->LoadLevel("data\\levels\\land01.txt", LevelLoadMask::kAll)) << ProblemText();
         ASSERT_EQ(world->vehicles.size(), 1u);
         jeep = world->vehicles.front();

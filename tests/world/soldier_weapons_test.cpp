@@ -50,7 +50,6 @@ TEST_F(SoldierTest, EachTypeStartsWithItsWeaponAndGrenades) {
 }
 
 TEST_F(SoldierTest, FireSpendsARoundAndSpawnsItsShotInTheUpdate) {
-    if (!m_haveModels) GTEST_SKIP() << "firing needs the right forearm";
     Soldier* soldier = Add(Vector3{0, 0, 0});
     Weapon* gun = soldier->GetCurrentWeapon();
     ASSERT_NE(gun, nullptr);
@@ -77,7 +76,6 @@ TEST_F(SoldierTest, FireSpendsARoundAndSpawnsItsShotInTheUpdate) {
 // The shot's muzzle flash follows the shooter's weapon, not the place the
 // shot left from.
 TEST_F(SoldierTest, TheMuzzleFlashFollowsTheShootersWeapon) {
-    if (!m_haveModels) GTEST_SKIP() << "firing needs the right forearm";
     Soldier* soldier = Add(Vector3{0, 0, 0});
     soldier->GetCurrentWeapon()->clip = 5;
     soldier->Update(0.0f);
@@ -109,7 +107,6 @@ TEST_F(SoldierTest, TheMuzzleFlashFollowsTheShootersWeapon) {
 // A weapon faster than the frame fires all its overdue rounds in one call;
 // only the first carries the muzzle effects.
 TEST_F(SoldierTest, AFastWeaponFiresSeveralRoundsInOneFrame) {
-    if (!m_haveModels) GTEST_SKIP() << "firing needs the right forearm";
     g_WeaponTypes[kWeaponMachineGun].shotInterval = 0.02f;
     Soldier* soldier = Add();
     Weapon* gun = soldier->GetCurrentWeapon();
@@ -127,7 +124,6 @@ TEST_F(SoldierTest, AFastWeaponFiresSeveralRoundsInOneFrame) {
 }
 
 TEST_F(SoldierTest, AZeroShotIntervalCannotFireForEver) {
-    if (!m_haveModels) GTEST_SKIP() << "firing needs the right forearm";
     g_WeaponTypes[kWeaponSword].shotInterval = 0.0f;
     Soldier* soldier = Add();
     Weapon* gun = soldier->GetCurrentWeapon();
@@ -249,7 +245,6 @@ TEST_F(SoldierTest, APendingWeaponIsTakenOnRequest) {
 }
 
 TEST_F(SoldierTest, AThrownGrenadeFliesAndLeavesTheHand) {
-    if (!m_haveModels) GTEST_SKIP() << "throwing needs the left forearm";
     Soldier* soldier = Add(Vector3{0, 0, 1});
     soldier->Update(0.0f);
     ASSERT_EQ(soldier->grenades.size(), 2u);

@@ -2,7 +2,6 @@
 // steering and climbing on built ground, and the contact solver's give-up
 // and its guards.
 #include <cmath>
-#include <filesystem>
 #include <functional>
 
 #include "core/math/matrix.h"
@@ -44,8 +43,7 @@ class VehiclePassTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        if (!CopyTreeData({"models/vehicles"}) || !std::filesystem::exists("data/models/vehicles/jeep.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_TRUE(LinkTreeData({"models/vehicles"}, {"models/vehicles/jeep.mbm"}));
     }
 
     void BuildGround(float slope) {
@@ -182,8 +180,7 @@ TEST_F(VehiclePassTest, AnEmptyJeepRollsToAStop) {
 
 TEST_F(VehiclePassTest, ASolidObjectStopsAJeepDrivingIntoIt) {
     BuildGround(0.0f);
-    if (!CopyObjectModels() || !std::filesystem::exists("data/models/objects/bunker.mbm"))
-        GTEST_SKIP() << "object models missing";
+    ASSERT_TRUE(LinkTreeData({"models/objects"}, {"models/objects/bunker.mbm"}));
     const Vector3 at{0.0f, 0.0f, 0.0f};
     GenericObject* bunker = world->CreateGenericObject("data\\models\\objects\\bunker.mbm", &at, 0.0f);
     ASSERT_NE(bunker, nullptr);

@@ -10,6 +10,7 @@
 #include "core/math/vector.h"
 #include "scene/particles/particle_manager.h"
 #include "soldier_fixture.h"
+#include "support/tree_data.h"
 #include "world/projectile.h"
 #include "world/unit_type_tables.h"
 #include "world/vehicle.h"
@@ -35,10 +36,9 @@ bool NearBox(const OrientedBox& box, const Vector3& p, float margin) {
 class VehicleProjectileTest : public SoldierTest {
 protected:
     void SetUp() override {
-        SoldierTest::SetUp();
-        if (!m_haveModels || !CopyTreeData({"levels", "models/land", "models/objects", "models/vehicles"}) ||
-            !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/vehicles/jeep.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
+        ASSERT_TRUE(LinkTreeData({"levels", "models/land", "models/objects", "models/vehicles"},
+                                 {"models/land/greenvale.mbm", "models/vehicles/jeep.mbm"}));
         ASSERT_TRUE(world->LoadLevel("data\\levels\\land01.txt", LevelLoadMask::kAll)) << ProblemText();
         ASSERT_EQ(world->vehicles.size(), 1u);
         jeep = world->vehicles.front();

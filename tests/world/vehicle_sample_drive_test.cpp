@@ -2,14 +2,11 @@
 // generated battlefield: it waits parked, then drives ahead, turns both
 // ways and brakes, staying on its wheels and on the ground all along.
 #include <cmath>
-#include <filesystem>
 
 #include "physics/vehicle_pass.h"
 #include "world/unit_type_tables.h"
 #include "world/vehicle.h"
 #include "world_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -17,9 +14,8 @@ class SampleDriveTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        if (!CopyTreeData({"levels", "stats", "models/land", "models/objects", "models/vehicles"}) ||
-            !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/vehicles/jeep.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_TRUE(LinkTreeData({"levels", "stats", "models/land", "models/objects", "models/vehicles"},
+                                 {"models/land/greenvale.mbm", "models/vehicles/jeep.mbm"}));
         VehicleTypeTable::Clear();
         ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
     }

@@ -1,7 +1,6 @@
 // Vehicles and soldiers: pushed aside, hurt above walking pace, crushed
 // from above, and never the vehicle's own driver.
 #include <cmath>
-#include <filesystem>
 
 #include "hit_test_support.h"
 #include "physics/vehicle_pass.h"
@@ -14,9 +13,8 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 class VehicleSoldierTest : public HitWorldTest {
 protected:
     void SetUp() override {
-        HitWorldTest::SetUp();
-        if (!CopyTreeData({"models/vehicles"}) || !std::filesystem::exists("data/models/vehicles/jeep.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_NO_FATAL_FAILURE(HitWorldTest::SetUp());
+        ASSERT_TRUE(LinkTreeData({"models/vehicles"}, {"models/vehicles/jeep.mbm"}));
         const Vector3 at{0.0f, 0.0f, 1.0f};
         jeep = world->CreateVehicle(0, &at, 0.0f);
     }
@@ -29,28 +27,10 @@ protected:
         return s;
     }
 
-    // Damage needs the soldier's own TakeDamage; until it takes health off,
-    // only the pushes can be checked.
-    bool SoldiersTakeDamage() {
-        Soldier* probe = AddTestSoldier(0, Vector3{50.0f, 50.0f, 0.0f});
-        if (!probe) return false;
-        const float health = probe->health;
-        Attack attack;
-        attack.amount = 1.0f;
-        probe->TakeDamage(attack);
-        const bool works = probe->health < health;
-        {
-            ScopedLock hold(world->lock);
-            world->soldiers.clear();
-        }
-        return works;
-    }
-
     Vehicle* jeep = nullptr;
 };
 
 TEST_F(VehicleSoldierTest, SideHitsPushAsideAndHurtAboveFiveMetresASecond) {
-    const bool hurts = SoldiersTakeDamage();
     const struct {
         float speed;
         float damage;
@@ -66,7 +46,7 @@ TEST_F(VehicleSoldierTest, SideHitsPushAsideAndHurtAboveFiveMetresASecond) {
         const Vector3 after = *s->GetPosition();
         EXPECT_GT(after.y, before.y) << "pushed away from the side it was hit on";
         EXPECT_NEAR(after.z, before.z, 1e-4f) << "a side hit pushes sideways";
-        if (hurts) { EXPECT_NEAR(health - s->health, c.damage, 0.01f); }
+        EXPECT_NEAR(health - s->health, c.damage, 0.01f);
         {
             ScopedLock hold(world->lock);
             world->soldiers.clear();
@@ -100,7 +80,6 @@ TEST_F(VehicleSoldierTest, AParkedJeepAndAStillSoldierStayPut) {
 }
 
 TEST_F(VehicleSoldierTest, AJeepLandingOnASoldierCrushesIt) {
-    if (!SoldiersTakeDamage()) GTEST_SKIP() << "soldiers take no damage yet";
     Soldier* s = AddTestSoldier(1, Vector3{0.5f, 0.0f, -1.45f});
     ASSERT_NE(s, nullptr);
     SyncBody(s);

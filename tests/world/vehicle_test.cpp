@@ -1,7 +1,6 @@
 // The vehicle object: engine torque curve, automatic gears, throttle decay,
 // steering, seats, the debug dump, and the jeep's model and body.
 #include <cmath>
-#include <filesystem>
 
 #include "core/math/matrix.h"
 #include "gfx/models/model_node.h"
@@ -93,8 +92,7 @@ class JeepTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        if (!CopyTreeData({"models/vehicles"}) || !std::filesystem::exists("data/models/vehicles/jeep.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_TRUE(LinkTreeData({"models/vehicles"}, {"models/vehicles/jeep.mbm"}));
     }
 };
 

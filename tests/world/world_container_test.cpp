@@ -79,7 +79,7 @@ TEST_F(WorldTest, ClearLeavesNoSideAndSidesGrowOneByOne) {
 }
 
 TEST_F(WorldTest, LoadsALevelIntoItsLists) {
-    if (!CopyObjectModels()) GTEST_SKIP() << "object models not generated";
+    ASSERT_TRUE(LinkObjectModels());
     ASSERT_TRUE(LoadText(kSmallLevel)) << ProblemText();
     EXPECT_EQ(world->levelFile, "data\\levels\\test.txt");
     EXPECT_EQ(world->GetSideCount(), 3);  // sides 0 and 2 used, 1 between
@@ -188,7 +188,7 @@ TEST_F(WorldTest, GenericObjectDefaultsDamageAndKinds) {
 }
 
 TEST_F(WorldTest, AGenericObjectFollowsItsBody) {
-    if (!CopyObjectModels()) GTEST_SKIP() << "object models not generated";
+    ASSERT_TRUE(LinkObjectModels());
     const Vector3 at{5, 6, 1};
     GenericObject* crate = world->CreateGenericObject(kCrate, &at, 0.3f);
     ASSERT_NE(crate, nullptr);
@@ -380,7 +380,7 @@ TEST(WaterTest, PointsUnderTheQuadsAndTheirDepth) {
 }
 
 TEST_F(WorldTest, TheSceneGathersObjectsAndParts) {
-    if (!CopyObjectModels()) GTEST_SKIP() << "object models not generated";
+    ASSERT_TRUE(LinkObjectModels());
     const Vector3 at{1, 1, 0};
     world->CreateGenericObject(kCrate, &at, 0.0f);
     world->AddLooseBodyPart(AllocModelNode(), nullptr, nullptr, 0, 0.0f);
@@ -400,7 +400,7 @@ TEST_F(WorldTest, TheSceneGathersObjectsAndParts) {
 // The visibility thread walks the lists while the main thread changes them
 // under the lock and steps the world (run under the thread sanitizer).
 TEST_F(WorldTest, TheVisibilityThreadAndTheMainThreadShareTheLists) {
-    if (!CopyObjectModels()) GTEST_SKIP() << "object models not generated";
+    ASSERT_TRUE(LinkObjectModels());
     VisibilityUpdater* visibility = world->GetVisibilityUpdater();
     visibility->SetEnabled(true);
     const int before = visibility->GetRunCount();

@@ -1,16 +1,11 @@
 #include "world_fixture.h"
 
-#include <filesystem>
-
 #include "core/helpers/data_text.h"
 #include "gfx/models/model.h"
 #include "physics/collision_pools.h"
 #include "support/null_renderer_fixture.h"
-#include "support/source_tree.h"
 #include "world/local_player.h"
 #include "world/unit_type_tables.h"
-
-namespace fs = std::filesystem;
 
 void WriteSmallUnitTables() {
     WorldDataTest::WriteGameFile("data\\stats\\soldiers.txt",
@@ -53,9 +48,8 @@ void WorldTest::TearDown() {
     WorldDataTest::TearDown();
 }
 
-bool WorldTest::CopyObjectModels() {
-    std::error_code ec;
-    return CopyTreeData({"models/objects"}) && fs::is_regular_file("data/models/objects/flag_base.mbm", ec);
+::testing::AssertionResult WorldTest::LinkObjectModels() {
+    return LinkTreeData({"models/objects"}, {"models/objects/flag_base.mbm"});
 }
 
 bool WorldTest::LoadText(const std::string& text, uint8_t mask) {

@@ -1,7 +1,7 @@
 #pragma once
 // A world on the null renderer in a scratch folder, with small unit tables
 // (five soldier types, seven weapon kinds, one grenade, one vehicle) and,
-// where a test asks, the generated object models copied in.
+// where a test asks, the generated object models.
 #include <memory>
 #include <string>
 
@@ -13,9 +13,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Copies data/models/objects from the source tree; false when the
-    // models have not been generated.
-    static bool CopyObjectModels();
+    // The generated object models, read in place; a failure when the
+    // build has not made them.
+    static ::testing::AssertionResult LinkObjectModels();
     // Writes a level at data\levels\test.txt and loads it.
     bool LoadText(const std::string& text, uint8_t mask = LevelLoadMask::kAll);
 

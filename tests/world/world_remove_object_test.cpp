@@ -12,6 +12,7 @@
 #include "physics/collision_body.h"
 #include "scene/trees/tree.h"
 #include "soldier_fixture.h"
+#include "support/tree_data.h"
 #include "world/game_camera.h"
 #include "world/generic_object.h"
 #include "world/player_body.h"
@@ -26,10 +27,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 class RemoveObjectTest : public SoldierTest {
 protected:
     void SetUp() override {
-        SoldierTest::SetUp();
-        if (!m_haveModels || !CopyTreeData({"levels", "models/land", "models/objects", "models/trees"}) ||
-            !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/objects/bunker.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
+        ASSERT_TRUE(LinkTreeData({"levels", "models/land", "models/objects", "models/trees"},
+                                 {"models/land/greenvale.mbm", "models/objects/bunker.mbm"}));
         ASSERT_TRUE(world->LoadLevel("data\\levels\\land01.txt", LevelLoadMask::kAll)) << ProblemText();
         // Every pass every frame; the bots stand still, the player moves.
         world->collision.SetClock([] { return 0u; });

@@ -19,7 +19,6 @@ bool Holds(const List& list, T* item) {
 class RemoveSoldierTest : public SoldierTest {};
 
 TEST_F(RemoveSoldierTest, HisThingsGoAndNothingPointsAtHimAfterwards) {
-    if (!m_haveModels) GTEST_SKIP() << "throwing needs the left forearm";
     Soldier* thrower = Add(Vector3{0, 0, 1}, 0, 0);
     Soldier* enemy = Add(Vector3{20, 0, 1}, 0, 1);
     Soldier* mate = Add(Vector3{0, 5, 1}, 0, 0);

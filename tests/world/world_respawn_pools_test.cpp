@@ -25,8 +25,7 @@ void CollectTree(ModelNode* node, std::set<const ModelNode*>* out) {
 class RespawnPoolsTest : public SoldierTest {
 protected:
     void SetUp() override {
-        SoldierTest::SetUp();
-        if (!m_haveModels) GTEST_SKIP() << "generated soldier model missing (build the tools first)";
+        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
         renderer = std::make_unique<WorldRenderer>(world.get());
     }
     void TearDown() override {

@@ -13,6 +13,7 @@
 #include "gfx_null/null_backend.h"
 #include "scene/lighting_manager.h"
 #include "scene/render/world_renderer.h"
+#include "support/tree_data.h"
 #include "world/game_camera.h"
 #include "world/weapon.h"
 #include "soldier_fixture.h"
@@ -31,7 +32,7 @@ bool Near(const Vector3& a, const Vector3& b, float tolerance) {
 class WorldSceneHooksTest : public SoldierTest {
 protected:
     void SetUp() override {
-        SoldierTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
         g_GameCamera.shake = 0.0f;
         renderer = std::make_unique<WorldRenderer>(world.get());
     }
@@ -126,7 +127,6 @@ TEST_F(WorldSceneHooksTest, HurtingThePlayerShowsStaticOnce) {
 }
 
 TEST_F(WorldSceneHooksTest, TheQuadViewCentresOnTheLocalPlayer) {
-    if (!m_haveModels) GTEST_SKIP() << "generated soldier model missing (build the tools first)";
     Vector3 position;
     float radius = -1.0f;
     EXPECT_FALSE(world->GetLocalPlayerSphere(&position, &radius)) << "no player";
@@ -142,8 +142,7 @@ TEST_F(WorldSceneHooksTest, TheQuadViewCentresOnTheLocalPlayer) {
 // The terrain pass draws the collision grid's cells around the player while
 // "quad" is on.
 TEST_F(WorldSceneHooksTest, TheTerrainPassDrawsTheGridAroundThePlayer) {
-    if (!m_haveModels || !CopyTreeData({"levels", "models/land"}) || !fs::exists("data/models/land/greenvale.mbm"))
-        GTEST_SKIP() << "generated models missing (build the tools first)";
+    ASSERT_TRUE(LinkTreeData({"levels", "models/land"}, {"models/land/greenvale.mbm"}));
     ASSERT_TRUE(world->LoadLevel("data\\levels\\land02.txt", LevelLoadMask::kTerrain)) << ProblemText();
     const Terrain& land = world->terrain;
     Vector3 centre{(land.minX + land.maxX) * 0.5f, (land.minY + land.maxY) * 0.5f, 0.0f};

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 #include "core/helpers/data_text.h"
@@ -18,8 +17,6 @@
 #include "world/weapon.h"
 #include "world_fixture.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 const char* const kLevel = "data\\levels\\land02.txt";
@@ -28,9 +25,8 @@ class WorldSceneLinkTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        if (!CopyTreeData({"levels", "stats", "models/land", "models/objects", "models/trees", "models/vehicles"}) ||
-            !fs::exists("data/models/land/greenvale.mbm") || !fs::exists("data/models/objects/boulder0.mbm"))
-            GTEST_SKIP() << "generated models missing (build the tools first)";
+        ASSERT_TRUE(LinkTreeData({"levels", "stats", "models/land", "models/objects", "models/trees", "models/vehicles"},
+                                 {"models/land/greenvale.mbm", "models/objects/boulder0.mbm"}));
         DataTextReader reader;
         ASSERT_TRUE(reader.Open(kLevel));
         ASSERT_TRUE(ReadLevelFile(reader, LevelLoadMask::kAll, true, &file));

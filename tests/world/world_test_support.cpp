@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "core/helpers/data_text.h"
-#include "support/source_tree.h"
 #include "core/math/matrix.h"
 #include "gfx/models/model.h"
 #include "gfx_null/null_backend.h"
@@ -45,6 +44,7 @@ void WorldDataTest::WriteGameFile(const std::string& gamePath, const std::string
         if (c == '\\') c = '/';
     const fs::path p = host;
     if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    ASSERT_TRUE(ReadyTestFile(p.string()));
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(static_cast<bool>(out)) << gamePath;
@@ -80,19 +80,4 @@ void BuildSkeleton(Model& model, const std::vector<TestBone>& bones) {
         node->SetRotation(identity, true);
         node->SetPosition(Vector3{b.x, b.y, b.z}, true);
     }
-}
-
-bool CopyTreeData(const std::vector<std::string>& folders) {
-    const std::string root = SourceTreeRoot();
-    if (root.empty()) return false;
-    for (const std::string& folder : folders) {
-        const fs::path from = fs::path(root) / "data" / folder;
-        std::error_code ec;
-        if (!fs::is_directory(from, ec)) return false;
-        fs::create_directories(fs::path("data") / folder, ec);
-        fs::copy(from, fs::path("data") / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-                 ec);
-        if (ec) return false;
-    }
-    return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "support/tree_data.h"
 
 class ModelNode;
 class Model;
@@ -29,11 +30,6 @@ protected:
     std::unique_ptr<ScratchDir> m_scratch;
     std::unique_ptr<ScopedWorkingDir> m_workingDir;
 };
-
-// Copies folders of the source tree's data (e.g. "stats", "models/land")
-// into the working folder's data; false when one is missing (not generated
-// yet).
-bool CopyTreeData(const std::vector<std::string>& folders);
 
 // A skeleton built in code: an empty model whose root gets the named
 // children; each node's rest pose is its position and no rotation.
