@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_F(GameScreenVisualTest, PickupFeedAndPartsPanel) {
-    ASSERT_TRUE(HasTreeData({"models/characters/soldier.mbm", "models/weapons"}));
+    ASSERT_TRUE(HasTreeData({"models/characters/soldier.mbm", "models/weapons/mg.mbm"}));
     Start(CGame::kDefaultLevel);
     World& world = game->GetWorld();
     RunUntil([&] { return world.GetLocalPlayer() != nullptr; }, 100);
