@@ -8,7 +8,9 @@
 //   - present and input: the rest of the main thread's frame;
 //   - visibility: the "Visibility Updater" thread;
 //   - pool rebuild: the world renderer's pool thread;
-//   - Mesa's rasterizer threads, the lightmap thread, and the others.
+//   - Mesa's rasterizer threads, the lightmap thread, and the others;
+// and the process's memory: resident at the start and end of the measured
+// frames, and its peak.
 // Reported only (no target). Needs a display: run under Xvfb
 // (xvfb-run -a -s "-screen 0 1024x768x24" bench/bench_slayer_frames_gl).
 #include <benchmark/benchmark.h>
@@ -82,8 +84,18 @@ std::map<std::string, double> ThreadSeconds() {
     return parts;
 }
 
+// A size in kB from /proc/self/status ("VmRSS", "VmHWM"), 0 when unknown.
+long StatusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+    return 0;
+}
+
 struct Sample {
     double wall = 0, mainThread = 0, update = 0, draw = 0;
+    long residentKb = 0;
     std::map<std::string, double> threads;
 };
 
@@ -101,6 +113,7 @@ Sample Take() {
     s.update = g_run.update;
     s.draw = g_run.draw;
     s.threads = ThreadSeconds();
+    s.residentKb = StatusKb("VmRSS");
     return s;
 }
 
@@ -202,5 +215,9 @@ int main(int argc, char** argv) {
                              "other threads"})
         PrintPart(part, threads[part], total);
     PrintPart("all", total, total);
+    std::printf("  memory: %.0f MB resident after settling, %.0f MB at the end (%+.1f %%), peak %.0f MB\n",
+                a.residentKb / 1024.0, b.residentKb / 1024.0,
+                a.residentKb > 0 ? 100.0 * double(b.residentKb - a.residentKb) / double(a.residentKb) : 0.0,
+                StatusKb("VmHWM") / 1024.0);
     return 0;
 }
