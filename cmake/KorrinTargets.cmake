@@ -59,7 +59,9 @@ function(korrin_test name folder)
     if(ARG_TIMEOUT)
       set(timeout TIMEOUT ${ARG_TIMEOUT})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    # Listing the cases of a sanitizer build on a busy machine takes more
+    # than the default five seconds.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=${KORRIN_ROOT}" ${timeout})
   endif()
 endfunction()
