@@ -32,8 +32,8 @@ endfunction()
 # korrin_test(<name> <folder> LIBS ...): one GoogleTest program of every
 # .cpp in tests/<folder>. Under a cross build it runs through the emulator
 # (Wine), as one CTest test; natively each test case is a CTest test.
-# TIMEOUT gives a folder of long games (each case natively, the whole
-# program under Wine) more than ctest's default.
+# TIMEOUT gives a folder of long games (each case natively, each shard of
+# the program under Wine) more than ctest's default.
 function(korrin_test name folder)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${KORRIN_ROOT}/tests/${folder}/*.cpp)
@@ -47,13 +47,20 @@ function(korrin_test name folder)
   target_link_libraries(${name} PRIVATE
     -Wl,--start-group ${ARG_LIBS} korrin_test_support -Wl,--end-group GTest::gtest GTest::gmock)
   korrin_warnings(${name})
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING AND ARG_TIMEOUT)
+    # A folder of long games runs in shards (Google Test's own), each a
+    # CTest test of its own, so that the shards can run side by side.
+    set(shards 4)
+    math(EXPR last_shard "${shards} - 1")
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1)
+      # Wine sees the host's root as drive Z:.
+      set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT
+        "KORRIN_SOURCE_DIR=Z:${KORRIN_ROOT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  elseif(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    # Wine sees the host's root as drive Z:.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=Z:${KORRIN_ROOT}")
-    if(ARG_TIMEOUT)
-      set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-    endif()
   else()
     set(timeout)
     if(ARG_TIMEOUT)

@@ -13,6 +13,16 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 KORRIN_JOBS="$(nproc)"
 
+# with_build_lock FOLDER COMMAND...: runs COMMAND holding the build folder's
+# lock: scripts that run side by side may build the same folder, and two
+# builds at once in one folder would spoil Ninja's records.
+with_build_lock() {
+  local folder=$1
+  shift
+  mkdir -p "$(dirname "$folder")" || return 1
+  (flock 7 && "$@") 7>"$folder.lock"
+}
+
 log() { printf '\n== %s  [%s]\n' "$*" "$(date +%T)"; }
 
 # start_xvfb VAR [WxHxDEPTH]: starts a private virtual display (1280x1024x24
@@ -51,4 +61,28 @@ wine_reset() {
   timeout 20 wineserver -k 2>/dev/null
   timeout 20 wineserver -w 2>/dev/null
   return 0
+}
+
+# wine_prefix_copy: makes a copy of the prefix beside it for one user (a
+# test step) and prints its path; the user removes it. The Windows folder
+# is hard-linked (nothing writes its files in place; the registry is
+# replaced through a new file), the rest is copied: a fraction of a second.
+wine_prefix_copy() {
+  local copy entry
+  copy=$(mktemp -d "$WINEPREFIX.copy.XXXXXX") || return 1
+  for entry in "$WINEPREFIX"/* "$WINEPREFIX"/.[!.]*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    # The Wine server's folder (named in the file wineserver) is not shared.
+    case "$(basename "$entry")" in drive_c | wineserver) continue ;; esac
+    cp -a "$entry" "$copy/" || return 1
+  done
+  mkdir "$copy/drive_c" || return 1
+  for entry in "$WINEPREFIX"/drive_c/*; do
+    if [ "$(basename "$entry")" = windows ]; then
+      cp -al "$entry" "$copy/drive_c/" 2>/dev/null || cp -a "$entry" "$copy/drive_c/" || return 1
+    else
+      cp -a "$entry" "$copy/drive_c/" || return 1
+    fi
+  done
+  echo "$copy"
 }

@@ -59,10 +59,13 @@ bot_game_session() {
     local outcome
     outcome=$(grep -m1 '^game over:' "$log" | tr -d '\r')
     echo "$outcome"
-    # The fade to black takes 3 s; the table stays.
-    sleep 4
+    # The fade to black takes 3 s (longer on a busy machine); the table stays.
     local ending
-    ending=$(_bg_shot ending)
+    for i in $(seq 1 60); do
+        sleep 1
+        ending=$(_bg_shot ending)
+        _bg_check ending "$ending" >/dev/null 2>&1 && break
+    done
     _bg_check ending "$ending" || e2e_fail "no score table at the end (shot: $ending)"
 
     local winner kills best

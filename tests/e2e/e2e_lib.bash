@@ -68,13 +68,13 @@ E2E_LINUX_BUILD="${KORRIN_E2E_LINUX_BUILD:-build/linux}"
 E2E_WINDOWS_BUILD="${KORRIN_E2E_WINDOWS_BUILD:-build/windows}"
 
 # e2e_build PRESET FOLDER TARGET: builds one program (quick when it is up to
-# date).
+# date; one build of a folder at a time, since checks may run side by side).
 e2e_build() {
     local preset=$1 folder=$2 target=$3
     if [ ! -f "$folder/build.ninja" ]; then
-        cmake --preset "$preset" -B "$folder" >/dev/null || e2e_fail "configure $preset"
+        with_build_lock "$folder" cmake --preset "$preset" -B "$folder" >/dev/null || e2e_fail "configure $preset"
     fi
-    cmake --build "$folder" -j "$KORRIN_JOBS" --target "$target" >/dev/null ||
+    with_build_lock "$folder" cmake --build "$folder" -j "$KORRIN_JOBS" --target "$target" >/dev/null ||
         e2e_fail "build $target"
 }
 

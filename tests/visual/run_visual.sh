@@ -42,8 +42,11 @@ if [ -z "${DISPLAY:-}" ]; then
         # A Wine server keeps the display it started on, so this display
         # gets a server of its own: in a private prefix beside the program
         # (made once), leaving the project prefix's server, which other
-        # runs may be using, alone.
+        # runs may be using, alone. One run at a time uses that prefix
+        # (the lock is held until this script ends).
         export WINEPREFIX="$(dirname "$program")/wineprefix"
+        exec 8>"$WINEPREFIX.lock"
+        flock 8
         if [ ! -d "$WINEPREFIX/drive_c" ]; then
             echo "making a Wine prefix for the visual tests in $WINEPREFIX"
             timeout 180 wineboot -i >/dev/null 2>&1 || {
@@ -56,11 +59,18 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 if [ -n "$wine" ]; then
-    timeout -k 10 540 wine "$program" "$@"
+    # Through a file: the Wine server and the prefix's services this
+    # program may start inherit its output and outlive it, and CTest would
+    # wait for them to close its pipe (scripts/wine-run).
+    out=$(mktemp) || exit 1
+    timeout -k 10 540 wine "$program" "$@" >"$out" 2>&1 8>&-
+    rc=$?
+    cat "$out"
+    rm -f "$out"
 else
     timeout -k 10 540 "$program" "$@"
+    rc=$?
 fi
-rc=$?
 # The saved frames as PNG as well, for people to look at.
 if [ -n "${KORRIN_VISUAL_OUT:-}" ] && command -v convert >/dev/null 2>&1; then
     for frame in "$KORRIN_VISUAL_OUT"/*.ppm; do

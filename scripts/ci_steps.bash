@@ -1,0 +1,323 @@
+# The steps of scripts/test and the scheduler that runs them side by side:
+# sourced by scripts/test, after lib.sh.
+#
+# A step is a command run in the background with its output in its own log
+# (CI_LOGS/<name>.log). It starts once the steps it needs have passed and
+# its kind has room: one build at a time (each builds on every core), at
+# most CI_E2E_AT_ONCE end-to-end checks (each plays a real program in real
+# time), any number of other tests. Builds and unit tests run at a lower
+# priority (KORRIN_CI_NICE, 5 unless told) than the end-to-end checks and
+# the soak, which play in real time: a check that presses a key for a
+# tenth of a second needs the game to run its frames meanwhile.
+# A step records its results in CI_RESULT, one line each:
+#   pass N | fail N TEXT | group NAME ok | group NAME failed TEXT
+# (a group, such as the soak of both sanitizers, counts once).
+
+CI_STEPS=()
+CI_NICE="${KORRIN_CI_NICE:-5}"
+declare -A CI_KIND CI_NEEDS CI_CMD CI_STATE CI_STEP_OF CI_STARTED
+
+# ci_step NAME KIND "NEEDS" COMMAND ARGS...: adds a step to the plan.
+ci_step() {
+  local name=$1
+  CI_STEPS+=("$name")
+  CI_KIND[$name]=$2
+  CI_NEEDS[$name]=$3
+  shift 3
+  CI_CMD[$name]=$(printf '%q ' "$@")
+  CI_STATE[$name]=waiting
+}
+
+# ci_file NAME: the path of a step's files, without an extension.
+ci_file() { printf '%s/%s' "$CI_LOGS" "${1//:/-}"; }
+
+ci_result() { echo "$*" >>"$CI_RESULT"; }
+
+# ci_ready NAME: 0 when every step it needs has passed, 1 while one has
+# not ended yet, 2 when one failed or did not run.
+ci_ready() {
+  local need
+  for need in ${CI_NEEDS[$1]}; do
+    case "${CI_STATE[$need]}" in
+    ok) ;;
+    failed | skipped) return 2 ;;
+    *) return 1 ;;
+    esac
+  done
+  return 0
+}
+
+ci_running() {
+  local name n=0
+  for name in "${CI_STEPS[@]}"; do
+    [ "${CI_STATE[$name]}" = running ] && [ "${CI_KIND[$name]}" = "$1" ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+
+ci_has_room() {
+  case "${CI_KIND[$1]}" in
+  build) [ "$(ci_running build)" -eq 0 ] ;;
+  e2e) [ "$(ci_running e2e)" -lt "$CI_E2E_AT_ONCE" ] ;;
+  *) return 0 ;;
+  esac
+}
+
+ci_start() {
+  local name=$1 base
+  base=$(ci_file "$name")
+  CI_STARTED[$name]=$SECONDS
+  (
+    CI_RESULT="$base.result"
+    CI_LOG="$base.log"
+    : >"$CI_RESULT"
+    eval "${CI_CMD[$name]}"
+    rc=$?
+    times >"$base.times"
+    exit $rc
+  ) >"$base.log" 2>&1 </dev/null &
+  CI_STEP_OF[$!]=$name
+  CI_STATE[$name]=running
+}
+
+# ci_skip NAME: a step whose needs failed counts as failed, without a run.
+ci_skip() {
+  local name=$1 base need why=""
+  base=$(ci_file "$name")
+  for need in ${CI_NEEDS[$name]}; do
+    case "${CI_STATE[$need]}" in failed | skipped) why="$need failed" ;; esac
+  done
+  CI_STATE[$name]=skipped
+  echo "$name not-run - -" >>"$CI_LOGS/steps.txt"
+  case "$name" in
+  soak:*) echo "group soak failed $name: not run ($why)" >"$base.result" ;;
+  *) echo "fail 1 $name: not run ($why)" >"$base.result" ;;
+  esac
+  printf '\n== %s: not run (%s)  [%s]\n' "$name" "$why" "$(date +%T)"
+}
+
+# ci_cpu_seconds FILE: the user + system seconds of the children in the
+# output of `times` (its second line).
+ci_cpu_seconds() {
+  [ -s "$1" ] || { echo "?"; return; }
+  tr -d 's' <"$1" | awk 'NR == 2 { for (i = 1; i <= NF; i++) { split($i, p, "m"); s += p[1] * 60 + p[2] } }
+                         END { printf "%.0f", s }'
+}
+
+# ci_print_log NAME: a step's log, without the lines of things that passed
+# and the build's progress lines (the whole log stays in CI_LOGS).
+ci_print_log() {
+  grep -vE '^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^ +Start +[0-9]+: |^\[[0-9]+/[0-9]+\] ' \
+    "$(ci_file "$1").log"
+}
+
+ci_finish() {
+  local name=$1 rc=$2 base verdict wall cpu
+  base=$(ci_file "$name")
+  wall=$((SECONDS - CI_STARTED[$name]))
+  cpu=$(ci_cpu_seconds "$base.times")
+  if [ "$rc" -eq 0 ]; then
+    CI_STATE[$name]=ok
+    verdict=ok
+  else
+    CI_STATE[$name]=failed
+    verdict=FAILED
+  fi
+  echo "$name $verdict $wall $cpu" >>"$CI_LOGS/steps.txt"
+  [ "$rc" -eq 0 ] || verdict+=" (exit code $rc)"
+  printf '\n== %s: %s, %d s, %s s of processor time  [%s]\n' "$name" "$verdict" "$wall" "$cpu" "$(date +%T)"
+  ci_print_log "$name"
+}
+
+# ci_run_steps: runs the plan until every step has ended or was skipped.
+ci_run_steps() {
+  local name pid rc started
+  trap ci_stop INT TERM
+  : >"$CI_LOGS/steps.txt"
+  while :; do
+    started=1
+    while [ "$started" -eq 1 ]; do
+      started=0
+      for name in "${CI_STEPS[@]}"; do
+        [ "${CI_STATE[$name]}" = waiting ] || continue
+        ci_ready "$name"
+        case $? in
+        0) ci_has_room "$name" && { ci_start "$name"; started=1; } ;;
+        2) ci_skip "$name"; started=1 ;;
+        esac
+      done
+    done
+    [ "${#CI_STEP_OF[@]}" -gt 0 ] || break
+    pid=""
+    wait -n -p pid
+    rc=$?
+    [ -n "$pid" ] && [ -n "${CI_STEP_OF[$pid]:-}" ] || continue
+    name=${CI_STEP_OF[$pid]}
+    unset "CI_STEP_OF[$pid]"
+    ci_finish "$name" "$rc"
+  done
+  trap - INT TERM
+}
+
+# ci_stop: ends the running steps and everything they started.
+ci_stop() {
+  local pid
+  echo "interrupted: stopping the running steps" >&2
+  for pid in "${!CI_STEP_OF[@]}"; do
+    ci_kill_tree "$pid"
+  done
+  wait
+  exit 130
+}
+# ci_kill_tree PID: the process and its descendants, all listed before any
+# is stopped (a parent told to stop first might start another child).
+ci_kill_tree() {
+  local pids=("$1") i=0 child
+  while [ "$i" -lt "${#pids[@]}" ]; do
+    for child in $(pgrep -P "${pids[$i]}"); do pids+=("$child"); done
+    i=$((i + 1))
+  done
+  kill -STOP "${pids[@]}" 2>/dev/null
+  kill -TERM "${pids[@]}" 2>/dev/null
+  kill -CONT "${pids[@]}" 2>/dev/null
+}
+
+# ci_summary: the steps' times, the failures and the count of results.
+ci_summary() {
+  local name line passed=0 failed=0 failures=() kind n text
+  declare -A group_failed=()
+  echo
+  echo "== steps (wall seconds, processor seconds)"
+  awk '{ printf "  %-34s %-8s %6s %7s\n", $1, $2, $3, $4 }' "$CI_LOGS/steps.txt"
+  for name in "${CI_STEPS[@]}"; do
+    [ -f "$(ci_file "$name").result" ] || continue
+    while read -r kind n text; do
+      case "$kind" in
+      pass) passed=$((passed + n)) ;;
+      fail) failed=$((failed + n)); failures+=("$text") ;;
+      group)
+        # n is the group's name; text starts with ok or failed.
+        [ -n "${group_failed[$n]+x}" ] || group_failed[$n]=0
+        case "$text" in failed*) group_failed[$n]=1; failures+=("${text#failed }") ;; esac
+        ;;
+      esac
+    done <"$(ci_file "$name").result"
+  done
+  for n in "${!group_failed[@]}"; do
+    if [ "${group_failed[$n]}" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  done
+  echo
+  for line in "${failures[@]}"; do echo "failed: $line"; done
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
+
+# --- The steps -------------------------------------------------------------
+
+# ci_cleanup: what a step started (its display, its Wine prefix), undone
+# when the step ends, whatever happens.
+CI_PREFIX=""
+ci_cleanup() {
+  if [ -n "$CI_PREFIX" ]; then
+    WINEPREFIX="$CI_PREFIX" timeout 20 wineserver -k 2>/dev/null
+    WINEPREFIX="$CI_PREFIX" timeout 20 wineserver -w 2>/dev/null
+    rm -rf "$CI_PREFIX"
+  fi
+  stop_xvfb
+}
+
+# ci_own_prefix: the step's Windows programs run in a copy of the prefix of
+# their own, so that one step's Wine server (and its display) is never
+# another's, and no step stops another's server.
+ci_own_prefix() {
+  CI_PREFIX=$(wine_prefix_copy) || return 1
+  export KORRIN_WINEPREFIX="$CI_PREFIX" WINEPREFIX="$CI_PREFIX"
+}
+
+# ci_build PRESET: configures and builds every target of the preset.
+ci_build() {
+  local preset=$1 folder="build/$1"
+  export CCACHE_STATSLOG
+  CCACHE_STATSLOG="$(ci_file "build:$preset").ccache"
+  if ! with_build_lock "$folder" cmake --preset "$preset" >/dev/null ||
+    ! with_build_lock "$folder" nice -n "$CI_NICE" cmake --build --preset "$preset" -j "$KORRIN_JOBS"; then
+    ci_result fail 1 "$preset: build failed"
+    return 1
+  fi
+  ci_ccache_report "$CCACHE_STATSLOG"
+}
+
+# ci_ccache_report STATSLOG: how many compiles the cache answered.
+ci_ccache_report() {
+  [ -f "$1" ] || { echo "compile cache: nothing compiled"; return 0; }
+  awk '/^#/ { n++ } /^(direct|preprocessed)_cache_hit$/ { hit++ } /^cache_miss$/ { miss++ }
+       END { printf "compile cache: %d of %d compiles were hits, %d misses\n", hit, n, miss }' "$1"
+}
+
+# ci_count_ctest: adds the totals of the ctest run in this step's log.
+ci_count_ctest() {
+  local preset=$1 line total nfail
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$CI_LOG" | tail -n1)
+  if [ -z "$line" ]; then
+    ci_result fail 1 "$preset: no test result"
+    return 1
+  fi
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  nfail=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  ci_result pass $((total - nfail))
+  [ "$nfail" -eq 0 ] && return 0
+  ci_result fail "$nfail" "$preset: $nfail failed"
+  return 1
+}
+
+# ci_unit_tests PRESET: the preset's unit tests, as many at once as there
+# are cores, on a display of their own.
+ci_unit_tests() {
+  local preset=$1 display
+  trap ci_cleanup EXIT
+  start_xvfb display || { ci_result fail 1 "$preset: no display"; return 1; }
+  export DISPLAY="$display"
+  if [ "$preset" = windows ]; then
+    ci_own_prefix || { ci_result fail 1 "$preset: no Wine prefix"; return 1; }
+    # One Wine server (and one start of the prefix's services) for the
+    # whole run, not a new one whenever no test program happens to run.
+    wineserver -p </dev/null >/dev/null 2>&1
+  fi
+  nice -n "$CI_NICE" ctest --preset "$preset" -j "$KORRIN_JOBS" --timeout 300
+  ci_count_ctest "$preset"
+}
+
+# ci_e2e_needs CHECK: the builds an end-to-end check runs programs of.
+ci_e2e_needs() {
+  local needs="build:linux"
+  grep -qi 'wine' "$1" && needs+=" build:windows"
+  grep -q 'linux-asan' "$1" && needs+=" build:linux-asan"
+  echo "$needs"
+}
+
+# ci_e2e CHECK: one end-to-end check; one under Wine in a prefix of its own.
+ci_e2e() {
+  local check=$1 name
+  name=$(basename "$check" .sh)
+  trap ci_cleanup EXIT
+  if grep -qi 'wine' "$check"; then
+    ci_own_prefix || { ci_result fail 1 "e2e $name: no Wine prefix"; return 1; }
+  fi
+  if timeout 600 bash "$check"; then
+    ci_result pass 1
+  else
+    ci_result fail 1 "e2e $name"
+    return 1
+  fi
+}
+
+# ci_soak PRESET: the short soak of one sanitizer build.
+ci_soak() {
+  local preset=$1
+  if timeout 1500 bash scripts/soak --minutes 3 --kills 2 --presets "$preset"; then
+    ci_result group soak ok
+  else
+    ci_result group soak failed "soak $preset"
+    return 1
+  fi
+}
