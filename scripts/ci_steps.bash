@@ -6,7 +6,7 @@
 # its kind has room: one build at a time (each builds on every core), at
 # most CI_E2E_AT_ONCE end-to-end checks (each plays a real program in real
 # time), any number of other tests. Builds and unit tests run at a lower
-# priority (KORRIN_CI_NICE, 5 unless told) than the end-to-end checks and
+# priority (KORRIN_CI_NICE, 19 unless told) than the end-to-end checks and
 # the soak, which play in real time: a check that presses a key for a
 # tenth of a second needs the game to run its frames meanwhile.
 # A step records its results in CI_RESULT, one line each:
@@ -14,7 +14,8 @@
 # (a group, such as the soak of both sanitizers, counts once).
 
 CI_STEPS=()
-CI_NICE="${KORRIN_CI_NICE:-5}"
+CI_NICE="${KORRIN_CI_NICE:-19}"
+CI_SOAK_NICE=10
 declare -A CI_KIND CI_NEEDS CI_CMD CI_STATE CI_STEP_OF CI_STARTED
 
 # ci_step NAME KIND "NEEDS" COMMAND ARGS...: adds a step to the plan.
@@ -314,7 +315,9 @@ ci_e2e() {
 # ci_soak PRESET: the short soak of one sanitizer build.
 ci_soak() {
   local preset=$1
-  if timeout 1500 bash scripts/soak --minutes 3 --kills 2 --presets "$preset"; then
+  # Between the builds and the end-to-end checks: a soak judges memory and
+  # faults, not how fast its frames come.
+  if nice -n "$CI_SOAK_NICE" timeout 1500 bash scripts/soak --minutes 3 --kills 2 --presets "$preset"; then
     ci_result group soak ok
   else
     ci_result group soak failed "soak $preset"
