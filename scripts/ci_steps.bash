@@ -5,7 +5,7 @@
 # (CI_LOGS/<name>.log). It starts once the steps it needs have passed and
 # its kind has room: one build at a time (each builds on every core), at
 # most CI_E2E_AT_ONCE end-to-end checks (each plays a real program in real
-# time), any number of other tests. Builds and unit tests run at a lower
+# time), and at most CI_AT_ONCE steps in all. Builds and unit tests run at a lower
 # priority (KORRIN_CI_NICE, 19 unless told) than the end-to-end checks and
 # the soak, which play in real time: a check that presses a key for a
 # tenth of a second needs the game to run its frames meanwhile.
@@ -48,6 +48,14 @@ ci_ready() {
   return 0
 }
 
+ci_running_all() {
+  local name n=0
+  for name in "${CI_STEPS[@]}"; do
+    [ "${CI_STATE[$name]}" = running ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+
 ci_running() {
   local name n=0
   for name in "${CI_STEPS[@]}"; do
@@ -57,6 +65,7 @@ ci_running() {
 }
 
 ci_has_room() {
+  [ "$(ci_running_all)" -lt "$CI_AT_ONCE" ] || return 1
   case "${CI_KIND[$1]}" in
   build) [ "$(ci_running build)" -eq 0 ] ;;
   e2e) [ "$(ci_running e2e)" -lt "$CI_E2E_AT_ONCE" ] ;;
