@@ -137,9 +137,13 @@ TEST(Threads, LoweredPriorityReachesTheRunningThread) {
 #ifdef _WIN32
     EXPECT_EQ(probe.after.load(), THREAD_PRIORITY_BELOW_NORMAL);
 #else
-    // Nice 5, unless the process already ran nicer: lowering a priority
-    // needs no rights, raising one does.
-    EXPECT_EQ(probe.after.load(), std::max(probe.before.load(), 5));
+    // Nice 5. A process that already ran nicer (a test run at low
+    // priority) may keep its own value: raising a priority needs rights,
+    // which root has.
+    if (probe.before.load() > 5)
+        EXPECT_TRUE(probe.after.load() == 5 || probe.after.load() == probe.before.load()) << probe.after.load();
+    else
+        EXPECT_EQ(probe.after.load(), 5);
 #endif
     EXPECT_TRUE(worker.IsRunning());
 }
