@@ -142,7 +142,8 @@ struct ShaderProgramRecord {
 };
 
 // Binds a texture object to a stage as Texture::Bind does: the stage's
-// remembered target is disabled when it differs, the new one enabled.
+// remembered target is disabled when it differs, the new one enabled on
+// stage 0 only (fixed-function drawing textures from stage 0 alone).
 void GlBindTextureToStage(int stage, GLenum target, GLuint name);
 // Texture-unit selection that tolerates a missing multitexture extension.
 void GlActiveTexture(int stage);

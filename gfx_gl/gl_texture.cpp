@@ -16,7 +16,10 @@ namespace {
 
 constexpr int kStages = 8;
 // The target each stage has enabled (stage 0 starts with 1D, as OpenGL's
-// own default binding point).
+// own default binding point). Only stage 0 ever enables one: drawing
+// without a fragment program textures from stage 0 alone, as the Direct3D
+// back end's stage defaults do; the other stages serve shader samplers,
+// which read whatever is bound whether or not it is enabled.
 GLenum g_stageTarget[kStages] = {GL_TEXTURE_1D};
 
 int BytesPerTexel(const TextureRecord& r) { return r.kind == kTextureAlpha ? 1 : 4; }
@@ -114,11 +117,10 @@ void GlBindTextureToStage(int stage, GLenum target, GLuint name) {
     if (stage < 0 || stage >= kStages || (stage > 0 && !g_GlEntry.glActiveTextureARB)) return;
     GlActiveTexture(stage);
     glBindTexture(target, name);
-    if (g_stageTarget[stage] != target) {
-        if (g_stageTarget[stage] != 0) glDisable(g_stageTarget[stage]);
-    }
-    glEnable(target);
-    g_stageTarget[stage] = target;
+    const GLenum enabled = stage == 0 ? target : 0;
+    if (g_stageTarget[stage] != enabled && g_stageTarget[stage] != 0) glDisable(g_stageTarget[stage]);
+    if (enabled != 0) glEnable(enabled);
+    g_stageTarget[stage] = enabled;
 }
 
 void GlRealizePendingTextures() {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/math/matrix.h"
@@ -51,6 +52,27 @@ TEST_F(GlTest, CreatedTextureShowsWhatTheLockWrote) {
     EXPECT_TRUE(Near(ReadPixel(40, 40), 255, 0, 0));
     GfxUnbindTexture(0);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+// Drawing without a fragment program textures from stage 0 alone, as the
+// Direct3D back end's stage defaults do: a normal map on stage 1 (a model
+// part's second texture) leaves the colour as it is.
+TEST_F(GlTest, FixedFunctionDrawingReadsStageZeroAlone) {
+    Texture red, blue;
+    ASSERT_TRUE(red.Create(4, 4, kTextureRgba, 1, false));
+    ASSERT_TRUE(blue.Create(4, 4, kTextureRgba, 1, false));
+    for (auto [texture, colour] : {std::pair<Texture*, uint32_t>{&red, 0xFFFF0000u}, {&blue, 0xFF0000FFu}}) {
+        TextureLock lock(texture, false, true);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) lock.SetPixel(x, y, colour);
+    }
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    red.Bind(0);
+    blue.Bind(1);
+    DrawTexturedRect(10, 10, 64, 64);
+    EXPECT_TRUE(Near(ReadPixel(40, 40), 255, 0, 0));
+    GfxUnbindTexture(1);
+    GfxUnbindTexture(0);
 }
 
 // The zeroed contents go up at the first use, not at Create: a texture
