@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gfx_d3d9/d3d9_internal.h"
+#include "gfx/texels.h"
 #include "gfx_d3d9/portable/d3d9_logic.h"
 
 namespace {
@@ -77,11 +78,11 @@ void GfxEnd() {
 }
 
 void GfxColorPacked(uint32_t colour) { g_immediate.current.colour = colour; }
-void GfxColor3f(float r, float g, float b) { g_immediate.current.colour = D3d9PackColour(r, g, b, 1.0f); }
+void GfxColor3f(float r, float g, float b) { g_immediate.current.colour = PackColour(r, g, b, 1.0f, true); }
 void GfxColor3fv(const float* rgb) {
     if (rgb) GfxColor3f(rgb[0], rgb[1], rgb[2]);
 }
-void GfxColor4f(float r, float g, float b, float a) { g_immediate.current.colour = D3d9PackColour(r, g, b, a); }
+void GfxColor4f(float r, float g, float b, float a) { g_immediate.current.colour = PackColour(r, g, b, a, true); }
 void GfxColor4fv(const Vector4* c) {
     if (c) GfxColor4f(c->x, c->y, c->z, c->w);
 }

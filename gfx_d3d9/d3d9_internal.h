@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gfx/renderer.h"
+#include "gfx/texture_backend.h"
 #include "gfx_d3d9/d3d9_backend.h"
 
 // ---------------------------------------------------------------------------
@@ -51,22 +52,6 @@ struct TextureDevicePart {
     IDirect3DCubeTexture9* cube = nullptr;
     // The format recorded for the texture: the file's for loaded files.
     D3DFORMAT format = D3DFMT_UNKNOWN;
-    bool wrapU = true, wrapV = true, wrapW = true;
-    TextureFilter filter = kFilterLinear;
-};
-
-struct TextureRecord : ResourceRecord {
-    static ResourceRegistry<TextureRecord>& Registry() { return g_TextureRegistry; }
-
-    TextureKind kind = kTextureRgba;
-    std::string name;
-    int imageWidth = 0;
-    int imageHeight = 0;
-    int width = 0;
-    int height = 0;
-    int depth = 1;
-    bool mipmaps = false;
-    TextureDevicePart* device = nullptr;
 };
 
 // Releases the API objects of every texture (shutdown).

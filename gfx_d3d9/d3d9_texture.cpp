@@ -7,12 +7,9 @@
 
 #include "core/sys/threads.h"
 #include "gfx/device_callbacks.h"
-#include "gfx/texture_set.h"
 #include "gfx_d3d9/portable/d3d9_logic.h"
 #include "gfx/texels.h"
 #include "platform/files.h"
-
-ResourceRegistry<TextureRecord> g_TextureRegistry;
 
 namespace {
 
@@ -69,63 +66,47 @@ IDirect3DBaseTexture9* D3d9GetTextureObject(const Texture& texture) {
 // ---------------------------------------------------------------------------
 // Texture
 
-Texture::Texture(const Texture& other) : ResourceHandle<TextureRecord>(other) {}
+bool TextureDeviceCanCreate(TextureKind, int, int, int depth) { return depth == 1 || g_GfxVolumeTextures; }
 
-Texture& Texture::operator=(const Texture& other) {
-    ResourceHandle<TextureRecord>::operator=(other);
-    return *this;
-}
-
-Texture::~Texture() { ReleaseData(); }
-
-void Texture::Release() { ReleaseData(); }
-void Texture::ReleaseData() { ResourceHandle<TextureRecord>::ReleaseData(); }
-
-void Texture::ReleaseDeviceData() {
-    ScopedLock hold(g_RenderLock);
-    if (!shared || !shared->device) return;
-    ReleaseObjects(shared->device);
-    delete shared->device;
-    shared->device = nullptr;
-}
-
-bool Texture::Load(const std::string& name, TextureKind kind, bool mipmaps, bool smooth) {
-    return LoadFromFile(name, false, kind, mipmaps, smooth);
-}
-
-bool Texture::LoadImage(const std::string& name) {
-    if (!LoadFromFile(name, true, kTextureAsFile, false, false)) return false;
-    if (shared && shared->device) {
-        shared->device->wrapU = false;
-        shared->device->wrapV = false;
-        shared->device->wrapW = true;
+bool TextureDeviceCreate(TextureRecord& r) {
+    const D3DFORMAT format = D3DFORMAT(D3d9CreateFormat(r.kind));
+    if (format == 0 || !g_D3DDevice) return false;
+    TextureDevicePart part;
+    HRESULT hr;
+    if (r.kind == kTextureCubeRgba) {
+        hr = g_D3DDevice->CreateCubeTexture(UINT(r.width), 0, 0, format, D3DPOOL_MANAGED, &part.cube, nullptr);
+    } else if (r.depth == 1) {
+        hr = g_D3DDevice->CreateTexture(UINT(r.width), UINT(r.height), 1, 0, format, D3DPOOL_MANAGED, &part.tex2D,
+                                        nullptr);
+    } else {
+        hr = g_D3DDevice->CreateVolumeTexture(UINT(r.width), UINT(r.height), UINT(r.depth), 1, 0, format,
+                                              D3DPOOL_MANAGED, &part.volume, nullptr);
     }
+    if (FAILED(hr)) return false;
+    r.device = new TextureDevicePart(part);
+    r.device->format = format;
+    D3d9NoteTextureMemory();
     return true;
 }
 
-bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, TextureKind kind, bool mipmaps,
-                           bool smooth) {
-    if (shared && SameTextureName(shared->name, name)) return true;
-    Release();
-    if (kind == 0) return false;
-    ScopedLock hold(g_RenderLock);
-    if (TextureRecord* found = g_TextureRegistry.FindAndShare(
-            [&](const TextureRecord& r) { return !r.name.empty() && SameTextureName(r.name, name); })) {
-        AdoptSharedRecord(found);
-        return true;
-    }
-    const std::string extension = TextureFileExtension(name);
-    if (SameTextureName(extension, "t3d")) {
-        if (blackTransparent) return false;
-        if (!LoadVolumeTexture(*this, name, false) || !shared) return false;
-        shared->name = name;
-        return true;
-    }
+void TextureDeviceFree(TextureRecord& r) {
+    if (!r.device) return;
+    ReleaseObjects(r.device);
+    delete r.device;
+    r.device = nullptr;
+}
+
+// Sampling goes to the device with each Bind.
+void TextureDeviceApplySampling(TextureRecord&) {}
+
+// Image files load through D3DX, into the format the kind asks for.
+bool TextureDeviceLoadImageFile(Texture& texture, const std::string& name, bool blackTransparent, TextureKind kind,
+                                bool mipmaps, bool smooth) {
     if (!g_D3DDevice) return false;
     const std::string file = HostPath(name);
     D3DXIMAGE_INFO info = {};
     if (FAILED(D3DXGetImageInfoFromFileA(file.c_str(), &info))) return false;
-    if (SameTextureName(extension, "dds")) return false;
+    if (SameTextureName(TextureFileExtension(name), "dds")) return false;
     if (!TexelSizeIsPowerOfTwo(int(info.Width)) || !TexelSizeIsPowerOfTwo(int(info.Height))) return false;
     if (info.ResourceType != D3DRTYPE_SURFACE && info.ResourceType != D3DRTYPE_TEXTURE) return false;
 
@@ -136,12 +117,12 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
     const DWORD filter = smooth ? (D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER) : D3DX_FILTER_NONE;
     const DWORD mipFilter = smooth ? D3DX_FILTER_BOX : D3DX_FILTER_POINT;
     const D3DCOLOR colourKey = blackTransparent ? 0xFF000000u : 0;
-    IDirect3DTexture9* texture = nullptr;
+    IDirect3DTexture9* object = nullptr;
     if (FAILED(D3DXCreateTextureFromFileExA(g_D3DDevice, file.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, levels, 0, format,
-                                            D3DPOOL_MANAGED, filter, mipFilter, colourKey, nullptr, nullptr, &texture)))
+                                            D3DPOOL_MANAGED, filter, mipFilter, colourKey, nullptr, nullptr, &object)))
         return false;
 
-    TextureRecord* r = NewRecord();
+    TextureRecord* r = texture.NewRecord();
     r->name = name;
     r->imageWidth = int(info.Width);
     r->imageHeight = int(info.Height);
@@ -149,10 +130,10 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
     r->kind = D3d9KindOfFileFormat(uint32_t(info.Format));
     r->mipmaps = mipmaps;
     r->device = new TextureDevicePart;
-    r->device->tex2D = texture;
+    r->device->tex2D = object;
     r->device->format = info.Format;
     D3DSURFACE_DESC level = {};
-    if (SUCCEEDED(texture->GetLevelDesc(0, &level))) {
+    if (SUCCEEDED(object->GetLevelDesc(0, &level))) {
         r->width = int(level.Width);
         r->height = int(level.Height);
     } else {
@@ -163,42 +144,12 @@ bool Texture::LoadFromFile(const std::string& name, bool blackTransparent, Textu
     return true;
 }
 
-bool Texture::Create(int width, int height, TextureKind kind, int depth, bool mipmaps) {
-    Release();
-    if (!TexelSizeIsPowerOfTwo(width) || !TexelSizeIsPowerOfTwo(height) || !TexelSizeIsPowerOfTwo(depth)) return false;
-    if (kind == kTextureCubeRgba) {
-        if (depth != 1 || width != height) return false;
-    } else if (depth != 1) {
-        mipmaps = false;
-    }
-    if (depth != 1 && !g_GfxVolumeTextures) return false;
-
-    ScopedLock hold(g_RenderLock);
-    const D3DFORMAT format = D3DFORMAT(D3d9CreateFormat(kind));
-    if (format == 0 || !g_D3DDevice) return false;
-    TextureDevicePart part;
-    HRESULT hr;
-    if (kind == kTextureCubeRgba) {
-        hr = g_D3DDevice->CreateCubeTexture(UINT(width), 0, 0, format, D3DPOOL_MANAGED, &part.cube, nullptr);
-    } else if (depth == 1) {
-        hr = g_D3DDevice->CreateTexture(UINT(width), UINT(height), 1, 0, format, D3DPOOL_MANAGED, &part.tex2D, nullptr);
-    } else {
-        hr = g_D3DDevice->CreateVolumeTexture(UINT(width), UINT(height), UINT(depth), 1, 0, format, D3DPOOL_MANAGED,
-                                              &part.volume, nullptr);
-    }
-    if (FAILED(hr)) return false;
-
-    TextureRecord* r = NewRecord();
-    r->kind = kind;
-    r->name.clear();
-    r->imageWidth = r->width = width;
-    r->imageHeight = r->height = height;
-    r->depth = depth;
-    r->mipmaps = mipmaps;
-    r->device = new TextureDevicePart(part);
-    r->device->format = format;
-    D3d9NoteTextureMemory();
-    return true;
+bool TextureDeviceLockedFace(const TextureLock& lock, int face, void** pixels, int* pitch) {
+    const TextureLockState* s = static_cast<const TextureLockState*>(lock.locked);
+    if (!s->cube) return false;
+    *pixels = s->faces[face].pBits;
+    *pitch = s->faces[face].Pitch;
+    return *pixels != nullptr;
 }
 
 void Texture::Bind(int stage) const {
@@ -206,28 +157,17 @@ void Texture::Bind(int stage) const {
     IDirect3DBaseTexture9* object = shared ? ObjectOf(shared->device) : nullptr;
     g_D3DDevice->SetTexture(DWORD(stage), object);
     if (!object) return;
-    const TextureDevicePart& d = *shared->device;
-    const DWORD filter = D3d9FilterValue(d.filter);
+    const TextureRecord& r = *shared;
+    const DWORD filter = D3d9FilterValue(r.filter);
     g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_MINFILTER, filter);
     g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_MAGFILTER, filter);
-    g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSU, D3d9AddressValue(d.wrapU));
-    g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSV, D3d9AddressValue(d.wrapV));
-    if (d.volume) g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSW, D3d9AddressValue(d.wrapW));
+    g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSU, D3d9AddressValue(r.wrapU));
+    g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSV, D3d9AddressValue(r.wrapV));
+    if (r.device->volume) g_D3DDevice->SetSamplerState(DWORD(stage), D3DSAMP_ADDRESSW, D3d9AddressValue(r.wrapW));
 }
 
 void GfxUnbindTexture(int stage) {
     if (g_D3DDevice && stage >= 0) g_D3DDevice->SetTexture(DWORD(stage), nullptr);
-}
-
-void Texture::SetWrap(bool u, bool v, bool w) {
-    if (!shared || !shared->device) return;
-    shared->device->wrapU = u;
-    shared->device->wrapV = v;
-    shared->device->wrapW = w;
-}
-
-void Texture::SetFilter(TextureFilter filter) {
-    if (shared && shared->device) shared->device->filter = filter;
 }
 
 bool Texture::Restore() {
@@ -236,14 +176,6 @@ bool Texture::Restore() {
 }
 
 bool Texture::HasNoDeviceObjects() const { return shared && ObjectOf(shared->device) == nullptr; }
-
-std::string Texture::GetName() const { return shared ? shared->name : std::string(); }
-int Texture::GetWidth() const { return shared ? shared->imageWidth : 0; }
-int Texture::GetHeight() const { return shared ? shared->imageHeight : 0; }
-int Texture::GetDepth() const { return shared ? shared->depth : 0; }
-TextureKind Texture::GetKind() const { return shared ? shared->kind : TextureKind(0); }
-bool Texture::HasMipmaps() const { return shared && shared->mipmaps; }
-int32_t Texture::RefCount() const { return shared ? shared->refCount.load() : 0; }
 
 // ---------------------------------------------------------------------------
 // TextureLock: level 0 of the surface, of the volume, or of all six faces.
@@ -311,10 +243,6 @@ TextureLock::TextureLock(Texture* target, bool read, bool write) : texture(targe
     locked = s.release();
 }
 
-TextureLock::~TextureLock() { Unlock(); }
-
-bool TextureLock::IsLocked() const { return locked != nullptr; }
-
 void TextureLock::Unlock() {
     if (!locked) return;
     std::unique_ptr<TextureLockState> s(static_cast<TextureLockState*>(locked));
@@ -324,61 +252,3 @@ void TextureLock::Unlock() {
     written = false;
     for (bool& dirty : faceDirty) dirty = false;
 }
-
-bool TextureLock::GetLayout(void** outPixels, int* outRowPitch, int* outSlicePitch, int* outBits, int* width,
-                            int* height, int* depth) {
-    if (outPixels) *outPixels = pixels;
-    const TextureLockState* s = static_cast<const TextureLockState*>(locked);
-    if (!s || s->cube || !texture || !texture->shared) return false;
-    const TextureRecord* r = texture->shared;
-    if (outRowPitch) *outRowPitch = rowPitch;
-    if (outSlicePitch) *outSlicePitch = slicePitch;
-    if (outBits) *outBits = bitsPerPixel;
-    if (width) *width = r->width;
-    if (height) *height = r->height;
-    if (depth) *depth = r->depth;
-    return true;
-}
-
-bool TextureLock::GetFace(int face, void** outPixels, int* pitch, int* outBits, int* width, int* height) {
-    if (outPixels) *outPixels = nullptr;
-    const TextureLockState* s = static_cast<const TextureLockState*>(locked);
-    if (!s || !s->cube || face < 0 || face > 5 || !texture || !texture->shared) return false;
-    const TextureRecord* r = texture->shared;
-    faceDirty[face] = true;
-    if (outPixels) *outPixels = s->faces[face].pBits;
-    if (pitch) *pitch = s->faces[face].Pitch;
-    if (outBits) *outBits = bitsPerPixel;
-    if (width) *width = r->width;
-    if (height) *height = r->height;
-    return s->faces[face].pBits != nullptr;
-}
-
-namespace {
-
-D3d9TexelView ViewOf(const TextureLock& lock) {
-    D3d9TexelView v;
-    if (!lock.locked || !lock.texture || !lock.texture->shared) return v;
-    v.pixels = lock.pixels;
-    v.rowPitch = lock.rowPitch;
-    v.bitsPerPixel = lock.bitsPerPixel;
-    v.width = lock.texture->shared->width;
-    v.height = lock.texture->shared->height;
-    return v;
-}
-
-}  // namespace
-
-uint32_t TextureLock::GetPixel(int x, int y) const { return D3d9ReadTexel(ViewOf(*this), x, y); }
-
-void TextureLock::SetPixel(int x, int y, uint32_t value) {
-    if (D3d9WriteTexel(ViewOf(*this), x, y, value)) written = true;
-}
-
-Vector4 TextureLock::GetPixelColour(int x, int y) const { return D3d9UnpackTexel(GetPixel(x, y), bitsPerPixel); }
-
-void TextureLock::SetPixelColour(int x, int y, const Vector4& colour) {
-    SetPixel(x, y, D3d9PackTexel(colour, bitsPerPixel));
-}
-
-Vector4 TextureLock::SampleColour(float, float) const { return Vector4{0, 0, 0, 0}; }

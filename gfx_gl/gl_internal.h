@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/renderer.h"
+#include "gfx/texture_backend.h"
 #include "gfx_gl/gl_api.h"
 
 struct PlatformGlContext;
@@ -72,33 +73,16 @@ void GlForgetBoundBuffers();
 // ---------------------------------------------------------------------------
 // Textures.
 
-struct GlTexturePart {
+struct TextureDevicePart {
     GLuint name = 0;
     std::vector<uint8_t> copy;  // the CPU copy of level 0
     GLenum target = GL_TEXTURE_2D;
     GLenum internalFormat = GL_RGBA;
     GLenum pixelFormat = GL_BGRA;
+    bool autoMipmaps = false;  // OpenGL makes the mipmaps as level 0 changes
     // Contents to upload (made off the context thread, or not yet used).
     bool pending = false;
     bool configured = false;  // the object's fixed parameters are set
-};
-
-struct TextureRecord : ResourceRecord {
-    static ResourceRegistry<TextureRecord>& Registry() { return g_TextureRegistry; }
-
-    TextureKind kind = kTextureRgba;
-    std::string name;
-    int width = 0;
-    int height = 0;
-    int lockWidth = 0;
-    int lockHeight = 0;
-    int lockDepth = 1;
-    bool autoMipmaps = false;
-    bool mipmapsRequested = false;
-    // Sampling, kept so a texture realised later gets the same settings.
-    bool wrapU = true, wrapV = true, wrapW = true;
-    TextureFilter filter = kFilterLinear;
-    std::unique_ptr<GlTexturePart> gl;
 };
 
 struct RenderTextureGlPart {
@@ -142,7 +126,8 @@ struct ShaderProgramRecord {
 };
 
 // Binds a texture object to a stage as Texture::Bind does: the stage's
-// remembered target is disabled when it differs, the new one enabled.
+// remembered target is disabled when it differs, the new one enabled on
+// stage 0 only (fixed-function drawing textures from stage 0 alone).
 void GlBindTextureToStage(int stage, GLenum target, GLuint name);
 // Texture-unit selection that tolerates a missing multitexture extension.
 void GlActiveTexture(int stage);

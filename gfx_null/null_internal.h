@@ -7,28 +7,14 @@
 #include <vector>
 
 #include "gfx/renderer.h"
+#include "gfx/texture_backend.h"
 #include "gfx_null/null_backend.h"
 
-struct TextureRecord : ResourceRecord {
-    static ResourceRegistry<TextureRecord>& Registry() { return g_TextureRegistry; }
-
-    TextureKind kind = kTextureRgba;
-    std::string name;
-    int imageWidth = 0;
-    int imageHeight = 0;
-    int width = 0;
-    int height = 0;
-    int depth = 1;
-    bool mipmaps = false;
-    bool wrapU = true;
-    bool wrapV = true;
-    bool wrapW = true;
-    TextureFilter filter = kFilterLinear;
+// Level 0 of a texture: faces (cube) or slices one after another, 4 bytes
+// a texel or 1 for alpha textures.
+struct TextureDevicePart {
     int bytesPerPixel = 4;
-    // Level 0, faces (cube) or slices one after another. Empty once the
-    // device data was released.
     std::vector<uint8_t> pixels;
-    bool hasDeviceData = false;
 };
 
 struct VertexBufferRecord : ResourceRecord {

@@ -324,19 +324,7 @@ uint32_t D3d9FilterValue(TextureFilter filter) {
 
 uint32_t D3d9AddressValue(bool repeat) { return repeat ? kD3dAddressWrap : kD3dAddressClamp; }
 
-uint32_t D3d9ColourByte(float channel) {
-    const float v = channel * 255.0f;
-    // Truncation toward zero of a value an int64 holds; anything else (NaN,
-    // huge) has no meaningful low byte.
-    if (!(v > -9.0e18f && v < 9.0e18f)) return 0;
-    return uint32_t(int64_t(v)) & 0xFFu;
-}
-
-uint32_t D3d9PackColour(float r, float g, float b, float a) {
-    return D3d9ColourByte(a) << 24 | D3d9ColourByte(r) << 16 | D3d9ColourByte(g) << 8 | D3d9ColourByte(b);
-}
-
-uint32_t D3d9AlphaRefValue(float ref) { return D3d9ColourByte(ref); }
+uint32_t D3d9AlphaRefValue(float ref) { return ColourByte(ref); }
 
 // ---------------------------------------------------------------------------
 // Draws.
@@ -418,59 +406,6 @@ uint32_t D3d9BufferPool(bool dynamic) { return dynamic ? kD3dPoolDefault : kD3dP
 uint32_t D3d9BufferLockFlags(bool dynamic, bool discard) { return dynamic && discard ? kD3dLockDiscard : 0u; }
 
 uint32_t D3d9TextureLockFlags(bool read, bool write) { return read && !write ? kD3dLockReadOnly : 0u; }
-
-namespace {
-
-bool SharedTexelSize(int bitsPerPixel) { return bitsPerPixel == 32 || bitsPerPixel == 8; }
-
-// A 16-bit texel's address, or null when it is outside the view.
-uint8_t* Texel16Address(const D3d9TexelView& v, int x, int y) {
-    if (!v.pixels || x < 0 || y < 0 || x >= v.width || y >= v.height) return nullptr;
-    return static_cast<uint8_t*>(v.pixels) + ptrdiff_t(y) * v.rowPitch + ptrdiff_t(x) * 2;
-}
-
-uint32_t Nibble(float f) {
-    const float v = f * 15.0f;
-    if (!(v > -9.0e18f && v < 9.0e18f)) return 0u;
-    return uint32_t(int64_t(v)) & 0xFu;
-}
-
-}  // namespace
-
-// 32- and 8-bit texels follow the rules all back ends share; only the
-// 16-bit formats of a 16-bit colour mode are this back end's own.
-uint32_t D3d9ReadTexel(const D3d9TexelView& view, int x, int y) {
-    if (SharedTexelSize(view.bitsPerPixel))
-        return ReadLockedTexel(view.pixels, view.rowPitch, view.bitsPerPixel, view.width, view.height, x, y);
-    if (view.bitsPerPixel != 16) return 0;
-    const uint8_t* p = Texel16Address(view, x, y);
-    if (!p) return 0;
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-bool D3d9WriteTexel(const D3d9TexelView& view, int x, int y, uint32_t value) {
-    if (SharedTexelSize(view.bitsPerPixel))
-        return WriteLockedTexel(view.pixels, view.rowPitch, view.bitsPerPixel, view.width, view.height, x, y, value);
-    if (view.bitsPerPixel != 16) return false;
-    uint8_t* p = Texel16Address(view, x, y);
-    if (!p) return false;
-    const uint16_t v = uint16_t(value);
-    std::memcpy(p, &v, 2);
-    return true;
-}
-
-Vector4 D3d9UnpackTexel(uint32_t value, int bitsPerPixel) {
-    if (SharedTexelSize(bitsPerPixel)) return TexelToColour(value, bitsPerPixel);
-    return Vector4{float((value >> 8) & 0xF) / 15.0f, float((value >> 4) & 0xF) / 15.0f, float(value & 0xF) / 15.0f,
-                   float((value >> 12) & 0xF) / 15.0f};
-}
-
-uint32_t D3d9PackTexel(const Vector4& c, int bitsPerPixel) {
-    if (SharedTexelSize(bitsPerPixel)) return ColourToTexel(c, bitsPerPixel);
-    return Nibble(c.w) << 12 | Nibble(c.x) << 8 | Nibble(c.y) << 4 | Nibble(c.z);
-}
 
 // ---------------------------------------------------------------------------
 // Matrices.

@@ -1,7 +1,7 @@
 #pragma once
 // The Direct3D 9 back end's decisions that need no device: the capability
 // check, format choices and tables, enumeration mappings, primitive counts,
-// vertex declarations, buffer sizes and flags, texel access, the standard
+// vertex declarations, buffer sizes and flags, the standard
 // shader matrices and the cube-face views. Built on every platform and
 // tested natively; the Windows build checks every number below against the
 // Direct3D headers.
@@ -220,9 +220,7 @@ uint32_t D3d9CullValue(CullMode mode, bool flip);  // modes outside 0, 1: none
 CullMode CullModeFromD3d9(uint32_t value, bool flip);
 uint32_t D3d9FilterValue(TextureFilter filter);
 uint32_t D3d9AddressValue(bool repeat);
-// The float times 255, truncated, low 8 bits kept (no clamping).
-uint32_t D3d9ColourByte(float channel);
-uint32_t D3d9PackColour(float r, float g, float b, float a);
+// The reference as a byte (ColourByte, gfx/texels.h).
 uint32_t D3d9AlphaRefValue(float ref);
 
 // ---------------------------------------------------------------------------
@@ -275,24 +273,6 @@ uint32_t D3d9BufferPool(bool dynamic);
 // Discard only for dynamic buffers.
 uint32_t D3d9BufferLockFlags(bool dynamic, bool discard);
 uint32_t D3d9TextureLockFlags(bool read, bool write);
-
-// Texel access on locked memory: 32-, 16- and 8-bit texels; other sizes,
-// null memory and coordinates outside the size read 0 and write nothing.
-// Sizes' power-of-two checks: TexelSizeIsPowerOfTwo (gfx/texels.h).
-struct D3d9TexelView {
-    void* pixels = nullptr;
-    int rowPitch = 0;
-    int bitsPerPixel = 0;
-    int width = 0;
-    int height = 0;
-};
-uint32_t D3d9ReadTexel(const D3d9TexelView& view, int x, int y);
-bool D3d9WriteTexel(const D3d9TexelView& view, int x, int y, uint32_t value);
-// 32-bit texels as A8R8G8B8 (channel / 255), 8-bit ones as alpha, others
-// as A4R4G4B4 (/ 15);
-// x = red, y = green, z = blue, w = alpha.
-Vector4 D3d9UnpackTexel(uint32_t value, int bitsPerPixel);
-uint32_t D3d9PackTexel(const Vector4& colour, int bitsPerPixel);
 
 // ---------------------------------------------------------------------------
 // Matrices.

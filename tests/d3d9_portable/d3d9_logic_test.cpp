@@ -322,13 +322,6 @@ TEST(D3d9States, FiltersAddressesColoursAndAlphaReference) {
     EXPECT_EQ(kD3dTexfAnisotropic, D3d9FilterValue(TextureFilter(7)));
     EXPECT_EQ(kD3dAddressWrap, D3d9AddressValue(true));
     EXPECT_EQ(kD3dAddressClamp, D3d9AddressValue(false));
-
-    EXPECT_EQ(0xFFFF0000u, D3d9PackColour(1, 0, 0, 1));
-    EXPECT_EQ(0x80402010u, D3d9PackColour(64.0f / 255, 32.0f / 255, 16.0f / 255, 128.0f / 255));
-    // No clamping: 2.0 gives 510, whose low byte is 0xFE; -1 gives -255 (0x01).
-    EXPECT_EQ(0xFEu, D3d9ColourByte(2.0f));
-    EXPECT_EQ(0x01u, D3d9ColourByte(-1.0f));
-    EXPECT_EQ(0u, D3d9ColourByte(NAN));
     EXPECT_EQ(127u, D3d9AlphaRefValue(0.5f));
     EXPECT_EQ(255u, D3d9AlphaRefValue(1.0f));
 }
@@ -450,54 +443,6 @@ TEST(D3d9Buffers, UsagePoolAndLockFlags) {
     EXPECT_EQ(kD3dLockReadOnly, D3d9TextureLockFlags(true, false));
     EXPECT_EQ(0u, D3d9TextureLockFlags(true, true));
     EXPECT_EQ(0u, D3d9TextureLockFlags(false, true));
-}
-
-TEST(D3d9Texels, ReadWriteBySizeAndBounds) {
-    uint8_t memory[4 * 16] = {};
-    // 2 x 2 texels of 32 bits with a padded 16-byte row.
-    D3d9TexelView v{memory, 16, 32, 2, 2};
-    EXPECT_TRUE(D3d9WriteTexel(v, 1, 1, 0xAABBCCDDu));
-    EXPECT_EQ(0xAABBCCDDu, D3d9ReadTexel(v, 1, 1));
-    uint32_t raw;
-    std::memcpy(&raw, memory + 16 + 4, 4);
-    EXPECT_EQ(0xAABBCCDDu, raw);
-    EXPECT_FALSE(D3d9WriteTexel(v, 2, 0, 1));
-    EXPECT_FALSE(D3d9WriteTexel(v, 0, -1, 1));
-    EXPECT_EQ(0u, D3d9ReadTexel(v, 0, 2));
-
-    v.bitsPerPixel = 16;
-    EXPECT_TRUE(D3d9WriteTexel(v, 1, 0, 0x12345678u));
-    EXPECT_EQ(0x5678u, D3d9ReadTexel(v, 1, 0));
-
-    // An 8-bit texture's last texel reads one byte, not two past the row.
-    uint8_t alpha[4] = {1, 2, 3, 4};
-    D3d9TexelView a{alpha, 2, 8, 2, 2};
-    EXPECT_EQ(4u, D3d9ReadTexel(a, 1, 1));
-    EXPECT_TRUE(D3d9WriteTexel(a, 0, 1, 0x1FF));
-    EXPECT_EQ(0xFF, alpha[2]);
-    EXPECT_EQ(4, alpha[3]);
-
-    D3d9TexelView odd{memory, 16, 24, 2, 2};
-    EXPECT_EQ(0u, D3d9ReadTexel(odd, 0, 0));
-    EXPECT_FALSE(D3d9WriteTexel(odd, 0, 0, 5));
-    D3d9TexelView none{nullptr, 16, 32, 2, 2};
-    EXPECT_EQ(0u, D3d9ReadTexel(none, 0, 0));
-}
-
-TEST(D3d9Texels, ColourPackingOfBothSizes) {
-    const Vector4 c = D3d9UnpackTexel(0x80FF4000u, 32);
-    EXPECT_FLOAT_EQ(1.0f, c.x);
-    EXPECT_FLOAT_EQ(64.0f / 255, c.y);
-    EXPECT_FLOAT_EQ(0.0f, c.z);
-    EXPECT_FLOAT_EQ(128.0f / 255, c.w);
-    EXPECT_EQ(0x80FF4000u, D3d9PackTexel(c, 32));
-    const Vector4 s = D3d9UnpackTexel(0xF0A5u, 16);  // A4R4G4B4
-    EXPECT_FLOAT_EQ(1.0f, s.w);
-    EXPECT_FLOAT_EQ(0.0f, s.x);
-    EXPECT_FLOAT_EQ(10.0f / 15, s.y);
-    EXPECT_FLOAT_EQ(5.0f / 15, s.z);
-    EXPECT_EQ(0xF0A5u, D3d9PackTexel(s, 16));
-    EXPECT_EQ(0x7u, D3d9PackTexel(Vector4{0, 0, 0.5f, 0}, 16));  // 7.5 truncated
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/math/matrix.h"
@@ -53,6 +54,27 @@ TEST_F(GlTest, CreatedTextureShowsWhatTheLockWrote) {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
+// Drawing without a fragment program textures from stage 0 alone, as the
+// Direct3D back end's stage defaults do: a normal map on stage 1 (a model
+// part's second texture) leaves the colour as it is.
+TEST_F(GlTest, FixedFunctionDrawingReadsStageZeroAlone) {
+    Texture red, blue;
+    ASSERT_TRUE(red.Create(4, 4, kTextureRgba, 1, false));
+    ASSERT_TRUE(blue.Create(4, 4, kTextureRgba, 1, false));
+    for (auto [texture, colour] : {std::pair<Texture*, uint32_t>{&red, 0xFFFF0000u}, {&blue, 0xFF0000FFu}}) {
+        TextureLock lock(texture, false, true);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) lock.SetPixel(x, y, colour);
+    }
+    GfxSetEnabled(kRenderCapDepthTest, false);
+    red.Bind(0);
+    blue.Bind(1);
+    DrawTexturedRect(10, 10, 64, 64);
+    EXPECT_TRUE(Near(ReadPixel(40, 40), 255, 0, 0));
+    GfxUnbindTexture(1);
+    GfxUnbindTexture(0);
+}
+
 // The zeroed contents go up at the first use, not at Create: a texture
 // never written is still all zero when drawn.
 TEST_F(GlTest, UnwrittenTextureIsZeroWhenFirstUsed) {
@@ -79,8 +101,8 @@ TEST_F(GlTest, CreateRefusesBadSizesAndKinds) {
     EXPECT_TRUE(t.IsEmpty());
     EXPECT_TRUE(t.Create(32, 32, kTextureRgba, 16, true));  // volume
     EXPECT_EQ(16, t.GetDepth());
-    EXPECT_EQ(GLenum(GL_TEXTURE_3D), t.shared->gl->target);
-    EXPECT_FALSE(t.shared->autoMipmaps);  // no mipmaps for volumes
+    EXPECT_EQ(GLenum(GL_TEXTURE_3D), t.shared->device->target);
+    EXPECT_FALSE(t.shared->device->autoMipmaps);  // no mipmaps for volumes
 }
 
 TEST_F(GlTest, AlphaTextureLocksOneBytePerTexel) {
@@ -111,7 +133,7 @@ TEST_F(GlTest, CubeFacesUploadWhenWritten) {
     }
     cube.Bind(0);  // the first use uploads it
     GfxUnbindTexture(0);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.shared->gl->name);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.shared->device->name);
     std::vector<uint8_t> back(64, 0);
     glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 5, 0, GL_BGRA, GL_UNSIGNED_BYTE, back.data());
     EXPECT_EQ(255, back[1]);  // green
@@ -141,7 +163,7 @@ TEST_F(GlTest, LoadedImagesAreSharedByNameWithoutRegardToCase) {
     c.Release();
     b.Release();
     EXPECT_EQ(1, a.RefCount());
-    EXPECT_TRUE(a.shared->gl->name != 0);
+    EXPECT_TRUE(a.shared->device->name != 0);
 }
 
 TEST_F(GlTest, LoadRefusesWhatItCannotUse) {
@@ -172,7 +194,7 @@ TEST_F(GlTest, LoadImageMakesBlackTransparentAndClamps) {
     GLint wrap = 0;
     t.Bind(0);  // the first use uploads it
     GfxUnbindTexture(0);
-    glBindTexture(GL_TEXTURE_2D, t.shared->gl->name);
+    glBindTexture(GL_TEXTURE_2D, t.shared->device->name);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
     EXPECT_EQ(GL_CLAMP_TO_EDGE, wrap);
     std::vector<uint8_t> back(64 * 64 * 4);
@@ -192,7 +214,7 @@ TEST_F(GlTest, FiltersAndWrapsReachTheTexture) {
     Texture t;
     ASSERT_TRUE(t.Create(8, 8, kTextureRgb, 1, true));
     t.Bind(0);  // the first use makes the OpenGL texture
-    const bool mipmaps = t.shared->autoMipmaps;
+    const bool mipmaps = t.shared->device->autoMipmaps;
     GLint value = 0;
     t.SetFilter(kFilterPoint);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
@@ -306,7 +328,7 @@ TEST_F(GlTest, MipmappedTextureCarriesEverySmallerLevel) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " kind " << int(c.kind));
         Texture t;
         ASSERT_TRUE(t.Create(c.width, c.height, c.kind, 1, true));
-        ASSERT_TRUE(t.shared->autoMipmaps);
+        ASSERT_TRUE(t.shared->device->autoMipmaps);
         const int bpp = c.kind == kTextureAlpha ? 1 : 4;
         {
             TextureLock lock(&t, false, true);
@@ -321,7 +343,7 @@ TEST_F(GlTest, MipmappedTextureCarriesEverySmallerLevel) {
         }
         t.Bind(0);
         GfxUnbindTexture(0);
-        glBindTexture(GL_TEXTURE_2D, t.shared->gl->name);
+        glBindTexture(GL_TEXTURE_2D, t.shared->device->name);
         int w = c.width, h = c.height, levels = 1;
         while (w > 1 || h > 1) {
             w = std::max(1, w / 2);

@@ -117,7 +117,7 @@ TEST_F(GlTest, WorkerReleasesAreDeletedAtTheNextFrame) {
     texture->Bind(0);  // made at its first use
     GfxUnbindTexture(0);
     const GLuint buffer = vb->shared->gl->name;
-    const GLuint textureName = texture->shared->gl->name;
+    const GLuint textureName = texture->shared->device->name;
     OnWorker([&] {
         delete vb;
         delete texture;

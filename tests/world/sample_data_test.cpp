@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/helpers/data_text.h"
 #include "core/math/matrix.h"
+#include "core/settings/settings.h"
 #include "gfx/models/model.h"
 #include "gfx/rich_text.h"
 #include "support/source_tree.h"
@@ -20,6 +22,8 @@
 #include "world_test_support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* const kAnimations[] = {"idle", "run_f", "run_b", "strafe_l", "strafe_r", "fire", "melee", "throw_g", "driver"};
 
@@ -54,6 +58,59 @@ TEST_F(SampleDataTest, UnitTablesLoadCleanlyWithEveryTypeTheGameUses) {
     EXPECT_EQ(ProjectileTypeTable::Get(kProjectileBullet)->gravityFactor, 0.0f);
     EXPECT_GT(ProjectileTypeTable::Get(kProjectileShell)->gravityFactor, 0.0f);
     EXPECT_GT(ProjectileTypeTable::Get(kProjectileRocket)->acceleration, 0.0f);
+}
+
+// With normal maps on, every textured part below a model's root takes the
+// "_norm" companion of its texture; a part left without one would be
+// bump-lit by whatever normal map an earlier draw left on the stage (a
+// soldier's cloth on the held weapon). Every model the game loads that way
+// (the unit tables' and the level objects') has them.
+std::vector<std::string> ModelsLoadedWithNormalMaps() {
+    std::vector<std::string> paths;
+    const auto add = [&paths](const std::string& path) {
+        if (!path.empty()) paths.push_back(path);
+    };
+    for (const SoldierType& t : g_SoldierTypes) add(t.model);
+    for (const WeaponType& t : g_WeaponTypes) add(t.model);
+    for (const GrenadeType& t : g_GrenadeTypes) add(t.model);
+    for (const VehicleType& t : g_VehicleTypes) add(t.model);
+    for (const ProjectileType& t : g_ProjectileTypes) add(t.model);
+    for (const fs::directory_entry& e : fs::directory_iterator("data/models/objects"))
+        if (e.path().extension() == ".mbm") add("data\\models\\objects\\" + e.path().filename().string());
+    return paths;
+}
+
+// The colour textures of parts below the node that got no normal map.
+void CollectPartsWithoutNormalMaps(const ModelNode* node, std::vector<std::string>* out) {
+    for (const ModelNode* child : node->children) {
+        for (const MeshPart& part : child->mesh.shared->parts)
+            if (!part.colour.IsEmpty() && part.second.IsEmpty()) out->push_back(part.colour.GetName());
+        CollectPartsWithoutNormalMaps(child, out);
+    }
+}
+
+TEST_F(SampleDataTest, EveryModelDrawnWithBumpShadersHasItsNormalMaps) {
+    if (!CopyTreeData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing (build the tools first)";
+    ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
+    ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
+    ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
+    ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
+    ASSERT_TRUE(ProjectileTypeTable::Load("data\\stats\\projectiles.txt"));
+    struct QualityTwo {
+        int saved = g_Settings.shaderQuality;
+        QualityTwo() { g_Settings.shaderQuality = 2; }
+        ~QualityTwo() { g_Settings.shaderQuality = saved; }
+    } quality;
+    const std::vector<std::string> paths = ModelsLoadedWithNormalMaps();
+    EXPECT_GT(paths.size(), 15u);
+    for (const std::string& path : paths) {
+        Model model;
+        ASSERT_TRUE(model.Load(path, true, false, true)) << path;
+        ASSERT_NE(model.GetRootNode(), nullptr) << path;
+        std::vector<std::string> bare;
+        CollectPartsWithoutNormalMaps(model.GetRootNode(), &bare);
+        EXPECT_TRUE(bare.empty()) << path << ": no normal map for " << bare.front();
+    }
 }
 
 class SoldierAnimationTest : public WorldDataTest {

@@ -32,13 +32,17 @@ bool WritePng(const fs::path& path, int w, int h, int channels, const std::vecto
 bool WriteModel(const fs::path& path, mbm_gen::Model model) { return mbm_gen::WriteModelFile(path, model); }
 
 // A model the object shaders draw: its vertex colours go into a palette,
-// "<name>_pal.png" beside it. (The debug shapes stay vertex-coloured.)
+// "<name>_pal.png" beside it, with a flat normal map "<name>_pal_norm.png"
+// for the bump shaders. (The debug shapes stay vertex-coloured.)
 bool WriteLitModel(const fs::path& path, mbm_gen::Model model) {
     if (palette_texture::HasVertexColours(model)) {
-        const std::string name = path.stem().string() + "_pal.png";
+        const std::string stem = path.stem().string() + "_pal";
         std::vector<uint8_t> pixels;
-        if (!palette_texture::ApplyPalette(&model, name, &pixels)) return false;
-        if (!WritePng(path.parent_path() / name, palette_texture::kWidth, palette_texture::kHeight, 4, pixels))
+        if (!palette_texture::ApplyPalette(&model, stem + ".png", &pixels)) return false;
+        if (!WritePng(path.parent_path() / (stem + ".png"), palette_texture::kWidth, palette_texture::kHeight, 4, pixels))
+            return false;
+        const int side = palette_texture::kNormalSize;
+        if (!WritePng(path.parent_path() / (stem + "_norm.png"), side, side, 3, palette_texture::FlatNormalPixels()))
             return false;
     }
     return mbm_gen::WriteModelFile(path, model);

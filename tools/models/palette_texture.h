@@ -74,4 +74,18 @@ inline bool ApplyPalette(mbm_gen::Model* model, const std::string& textureName, 
     return true;
 }
 
+// The palette's normal map, "<palette>_norm.png" beside it: flat (+z in
+// tangent space everywhere). With normal maps on, the game gives every
+// textured part the "_norm" companion of its texture; a part without one
+// keeps whatever normal map a texture stage held before (a soldier's
+// cloth, say) and is lit by its bumps. A flat map lights the model by its
+// own vertex normals. RGB, kNormalSize x kNormalSize.
+constexpr int kNormalSize = 8;
+
+inline std::vector<uint8_t> FlatNormalPixels() {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < kNormalSize * kNormalSize; ++i) pixels.insert(pixels.end(), {128, 128, 255});
+    return pixels;
+}
+
 }  // namespace palette_texture
