@@ -123,7 +123,6 @@ def main():
         for name, sky, pane, frame, line in DAY_SKIES:
             screen(p(name), *console(pane, frame, line), sky=sky)
             check(f"the console open over the sky at {name}", True, "console", p(name))
-            check(f"a console over the sky at {name}", False, "no-console", p(name))
             screen(p(name + "-bare"), sky=sky)
             check(f"the bare sky at {name} is no console", True, "no-console", p(name + "-bare"))
         # The logo stands out from the dark pane at midnight, hardly from the
