@@ -31,10 +31,6 @@ timeout 180 wineboot -i >/dev/null 2>&1 || e2e_fail "cannot create a Wine prefix
 timeout 60 wineserver -w 2>/dev/null
 user_folder="$HOME/Tarvels"
 
-# mean_brightness FILE W H X Y: the mean of a region, 0..1.
-mean_brightness() {
-    convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
-}
 # max_brightness FILE W H X Y: the brightest pixel of a region, 0..1.
 max_brightness() {
     convert "$1" -crop "$2x$3+$4+$5" +repage -colorspace Gray -format '%[fx:maxima]' info: 2>/dev/null
@@ -69,51 +65,51 @@ kill -0 "$E2E_PID" 2>/dev/null || {
 e2e_focus "$id" 0.5
 
 # The intro plays first; Escape skips it a phase at a time, until the
-# title menu's sky shows (the intro's pictures are black at the top). The
+# title menu shows over its level (the title's own check: the sky's
+# brightness alone follows the level's day, near black at midnight). The
 # title menu ignores further presses.
+title_check() {
+    timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" title "$1" 2>/dev/null
+}
 for _ in $(seq 1 10); do
     xdotool keydown Escape sleep 0.3 keyup Escape
     sleep 1.5
     e2e_shot "$E2E_SCRATCH/before.png" >/dev/null
-    brighter "$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 40)" 0.05 && break
+    title_check "$E2E_SCRATCH/before.png" && break
 done
 sleep 1
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "ended while skipping the intro"
 
-# The title menu: its sky fills the top of the screen and the cursor
-# sprite sits at the game's cursor position, the top-left corner until the
+# The title menu over its level, and the cursor sprite sits at the game's cursor position, the top-left corner until the
 # mouse moves.
 e2e_shot "$E2E_SCRATCH/before.png" >/dev/null
 cursor=$(max_brightness "$E2E_SCRATCH/before.png" 24 24 0 0)
-sky=$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 40)
-[ -n "$cursor" ] && [ -n "$sky" ] || e2e_fail "cannot measure the screenshot"
-# The white crosshair outshines the dark sky of the corner.
+[ -n "$cursor" ] || e2e_fail "cannot measure the screenshot"
+# The white crosshair outshines the sky of the corner, even at noon.
 brighter "$cursor" 0.8 || e2e_fail "no cursor drawn at the top-left corner (brightest $cursor)"
-brighter "$sky" 0.05 || e2e_fail "no title menu behind the intro (top mean $sky)"
-echo "title menu and cursor drawn (corner brightest $cursor, sky $sky)"
+title_check "$E2E_SCRATCH/before.png" || e2e_fail "no title menu behind the intro"
+echo "title menu and cursor drawn (corner brightest $cursor)"
 
 # F8, held for a few polled frames but less than the console's 0.25 s
 # toggle time (a longer hold closes it again), opens the pane at the top.
 # A slow frame (a loaded machine) can miss a short press: press again, only
 # while nothing opened.
-# The console's translucent dark pane darkens the sky behind it; the
-# lower screen is not darkened (it changes only a little as the camera
-# circles the title's level).
-below_before=$(mean_brightness "$E2E_SCRATCH/before.png" 900 150 40 600)
-dimmed=$(awk -v s="$sky" 'BEGIN { print s * 0.85 }')
+# The console is told by its framed log box, not by how much it darkens the
+# sky: the title's level runs its day, so the sky behind the half-transparent
+# pane brightens and darkens by itself from one shot to the next.
+console_check() {
+    timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/visual/screen_check.py" "$@"
+}
+console_check no-console "$E2E_SCRATCH/before.png" || e2e_fail "a console before F8"
 for attempt in 1 2 3 4; do
     xdotool keydown F8 sleep 0.12 keyup F8
     sleep 1.5
     e2e_shot "$E2E_SCRATCH/console.png" >/dev/null
-    pane=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 40)
-    brighter "$dimmed" "$pane" && break
+    console_check console "$E2E_SCRATCH/console.png" >/dev/null 2>&1 && break
     echo "no console after F8 press $attempt"
 done
-below=$(mean_brightness "$E2E_SCRATCH/console.png" 900 150 40 600)
-brighter "$dimmed" "$pane" || e2e_fail "no console pane after F8 (mean $pane, sky $sky)"
-awk -v a="$below" -v b="$below_before" 'BEGIN { d = a - b; exit !(d < 0.1 && d > -0.1) }' ||
-    e2e_fail "the lower screen changed (mean $below, before $below_before)"
-echo "console open (pane mean $pane, sky $sky)"
+console_check console "$E2E_SCRATCH/console.png" >/dev/null || e2e_fail "no console pane after F8"
+echo "console open"
 
 e2e_close_by_alt_f4 Korrin-D3D "$E2E_SCRATCH/game.log" "$id"
 [ "$E2E_EXIT" -eq 0 ] || {

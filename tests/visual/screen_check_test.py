@@ -30,9 +30,10 @@ def check(name, expect_ok, *args, expect_output=None):
         print(f"ok: {name}")
 
 
-def screen(path, *draw):
-    """A black 1024 x 768 game screen with the given convert operations."""
-    convert("-size", "1024x768", "xc:black", *draw, path)
+def screen(path, *draw, sky="black"):
+    """A 1024 x 768 game screen, black unless a sky colour is given, with the
+    given convert operations."""
+    convert("-size", "1024x768", f"xc:{sky}", *draw, path)
 
 
 def cursor_at(x, y):
@@ -49,6 +50,21 @@ def console(fill="#161C2E", frame="#5A6E96", line="#171D32"):
 CONSOLE = console()
 # The same at half brightness, as another build draws it.
 DIM_CONSOLE = console("#0A0D15", "#2D374B", "#0B0E18")
+
+
+# The half-transparent pane over the title's sky as its day turns: the frame
+# is lighter than the pane inside it, while the bare sky between the log box
+# and the input line can be lighter still. (sky, pane, frame, input line)
+DAY_SKIES = [
+    ("midnight", "#00000D", "#0C1020", "#1E253A", "#0B0E1F"),
+    ("dusk", "#922370", "#5C2356", "#69346B", "#582153"),
+    ("noon", "#8E9CEF", "#59659D", "#6674AE", "#566197"),
+]
+# The title's logo, grey block letters, shows through the pane.
+LOGO = ["-fill", "#8C8C96", "-draw", "rectangle 300,110 380,195", "-draw", "rectangle 420,110 500,195",
+        "-draw", "rectangle 540,110 620,195", "-draw", "rectangle 650,110 720,195"]
+DIM_LOGO = ["-fill", "#5A5A64", "-draw", "rectangle 300,110 380,195", "-draw", "rectangle 420,110 500,195",
+            "-draw", "rectangle 540,110 620,195", "-draw", "rectangle 650,110 720,195"]
 
 
 def text(x, y, words):
@@ -104,6 +120,20 @@ def main():
         check("a dark blue box without the frame is no console", False, "console", p("unframed"))
         screen(p("blue"), "-fill", "#161C2E", "-draw", "rectangle 0,0 1023,767")
         check("a dark blue screen is no console", False, "console", p("blue"))
+        for name, sky, pane, frame, line in DAY_SKIES:
+            screen(p(name), *console(pane, frame, line), sky=sky)
+            check(f"the console open over the sky at {name}", True, "console", p(name))
+            screen(p(name + "-bare"), sky=sky)
+            check(f"the bare sky at {name} is no console", True, "no-console", p(name + "-bare"))
+        # The logo stands out from the dark pane at midnight, hardly from the
+        # lighter pane at noon: the log's own lines are what count.
+        screen(p("night-logo"), *console("#0C1020", "#1E253A", "#0B0E1F"), *DIM_LOGO, sky="#00000D")
+        screen(p("noon-logo"), *console("#59659D", "#6674AE", "#566197"), *LOGO, sky="#8E9CEF")
+        screen(p("noon-printed"), *console("#59659D", "#6674AE", "#566197"), *LOGO, *text(10, 20, "Commands:"),
+               *text(10, 36, "  help [command]"), *text(10, 52, "  enable [state]"), sky="#8E9CEF")
+        check("printed lines while the sky turns behind the logo", True, "more-text", p("night-logo"),
+              p("noon-printed"))
+        check("a sky turning behind the logo prints nothing", False, "more-text", p("night-logo"), p("noon-logo"))
     for f in failures:
         print(f"FAILED: {f}", file=sys.stderr)
     return 1 if failures else 0
