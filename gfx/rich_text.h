@@ -91,3 +91,9 @@ private:
 
 // The name of a soldier type for %u; false for an index outside the table.
 bool RichTextSoldierTypeName(int index, std::string* name);
+
+// Where %u finds its names: the soldier type table lives above gfx, so the
+// world hands its lookup in when it loads the table. Until then every index
+// is outside the table.
+using SoldierTypeNameLookup = bool (*)(int index, std::string* name);
+void SetRichTextSoldierTypeNames(SoldierTypeNameLookup lookup);

@@ -1,13 +1,16 @@
-// Soldier-type names for the rich text's %u code.
+// Soldier-type names for the rich text's %u code, looked up through the
+// table the world hands in.
+#include <atomic>
+
 #include "gfx/rich_text.h"
 
-#include "world/unit_type_tables.h"
+namespace {
+std::atomic<SoldierTypeNameLookup> g_soldierTypeNames{nullptr};
+}  // namespace
+
+void SetRichTextSoldierTypeNames(SoldierTypeNameLookup lookup) { g_soldierTypeNames.store(lookup); }
 
 bool RichTextSoldierTypeName(int index, std::string* name) {
-    // The table's Get has no range check of its own.
-    if (index < 0 || index >= SoldierTypeTable::Count()) return false;
-    const SoldierType* type = SoldierTypeTable::Get(index);
-    if (!type) return false;
-    *name = type->name;
-    return true;
+    const SoldierTypeNameLookup lookup = g_soldierTypeNames.load();
+    return lookup && lookup(index, name);
 }

@@ -5,6 +5,7 @@
 
 #include "core/helpers/data_text.h"
 #include "core/sys/string_utils.h"
+#include "gfx/rich_text.h"
 
 std::vector<SoldierType> g_SoldierTypes;
 std::vector<WeaponType> g_WeaponTypes;
@@ -336,9 +337,19 @@ void ReadPlainRow(const RowContext& ctx, const std::vector<std::string>& fields,
     FillRecord(ctx, fields, columns, record);
 }
 
+// The rich text's %u names; the table's Get has no range check of its own.
+bool SoldierTypeName(int index, std::string* name) {
+    if (index < 0 || index >= SoldierTypeTable::Count()) return false;
+    const SoldierType* type = SoldierTypeTable::Get(index);
+    if (!type) return false;
+    *name = type->name;
+    return true;
+}
+
 }  // namespace
 
 bool SoldierTypeTable::Load(const std::string& path) {
+    SetRichTextSoldierTypeNames(&SoldierTypeName);
     return LoadTable(path, kTab, 5, "soldier types", g_SoldierTypes,
                      [](const RowContext& ctx, const std::vector<std::string>& f, SoldierType* s) {
                          ReadPlainRow(ctx, f, s, SoldierColumns());

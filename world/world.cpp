@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/synth/synth_sounds.h"
 #include "core/helpers/data_text.h"
 #include "core/helpers/shared_ui.h"
+#include "gfx/camera/camera.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "physics/collision_body.h"
@@ -68,6 +70,8 @@ World::World(WorldRenderer* renderer) : terrain(this), renderer(renderer) {
     terrain.SetVisibilityUpdater(visibility);
     SetUnitsActive(true);
     dialogue.Start();
+    // The world's shots and blasts are heard from the current camera.
+    SetSynthListenerSource(&CurrentCameraPosition);
 }
 
 World::~World() {

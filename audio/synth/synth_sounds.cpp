@@ -1,5 +1,6 @@
 #include "audio/synth/synth_sounds.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "audio/sound_manager.h"
@@ -7,9 +8,10 @@
 #include "audio/synth/partial_generator.h"
 #include "core/debug/debug_pane.h"
 #include "core/math/random.h"
-#include "gfx/camera/camera.h"
 
 namespace {
+
+std::atomic<SynthListenerSource> g_listenerSource{nullptr};
 
 // |normal . direction|: 0 for a grazing hit, 1 for a head-on one.
 float HitCosine(const Vector3& normal, const Vector3& direction) {
@@ -18,11 +20,13 @@ float HitCosine(const Vector3& normal, const Vector3& direction) {
 
 }  // namespace
 
+void SetSynthListenerSource(SynthListenerSource source) { g_listenerSource.store(source); }
+
 bool IsWithinSynthRange(const Vector3& point) {
     // No camera, no listener to measure from: nothing is synthesized.
-    const Camera* camera = GetCurrentCamera();
-    if (!camera || !camera->GetPosition()) return false;
-    const Vector3& c = *camera->GetPosition();
+    const SynthListenerSource source = g_listenerSource.load();
+    Vector3 c;
+    if (!source || !source(&c)) return false;
     const float dx = point.x - c.x, dy = point.y - c.y, dz = point.z - c.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz) <= kSynthCullDistance;
 }

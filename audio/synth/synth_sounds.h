@@ -1,7 +1,7 @@
 #pragma once
 // Weapon, impact and explosion sounds, synthesized when they happen. Each
 // play function does nothing when its point is more than 75 units from the
-// current camera (or there is no camera); otherwise it builds a generator
+// listener, the current camera (or there is no camera); otherwise it builds a generator
 // with randomized parameters and queues it at the point
 // (SoundManager::PlaySynth).
 #include <memory>
@@ -20,8 +20,15 @@ void PlayBulletObjectHitSound(const Vector3& point, const Vector3& normal, const
 void PlayBulletGroundHitSound(const Vector3& point, const Vector3& normal, const Vector3& direction);
 void PlayExplosionSound(const Vector3& position);
 
-// Within 75 units of the current camera (false without a camera).
+// Within 75 units of the listener (false without one).
 bool IsWithinSynthRange(const Vector3& point);
+
+// Where the listener stands when a sound is made: the game hands in a
+// source of the current camera's position (the camera lives above audio).
+// Without a source, or when it answers false, there is no listener and
+// nothing is synthesized.
+using SynthListenerSource = bool (*)(Vector3* position);
+void SetSynthListenerSource(SynthListenerSource source);
 
 // The generators the play functions build, drawing the same random numbers
 // in the same order.

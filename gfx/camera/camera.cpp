@@ -32,6 +32,13 @@ Camera::~Camera() {
 
 Camera* GetCurrentCamera() { return g_CurrentCamera; }
 
+bool CurrentCameraPosition(Vector3* position) {
+    const Camera* camera = GetCurrentCamera();
+    if (!camera || !camera->GetPosition()) return false;
+    *position = *camera->GetPosition();
+    return true;
+}
+
 void Camera::BuildViewMatrix(Matrix4* out) const {
     Matrix4LookAt(out, *GetPosition(), *GetTarget(), *GetUp(), false, false);
 }

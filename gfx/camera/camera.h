@@ -41,6 +41,9 @@ public:
 extern Camera* g_CurrentCamera;
 // Null before the first MakeCurrent.
 Camera* GetCurrentCamera();
+// The current camera's position as a plain value; false without a current
+// camera or without a position.
+bool CurrentCameraPosition(Vector3* position);
 
 // Yaw = atan2(y, x), pitch = asin(z) of the normalised direction, each in
 // 0 .. 2 pi.

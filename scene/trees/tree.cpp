@@ -93,6 +93,19 @@ void Tree::SetTransform(const Matrix4* m) {
     body.position = position;
 }
 
+float Tree::GetYaw() {
+    Vector4 v;
+    Matrix4MultiplyVector4(&v, *GetTransform(), Vector4{1.0f, 0.0f, 0.0f, 0.0f});
+    return -std::atan2(v.y, v.x);
+}
+
+void Tree::SetYaw(float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    const Matrix4 m{{c, s, 0.0f, position.x, -s, c, 0.0f, position.y, 0.0f, 0.0f, 1.0f, position.z, 0.0f, 0.0f,
+                     0.0f, 1.0f}};
+    SetTransform(&m);
+}
+
 void Tree::Update(float dt) {
     if (!Vector3Equals(body.position, position, 0.00001f)) {
         const Vector3 moved = body.position;

@@ -2,19 +2,21 @@
 // A procedural tree of a level: a random trunk, tilted and turned at
 // random, with a small random hierarchy of branch nodes that share the tree
 // template. Created by the scenery scatter, owned by the world's tree list,
-// drawn as its model or, far away, as a billboard.
+// drawn as its model or, far away, as a billboard. It answers position,
+// transform and scale as the world's placed objects do, without being one:
+// scene/ knows nothing of the world's object interface.
 //
 // Threads: made and updated on the main thread; the visibility thread
 // writes culled under the world lock while the main thread reads it.
 #include <atomic>
 #include <cstdint>
 
+#include "core/math/types.h"
 #include "gfx/models/model.h"
 #include "physics/collision_body.h"
-#include "world/positioned_object.h"
 #include "world/rigid_body.h"
 
-class Tree final : public PositionedObject {
+class Tree final {
 public:
     // A random tree at the origin; without its trunk model it stays an
     // invisible tree without collision.
@@ -23,11 +25,15 @@ public:
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
 
-    const Vector3* GetPosition() const override { return &position; }
-    void SetPosition(const Vector3* p) override;
-    const Matrix4* GetTransform() override;
-    void SetTransform(const Matrix4* m) override;
-    float GetScale() const override { return scale; }
+    const Vector3* GetPosition() const { return &position; }
+    void SetPosition(const Vector3* p);
+    const Matrix4* GetTransform();
+    void SetTransform(const Matrix4* m);
+    // Minus the angle of the transform's x axis in the ground plane.
+    float GetYaw();
+    // A rotation about z by a, kept at the position, through SetTransform.
+    void SetYaw(float a);
+    float GetScale() const { return scale; }
 
     // Once a frame: follows its body when that moved, and sways while shaken.
     void Update(float dt);

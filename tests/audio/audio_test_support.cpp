@@ -11,6 +11,7 @@
 #include "audio/ogg_file.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_report.h"
+#include "audio/synth/synth_sounds.h"
 #include "gfx/camera/camera.h"
 #include "gfx/camera/spring_camera.h"
 #include "tools/sounds/ogg_writer.h"
@@ -111,6 +112,7 @@ struct ScopedTestCamera::Impl {
 
 ScopedTestCamera::ScopedTestCamera(const Vector3& position) : m_impl(std::make_unique<Impl>(position)) {
     g_CurrentCamera = &m_impl->camera;
+    SetSynthListenerSource(&CurrentCameraPosition);
 }
 
 ScopedTestCamera::~ScopedTestCamera() { g_CurrentCamera = nullptr; }

@@ -16,6 +16,7 @@
 #include "audio/synth/synth_sounds.h"
 #include "audio_test_support.h"
 #include "core/math/random.h"
+#include "gfx/camera/camera.h"
 
 namespace {
 
@@ -358,6 +359,9 @@ TEST_F(SynthPlay, SoundsBeyond75UnitsOfTheCameraAreNeverMade) {
     const int firstDraw = RandomInt();
     {
         RandomSeed(7);
+        PlayExplosionSound(Vector3{0.0f, 0.0f, 0.0f});
+        EXPECT_EQ(SoundManager::QueuedSynthCount(), 0) << "no listener source";
+        SetSynthListenerSource(&CurrentCameraPosition);
         PlayExplosionSound(Vector3{0.0f, 0.0f, 0.0f});
         EXPECT_EQ(SoundManager::QueuedSynthCount(), 0) << "no camera";
         ScopedTestCamera camera(Vector3{10.0f, 0.0f, 0.0f});

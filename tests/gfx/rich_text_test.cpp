@@ -74,6 +74,32 @@ TEST_F(RichTextTest, SoldierTypeIndicesAreRangeChecked) {
     EXPECT_TRUE(NullGetDrawCalls().empty());
 }
 
+// The names a %u shows come from the lookup handed in (the world's soldier
+// table in the game); the index is passed through as it stands.
+bool TwoTestNames(int index, std::string* name) {
+    if (index != 0 && index != 1) return false;
+    *name = index == 0 ? "Scout" : "Medic";
+    return true;
+}
+
+TEST_F(RichTextTest, SoldierTypeNamesComeFromTheHandedInLookup) {
+    std::string name = "unchanged";
+    SetRichTextSoldierTypeNames(nullptr);
+    EXPECT_FALSE(RichTextSoldierTypeName(0, &name));
+    EXPECT_EQ(name, "unchanged");
+
+    SetRichTextSoldierTypeNames(&TwoTestNames);
+    EXPECT_TRUE(RichTextSoldierTypeName(1, &name));
+    EXPECT_EQ(name, "Medic");
+    EXPECT_FALSE(RichTextSoldierTypeName(2, &name));
+    DialogueLine line;
+    const TextArgs args = {TextArg::Int('u', 0)};
+    line.SetFormat("%u", &args);
+    line.Draw(0, 0);
+    EXPECT_FALSE(NullGetDrawCalls().empty());  // the name is drawn
+    SetRichTextSoldierTypeNames(nullptr);
+}
+
 TEST_F(RichTextTest, FormatterTakesOneTokenPerOpeningCode) {
     DialogueLine line;
     TextFormatter(&line).Format("%cRed%c %s%i%s kills %t %u", "-16776961 24  5 data\\ui\\kill.png 3");

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     // The listener at the origin facing +x: +y is to its right.
     SpringCamera camera(Vector3{0.0f, 0.0f, 0.0f}, Vector3{1.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f});
     g_CurrentCamera = &camera;
+    SetSynthListenerSource(&CurrentCameraPosition);
     SoundManager::SetListener(Vector3{0.0f, 0.0f, 0.0f}, Vector3{1.0f, 0.0f, 0.0f});
     SoundManager::CommitListener();
 
