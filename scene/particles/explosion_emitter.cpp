@@ -6,6 +6,7 @@
 #include "core/math/matrix.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "scene/particles/emitters.h"
 #include "scene/particles/particle_batch.h"
 #include "scene/particles/particle_manager.h"
@@ -34,12 +35,6 @@ constexpr float kNeverFades = 1000000.0f;
 
 Vector3 operator+(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 operator*(const Vector3& a, float k) { return Vector3{a.x * k, a.y * k, a.z * k}; }
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    Vector3Cross(&out, a, b);
-    return out;
-}
 
 // Records lose dt of life and leave at 0 or below; each survivor then gets
 // `apply`.
