@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "core/math/vector_ops.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // Quadratic air drag and rolling resistance per grounded wheel.
 constexpr float kDragCoefficient = 0.387f;
 constexpr float kRollingResistance = 30.0f * 0.25f;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/overlap.h"
 #include "core/math/vector.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
 // Quadratic damping of the body's velocity and spin.
 constexpr float kVehicleDamping = -0.1f * 0.5f;
 // From this iteration on the solver also pushes hard along each normal.

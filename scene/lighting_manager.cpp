@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/debug/debug_pane.h"
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector_ops.h"
 #include "core/settings/settings.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kSunDistance = 5000.0f;
 constexpr float kNewLightRank = 100.0f;
 

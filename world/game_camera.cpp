@@ -8,6 +8,7 @@
 #include "core/debug/debug_pane.h"
 #include "core/input/control_bindings.h"
 #include "core/input/mouse.h"
+#include "core/math/constants.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
 #include "core/math/vector_ops.h"
@@ -24,7 +25,6 @@ GameCamera g_GameCamera;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Look response: turn = delta x |delta| x q x k.
 constexpr float kLookFirstPersonK = 0.00075f, kLookThirdPersonK = 0.00025f;
 constexpr float kLookFirstPersonQ = 0.05f, kLookThirdPersonQ = 0.08f;

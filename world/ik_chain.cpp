@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "core/math/vector_ops.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kTurnRate = 12.0f;       // radians per second of frame time
 constexpr float kReachDistance = 0.002f;  // the solve ends this close to the target
 constexpr float kMinTurn = 0.01f;

@@ -4,6 +4,7 @@
 
 #include "core/debug/debug_pane.h"
 #include "core/helpers/orientation.h"
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "core/math/vector_ops.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kTumbleTurnsPerSecond = 2.0f;
 constexpr float kBlastLightTime = 1.5f;
 const Vector3 kGrenadeBlastLight{5.0f, 4.0f, 1.0f};

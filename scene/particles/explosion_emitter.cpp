@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
@@ -23,7 +24,6 @@ const char* const kSparkTexture = "data\\particles\\spark4.png";
 const char* const kBladeTexture = "data\\particles\\blade.png";
 const char* const kCircleTexture = "data\\particles\\circle.png";
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr int kSparks = 40;
 constexpr int kCores = 20;
 constexpr int kBalls = 20;
