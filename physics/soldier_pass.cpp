@@ -233,7 +233,7 @@ void CollisionManager::CollideSoldier(float step, Soldier* s) {
     }
     for (Tree* tree : world->trees) CollideSoldierWithTree(s, tree);
 
-    // 5.
+    // 5. Nothing below concerns a soldier who did not move.
     if (!HasMoved(m)) return;
 
     // 6. The ground under the soldier.
@@ -249,7 +249,7 @@ void CollisionManager::CollideSoldier(float step, Soldier* s) {
         }
     }
 
-    // 7.
+    // 7. How high he is above the ground, and whether that counts as near it.
     const float height = m.position.z - ground;
     m.nearGround = height < kNearGroundHeight ? 1 : 0;
 
