@@ -53,22 +53,22 @@ void BotSquad::Combat() {
     // 1. Is an enemy near (seen by the side in the buckets around), or known?
     enemyNear = 0;
     bool enemyKnown = false;
-    for (int c = std::max(bucketColumn - 1, 0); c <= bucketColumn + 1 && c < grid.columns && !enemyNear; ++c)
-        for (int r = std::max(bucketRow - 1, 0); r <= bucketRow + 1 && r < grid.rows && !enemyNear; ++r) {
-            const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
-            if (!listed) continue;
-            for (const BotSquad* other : *listed) {
-                if (other->commander == commander || other->members.empty()) continue;
-                for (const Soldier* m : other->members) {
-                    if (m->seenMask & seenBit) {
-                        enemyNear = 1;
-                        break;
-                    }
-                    if (m->seenMask & listedBit) enemyKnown = true;
+    grid.ForEachBucketAround(bucketColumn, bucketRow, GridEdge::kWholeGrid, [&](int c, int r) {
+        const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
+        if (!listed) return true;
+        for (const BotSquad* other : *listed) {
+            if (other->commander == commander || other->members.empty()) continue;
+            for (const Soldier* m : other->members) {
+                if (m->seenMask & seenBit) {
+                    enemyNear = 1;
+                    break;
                 }
-                if (enemyNear) break;
+                if (m->seenMask & listedBit) enemyKnown = true;
             }
+            if (enemyNear) break;
         }
+        return !enemyNear;
+    });
 
     // 2. Targets out of sight and away are dropped.
     for (Soldier* m : members) {
@@ -131,18 +131,17 @@ void BotSquad::Combat() {
         leader->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
         Obstacle* best = nullptr;
         float bestD = kPlayerCoverDistanceSq;
-        for (int c = std::max(bucketColumn - 1, 0); c <= bucketColumn + 1 && c < grid.columns; ++c)
-            for (int r = std::max(bucketRow - 1, 0); r <= bucketRow + 1 && r < grid.rows; ++r) {
-                std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r);
-                if (!obstacles) continue;
-                for (Obstacle& o : *obstacles) {
-                    const float d = DistSq(Vector3{o.x, o.y, o.z}, Pos(leader));
-                    if (d < bestD) {
-                        bestD = d;
-                        best = &o;
-                    }
+        grid.ForEachBucketAround(bucketColumn, bucketRow, GridEdge::kWholeGrid, [&](int c, int r) {
+            std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r);
+            if (!obstacles) return;
+            for (Obstacle& o : *obstacles) {
+                const float d = DistSq(Vector3{o.x, o.y, o.z}, Pos(leader));
+                if (d < bestD) {
+                    bestD = d;
+                    best = &o;
                 }
             }
+        });
         if (best) {
             leader->cover = best;
             leader->moveFlags |= kBotToHideSpot;
@@ -218,22 +217,24 @@ void BotSquad::ChooseCover() {
         }
         int32_t ownColumn = 0, ownRow = 0;
         grid.BucketOf(Pos(m).x, Pos(m).y, &ownColumn, &ownRow);
-        for (int c = std::max(ownColumn - 1, 0); c <= bucketColumn + 1 && c < grid.columns - 1; ++c)
-            for (int r = std::max(ownRow - 1, 0); r <= bucketRow + 1 && r < grid.rows - 1; ++r) {
-                std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r);
-                if (!obstacles) continue;
-                for (Obstacle& o : *obstacles) {
-                    const Vector3 at{o.x, o.y, o.z};
-                    if (!director->navGrid.IsWalkable(&Pos(m), &at, true)) continue;
-                    const float dm = DistSq(Pos(m), at);
-                    const float dt = DistSq(Pos(t), at);
-                    if (dm < best && dm < dt && dt < kObstacleCoverTargetSq) {
-                        m->cover = &o;
-                        best = dm;
-                        vehicleCover = false;
-                    }
+        const auto takeObstacleCover = [&](int c, int r) {
+            std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r);
+            if (!obstacles) return;
+            for (Obstacle& o : *obstacles) {
+                const Vector3 at{o.x, o.y, o.z};
+                if (!director->navGrid.IsWalkable(&Pos(m), &at, true)) continue;
+                const float dm = DistSq(Pos(m), at);
+                const float dt = DistSq(Pos(t), at);
+                if (dm < best && dm < dt && dt < kObstacleCoverTargetSq) {
+                    m->cover = &o;
+                    best = dm;
+                    vehicleCover = false;
                 }
             }
+        };
+        // From the soldier's own bucket's ring out to the squad's.
+        grid.ForEachBucketBetween(ownColumn, ownRow, bucketColumn, bucketRow, GridEdge::kSkipLastRowAndColumn,
+                                  takeObstacleCover);
         if (m->cover) {
             if (vehicleCover)
                 m->moveFlags |= kBotVehicleCover;

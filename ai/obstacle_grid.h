@@ -7,14 +7,21 @@
 // Points outside the grid go to the border buckets; nothing is refused
 // (only a grid with no buckets at all has nowhere to put anything).
 // Threads: main thread only, under the world lock.
+#include <algorithm>
 #include <cstdint>
 #include <list>
+#include <type_traits>
 #include <vector>
 
 #include "core/math/types.h"
 
 class BotSquad;
 struct BotGridOrigin;
+
+// How far a search of the buckets around a bucket reaches at the grid's far
+// edge: some searches have always stopped one short of the last column and
+// the last row, and keep doing so.
+enum class GridEdge { kWholeGrid, kSkipLastRowAndColumn };
 
 struct Obstacle {
     float x, y, z;
@@ -53,6 +60,19 @@ public:
     const std::list<BotSquad*>* SquadsAt(int column, int row) const;
     std::list<BotSquad*>* SquadsAt(int column, int row);
 
+    // Calls visit(column, row) for each bucket of the grid around (column,
+    // row) and its eight neighbours, columns outer and rows inner. A visit
+    // that returns false ends the search.
+    template <typename Visit>
+    void ForEachBucketAround(int column, int row, GridEdge edge, Visit visit) const {
+        ForEachBucketBetween(column, row, column, row, edge, visit);
+    }
+    // The same over the buckets from (firstColumn - 1, firstRow - 1) to
+    // (lastColumn + 1, lastRow + 1): one bucket's ring reaching out to another's.
+    template <typename Visit>
+    void ForEachBucketBetween(int firstColumn, int firstRow, int lastColumn, int lastRow, GridEdge edge,
+                              Visit visit) const;
+
     std::vector<std::list<BotSquad*>> squadBuckets;
     std::vector<std::list<Obstacle>> obstacleBuckets;
     int32_t rows = 0;
@@ -63,3 +83,17 @@ public:
 private:
     int BucketIndex(int column, int row) const;
 };
+
+template <typename Visit>
+void ObstacleGrid::ForEachBucketBetween(int firstColumn, int firstRow, int lastColumn, int lastRow, GridEdge edge,
+                                        Visit visit) const {
+    const int skipped = edge == GridEdge::kSkipLastRowAndColumn ? 1 : 0;
+    for (int c = std::max(firstColumn - 1, 0); c <= lastColumn + 1 && c < columns - skipped; ++c)
+        for (int r = std::max(firstRow - 1, 0); r <= lastRow + 1 && r < rows - skipped; ++r) {
+            if constexpr (std::is_same_v<decltype(visit(c, r)), bool>) {
+                if (!visit(c, r)) return;
+            } else {
+                visit(c, r);
+            }
+        }
+}

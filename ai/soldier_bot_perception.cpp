@@ -60,36 +60,35 @@ void Soldier::ChooseTarget() {
     grid.BucketOf(motion.position.x, motion.position.y, &column, &row);
     const int ownKind = RawWeaponKind(this);
     float best = 0.0f;
-    for (int c = std::max(column - 1, 0); c <= column + 1 && c < grid.columns; ++c)
-        for (int r = std::max(row - 1, 0); r <= row + 1 && r < grid.rows; ++r) {
-            const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
-            if (!listed) continue;
-            for (const BotSquad* other : *listed) {
-                if (other->commander == commander) continue;
-                for (Soldier* b : other->members) {
-                    if (!(b->seenMask & commander->SeenBit())) continue;
-                    const Vector3 toB = Sub(Pos(b), motion.position);
-                    const float d = LengthSq(toB);
-                    if (d > director->viewRangeSq) continue;
-                    const int band = ThreatDistanceBand(d);
-                    int threat = ownKind < 0 ? kUnarmedOwnThreat : director->threats.Value(ownKind, band);
-                    const int theirKind = RawWeaponKind(b);
-                    threat += theirKind < 0 ? kUnarmedEnemyThreat : director->threats.Value(theirKind, band);
-                    float score = 10.0f - b->health * 0.1f + static_cast<float>(threat);
-                    if (b == target) score *= kCurrentTargetBonus;
-                    if (b->target == this) score *= 2.0f;
-                    if ((moveFlags & kBotAlerted) && Dot(motion.heading, Normalized(toB)) > kAlertedConeDot)
-                        score *= 2.0f;
-                    if (b->stateFlags & kBotBombAttached) score *= 0.25f;
-                    if (score > best) {
-                        best = score;
-                        target = b;
-                    }
+    grid.ForEachBucketAround(column, row, GridEdge::kWholeGrid, [&](int c, int r) {
+        const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
+        if (!listed) return;
+        for (const BotSquad* other : *listed) {
+            if (other->commander == commander) continue;
+            for (Soldier* b : other->members) {
+                if (!(b->seenMask & commander->SeenBit())) continue;
+                const Vector3 toB = Sub(Pos(b), motion.position);
+                const float d = LengthSq(toB);
+                if (d > director->viewRangeSq) continue;
+                const int band = ThreatDistanceBand(d);
+                int threat = ownKind < 0 ? kUnarmedOwnThreat : director->threats.Value(ownKind, band);
+                const int theirKind = RawWeaponKind(b);
+                threat += theirKind < 0 ? kUnarmedEnemyThreat : director->threats.Value(theirKind, band);
+                float score = 10.0f - b->health * 0.1f + static_cast<float>(threat);
+                if (b == target) score *= kCurrentTargetBonus;
+                if (b->target == this) score *= 2.0f;
+                if ((moveFlags & kBotAlerted) && Dot(motion.heading, Normalized(toB)) > kAlertedConeDot)
+                    score *= 2.0f;
+                if (b->stateFlags & kBotBombAttached) score *= 0.25f;
+                if (score > best) {
+                    best = score;
+                    target = b;
                 }
-                if ((moveFlags & kBotAlerted) && target && target->target == this)
-                    moveFlags &= static_cast<uint8_t>(~kBotAlerted);
             }
+            if ((moveFlags & kBotAlerted) && target && target->target == this)
+                moveFlags &= static_cast<uint8_t>(~kBotAlerted);
         }
+    });
 
     if (target) return;
     if (squad->leader == this && cover) {
@@ -107,23 +106,22 @@ void Soldier::LookAround() {
     const ObstacleGrid& grid = director->obstacleGrid;
     int32_t column = 0, row = 0;
     grid.BucketOf(motion.position.x, motion.position.y, &column, &row);
-    for (int c = std::max(column - 1, 0); c <= column + 1 && c < grid.columns - 1; ++c)
-        for (int r = std::max(row - 1, 0); r <= row + 1 && r < grid.rows - 1; ++r) {
-            const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
-            if (!listed) continue;
-            for (const BotSquad* other : *listed) {
-                if (other->commander == commander) continue;
-                for (Soldier* e : other->members) {
-                    if ((e->seenMask & commander->SeenBit()) || !(e->health > 0.0f)) continue;
-                    if (!CanSee(&Pos(e)) || !HasLineOfSight(e)) continue;
-                    if (!(e->seenMask & commander->ListedBit())) {
-                        commander->spotted.push_back(SpottedRecord{e, Flat(Pos(e))});
-                        e->seenMask |= commander->ListedBit();
-                    }
-                    e->seenMask |= commander->SeenBit();
+    grid.ForEachBucketAround(column, row, GridEdge::kSkipLastRowAndColumn, [&](int c, int r) {
+        const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
+        if (!listed) return;
+        for (const BotSquad* other : *listed) {
+            if (other->commander == commander) continue;
+            for (Soldier* e : other->members) {
+                if ((e->seenMask & commander->SeenBit()) || !(e->health > 0.0f)) continue;
+                if (!CanSee(&Pos(e)) || !HasLineOfSight(e)) continue;
+                if (!(e->seenMask & commander->ListedBit())) {
+                    commander->spotted.push_back(SpottedRecord{e, Flat(Pos(e))});
+                    e->seenMask |= commander->ListedBit();
                 }
+                e->seenMask |= commander->SeenBit();
             }
         }
+    });
 
     ChooseTarget();
     if (!target && squad && !squad->enemyNear && squad->underFire) {

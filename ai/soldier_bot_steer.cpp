@@ -69,42 +69,41 @@ void Soldier::Steer(const Vector3* ahead, const Vector3* side, Vector3* move) {
     Soldier* blockSoldier = nullptr;
     float bestSoldier = kSoldierNoneSq;
     Vector3 separation{0.0f, 0.0f, 0.0f};
-    for (int c = std::max(squad->bucketColumn - 1, 0); c <= squad->bucketColumn + 1 && c < grid.columns; ++c)
-        for (int r = std::max(squad->bucketRow - 1, 0); r <= squad->bucketRow + 1 && r < grid.rows; ++r) {
-            if (moving)
-                if (const std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r))
-                    for (const Obstacle& o : *obstacles) {
-                        if (o.z + o.height < own.z || o.z - 2.0f > own.z) continue;
-                        const Vector3 at{o.x, o.y, o.z};
-                        const Vector3 toO = Sub(at, own);
-                        if (!(Dot2(toO, *move) > 0.0f)) continue;
-                        const float m = LengthSq2(toO);
-                        const float reach = o.radius + 2.0f;
-                        if (m > reach * reach || m >= bestObstacle) continue;
-                        const Vector3 probe = Sub(Add(own, Scale(*move, o.radius)), at);
-                        if (std::fabs(Cross2(probe, *move)) >= o.radius + 1.0f) continue;
-                        blockObstacle = &o;
-                        bestObstacle = m;
-                    }
-            if (blockObstacle) continue;
-            const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
-            if (!listed) continue;
-            for (const BotSquad* other : *listed) {
-                if (!moving && other->commander != squad->commander) continue;
-                for (Soldier* m : other->members) {
-                    if (m == this || m == target) continue;
-                    const Vector3 v = Sub(Pos(m), own);
-                    const float q = LengthSq(v);
-                    if (q < kSeparationSq && m->side == this->side && squad->leader != this)
-                        separation = Sub(separation, q < 0.001f ? motion.heading : Normalized(v));
-                    if (Dot(v, *move) > 0.0f && q < bestSoldier &&
-                        std::fabs(Dot(Sub(*ahead, Pos(m)), *side)) < 1.0f) {
-                        blockSoldier = m;
-                        bestSoldier = q;
-                    }
+    grid.ForEachBucketAround(squad->bucketColumn, squad->bucketRow, GridEdge::kWholeGrid, [&](int c, int r) {
+        if (moving)
+            if (const std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r))
+                for (const Obstacle& o : *obstacles) {
+                    if (o.z + o.height < own.z || o.z - 2.0f > own.z) continue;
+                    const Vector3 at{o.x, o.y, o.z};
+                    const Vector3 toO = Sub(at, own);
+                    if (!(Dot2(toO, *move) > 0.0f)) continue;
+                    const float m = LengthSq2(toO);
+                    const float reach = o.radius + 2.0f;
+                    if (m > reach * reach || m >= bestObstacle) continue;
+                    const Vector3 probe = Sub(Add(own, Scale(*move, o.radius)), at);
+                    if (std::fabs(Cross2(probe, *move)) >= o.radius + 1.0f) continue;
+                    blockObstacle = &o;
+                    bestObstacle = m;
+                }
+        if (blockObstacle) return;
+        const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
+        if (!listed) return;
+        for (const BotSquad* other : *listed) {
+            if (!moving && other->commander != squad->commander) continue;
+            for (Soldier* m : other->members) {
+                if (m == this || m == target) continue;
+                const Vector3 v = Sub(Pos(m), own);
+                const float q = LengthSq(v);
+                if (q < kSeparationSq && m->side == this->side && squad->leader != this)
+                    separation = Sub(separation, q < 0.001f ? motion.heading : Normalized(v));
+                if (Dot(v, *move) > 0.0f && q < bestSoldier &&
+                    std::fabs(Dot(Sub(*ahead, Pos(m)), *side)) < 1.0f) {
+                    blockSoldier = m;
+                    bestSoldier = q;
                 }
             }
         }
+    });
 
     std::vector<BotVehicleView> vehicles;
     GatherBotVehicles(world, &vehicles);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "physics/box_node.h"
 
 namespace {
@@ -82,10 +83,6 @@ private:
     std::unordered_map<Key, std::vector<int>, KeyHash> m_cells;
     std::vector<int> m_unhashed;
 };
-
-Vector3 AddScaled(const Vector3& a, const Vector3& d, float s) {
-    return Vector3{a.x + d.x * s, a.y + d.y * s, a.z + d.z * s};
-}
 
 }  // namespace
 

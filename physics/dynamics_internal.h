@@ -5,12 +5,11 @@
 #include <list>
 
 #include "core/math/types.h"
+#include "core/math/vector_ops.h"
 #include "world/force_entries.h"
 
 namespace dynamics {
 
-inline Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vector3 Scale(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
 inline bool IsZero(const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 inline bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // A sum poisoned by a bad entry would carry NaN into the body for good.
@@ -35,7 +34,7 @@ inline float TimedWeight(float remaining, float dt) {
 inline Vector3 SumTimed(std::list<TimedImpulse>& list, float dt, bool age) {
     Vector3 sum{0.0f, 0.0f, 0.0f};
     for (auto it = list.begin(); it != list.end();) {
-        sum = Add(sum, Scale(it->value, TimedWeight(it->remaining, dt)));
+        sum = Add(sum, Mul(it->value, TimedWeight(it->remaining, dt)));
         if (!age || !(dt > 0.0f)) {
             ++it;
         } else if (it->remaining >= dt) {

@@ -4,31 +4,20 @@
 #include <cmath>
 
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "physics/rigid_body_dynamics.h"
 #include "world/rigid_body.h"
 #include "world/vehicle_body.h"
 
-namespace {
-
-Vector3 Scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
-Vector3 Minus(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    Vector3Cross(&out, a, b);
-    return out;
-}
-
-}  // namespace
-
 void AddForce(const Vector3& direction, float scale, RigidBody* body) {
-    body->impulses.push_back(Scaled(direction, scale));
+    body->impulses.push_back(Mul(direction, scale));
 }
 
 void AddForceAtPoint(const Vector3& direction, float scale, const Vector3& point, const Vector3& centre,
                      RigidBody* body) {
-    const Vector3 force = Scaled(direction, scale);
+    const Vector3 force = Mul(direction, scale);
     body->impulses.push_back(force);
-    body->angularImpulses.push_back(Cross(force, Minus(point, centre)));
+    body->angularImpulses.push_back(Cross(force, Sub(point, centre)));
 }
 
 void ApplyContactImpulse(const Vector3& point, const Vector3& normal, const Vector3& incomingVelocity,
@@ -39,7 +28,7 @@ void ApplyContactImpulse(const Vector3& point, const Vector3& normal, const Vect
     const float inverseIncoming = SafeInverseMass(incomingMass);
     if (inverseStruck == 0.0f || inverseIncoming == 0.0f) return;
 
-    const Vector3 arm = Minus(centre, point);
+    const Vector3 arm = Sub(centre, point);
     const Vector3 spin = Cross(arm, body->angularVelocity);
     const Vector3 relative{body->velocity.x + spin.x - incomingVelocity.x,
                            body->velocity.y + spin.y - incomingVelocity.y,
@@ -53,9 +42,9 @@ void ApplyContactImpulse(const Vector3& point, const Vector3& normal, const Vect
 
 void AddVehicleTimedForceAtPoint(const Vector3& direction, float magnitude, const Vector3& point,
                                  const Vector3& centre, float duration, VehicleBody* body) {
-    const Vector3 force = Scaled(direction, magnitude);
-    const Vector3 torque = Cross(force, Minus(point, centre));
+    const Vector3 force = Mul(direction, magnitude);
+    const Vector3 torque = Cross(force, Sub(point, centre));
     const float perSecond = duration != 0.0f ? 1.0f / duration : 0.0f;
-    body->timedForces.push_back(TimedVehicleForce{force, duration, Scaled(force, perSecond)});
-    body->timedTorques.push_back(TimedVehicleForce{torque, duration, Scaled(torque, perSecond)});
+    body->timedForces.push_back(TimedVehicleForce{force, duration, Mul(force, perSecond)});
+    body->timedTorques.push_back(TimedVehicleForce{torque, duration, Mul(torque, perSecond)});
 }

@@ -64,7 +64,7 @@ void IntegrateRigidBody(float dt, RigidBody* b, Matrix3* orientation) {
         b->angularImpulses.clear();
     }
     // List entries are impulses: no dt.
-    b->velocity = Add(b->velocity, Scale(FiniteOrZero(impulse), SafeInverseMass(b->mass)));
+    b->velocity = Add(b->velocity, Mul(FiniteOrZero(impulse), SafeInverseMass(b->mass)));
 
     angularImpulse = FiniteOrZero(angularImpulse);
     if (!IsZero(angularImpulse)) {
@@ -75,11 +75,11 @@ void IntegrateRigidBody(float dt, RigidBody* b, Matrix3* orientation) {
     }
 
     if (FallsFreely(*b)) b->velocity.z -= b->gravityFactor * dt * Gravity;
-    if (b->attracted && b->attractSteps > 1.0f) b->velocity = Scale(b->velocity, 1.0f / b->attractSteps);
+    if (b->attracted && b->attractSteps > 1.0f) b->velocity = Mul(b->velocity, 1.0f / b->attractSteps);
 
     if (orientation && !IsZero(b->angularVelocity)) SkewUpdateOrientation(orientation, b->angularVelocity, dt);
 
-    b->position = Add(b->position, Scale(b->velocity, dt));
+    b->position = Add(b->position, Mul(b->velocity, dt));
     if (b->attracted) b->velocity = Vector3{0.0f, 0.0f, 0.0f};
     b->attracted = 0;
 }
@@ -88,10 +88,10 @@ void PredictRigidBody(float dt, RigidBody* b) {
     dt = SafeStep(dt);
     Vector3 position = b->position, velocity = b->velocity;
     const Vector3 sum = Add(SumPlain(b->impulses), SumTimed(b->timedImpulses, dt, false));
-    velocity = Add(velocity, Scale(FiniteOrZero(sum), SafeInverseMass(b->mass) * dt));
+    velocity = Add(velocity, Mul(FiniteOrZero(sum), SafeInverseMass(b->mass) * dt));
     if (FallsFreely(*b)) velocity.z -= b->gravityFactor * dt * Gravity;
-    if (b->attracted && b->attractSteps > 1.0f) velocity = Scale(velocity, 1.0f / b->attractSteps);
-    position = Add(position, Scale(velocity, dt));
+    if (b->attracted && b->attractSteps > 1.0f) velocity = Mul(velocity, 1.0f / b->attractSteps);
+    position = Add(position, Mul(velocity, dt));
     if (b->attracted) velocity = Vector3{0.0f, 0.0f, 0.0f};
     b->predictedPosition = position;
     b->predictedVelocity = velocity;

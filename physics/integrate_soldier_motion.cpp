@@ -23,7 +23,7 @@ float SlopeFactor(const SoldierMotion& m) {
 
 // The run step: walk direction x walk speed x dt, scaled by the slope.
 Vector3 RunStep(const SoldierMotion& m, float walkSpeed, float dt) {
-    return FiniteOrZero(Scale(m.walkDirection, walkSpeed * dt * SlopeFactor(m)));
+    return FiniteOrZero(Mul(m.walkDirection, walkSpeed * dt * SlopeFactor(m)));
 }
 
 }  // namespace
@@ -34,12 +34,12 @@ void IntegrateSoldierMotion(float dt, SoldierMotion* m) {
     if (!m->forces.empty() || !m->timedForces.empty()) {
         const Vector3 sum = Add(SumPlain(m->forces), SumTimed(m->timedForces, dt, true));
         m->forces.clear();
-        m->velocity = Add(m->velocity, Scale(FiniteOrZero(sum), SafeInverseMass(m->mass) * dt));
+        m->velocity = Add(m->velocity, Mul(FiniteOrZero(sum), SafeInverseMass(m->mass) * dt));
     }
     m->walkSpeed += m->walkAcceleration * dt;
     if (m->gravityFactor != 0.0f && !Supported(*m)) m->velocity.z -= m->gravityFactor * dt * Gravity;
     m->position = Add(m->position, RunStep(*m, m->walkSpeed, dt));
-    m->position = Add(m->position, Scale(m->velocity, dt));
+    m->position = Add(m->position, Mul(m->velocity, dt));
     m->pendingIntegration = 0;
 }
 
@@ -47,9 +47,9 @@ void PredictSoldierMotion(float dt, SoldierMotion* m) {
     dt = SafeStep(dt);
     Vector3 velocity = m->velocity;
     const Vector3 sum = Add(SumPlain(m->forces), SumTimed(m->timedForces, dt, false));
-    velocity = Add(velocity, Scale(FiniteOrZero(sum), SafeInverseMass(m->mass) * dt));
+    velocity = Add(velocity, Mul(FiniteOrZero(sum), SafeInverseMass(m->mass) * dt));
     const float walkSpeed = m->walkSpeed + m->walkAcceleration * dt;
     if (m->gravityFactor != 0.0f && !Supported(*m)) velocity.z -= m->gravityFactor * dt * Gravity;
-    m->predictedPosition = Add(Add(m->position, RunStep(*m, walkSpeed, dt)), Scale(velocity, dt));
+    m->predictedPosition = Add(Add(m->position, RunStep(*m, walkSpeed, dt)), Mul(velocity, dt));
     m->predictedVelocity = velocity;
 }

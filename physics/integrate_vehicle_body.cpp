@@ -34,7 +34,7 @@ Vector3 SumTimedPerSecond(std::list<TimedVehicleForce>& list, float dt) {
     Vector3 sum{0.0f, 0.0f, 0.0f};
     for (auto it = list.begin(); it != list.end();) {
         const float share = std::fmax(0.0f, std::fmin(dt, it->remaining));
-        sum = Add(sum, Scale(it->valuePerSecond, share));
+        sum = Add(sum, Mul(it->valuePerSecond, share));
         if (it->remaining > dt) {
             it->remaining -= dt;
             ++it;
@@ -48,8 +48,8 @@ Vector3 SumTimedPerSecond(std::list<TimedVehicleForce>& list, float dt) {
 // The linear and angular impulses of one step of the force, torque and
 // timed lists (plain entries x dt); the plain lists are emptied.
 void SumForceLists(VehicleBody* b, float dt, Vector3* linear, Vector3* angular) {
-    *linear = Add(Scale(SumPlain(b->forces), dt), SumTimedPerSecond(b->timedForces, dt));
-    *angular = Add(Scale(SumPlain(b->torques), dt), SumTimedPerSecond(b->timedTorques, dt));
+    *linear = Add(Mul(SumPlain(b->forces), dt), SumTimedPerSecond(b->timedForces, dt));
+    *angular = Add(Mul(SumPlain(b->torques), dt), SumTimedPerSecond(b->timedTorques, dt));
     b->forces.clear();
     b->torques.clear();
 }
@@ -68,10 +68,10 @@ void UpdateHeading(VehicleBody* b) {
 void IntegrateLists(VehicleBody* b, float dt, Matrix3* r) {
     Vector3 linear, angular;
     SumForceLists(b, dt, &linear, &angular);
-    b->velocity = Add(b->velocity, Scale(FiniteOrZero(linear), SafeInverseMass(b->mass)));
+    b->velocity = Add(b->velocity, Mul(FiniteOrZero(linear), SafeInverseMass(b->mass)));
     ApplyAngularImpulse(b, *r, angular);
     if (!IsZero(b->angularVelocity)) SkewUpdateOrientation(r, b->angularVelocity, dt);
-    b->position = Add(b->position, Scale(b->velocity, dt));
+    b->position = Add(b->position, Mul(b->velocity, dt));
 }
 
 }  // namespace
@@ -79,8 +79,8 @@ void IntegrateLists(VehicleBody* b, float dt, Matrix3* r) {
 void IntegrateVehicleBody(VehicleBody* b, float dt, Vector3 impulse, Vector3 angularImpulse, Vector3 force) {
     dt = SafeStep(dt);
     const float inverseMass = SafeInverseMass(b->mass);
-    b->velocity = Add(b->velocity, Scale(FiniteOrZero(impulse), inverseMass));
-    b->velocity = Add(b->velocity, Scale(FiniteOrZero(force), inverseMass * dt));
+    b->velocity = Add(b->velocity, Mul(FiniteOrZero(impulse), inverseMass));
+    b->velocity = Add(b->velocity, Mul(FiniteOrZero(force), inverseMass * dt));
     ApplyAngularImpulse(b, b->orientation, angularImpulse);
 
     if (!IsZero(b->angularVelocity)) {
@@ -88,13 +88,13 @@ void IntegrateVehicleBody(VehicleBody* b, float dt, Vector3 impulse, Vector3 ang
         SkewUpdateOrientation(&b->orientation, b->angularVelocity, dt);
         // The new R applied to (0, 0, 1): its z is element (2, 2).
         if (!(b->orientation.m[8] >= MinUpZ)) {
-            b->angularVelocity = Scale(b->angularVelocity, RollSpinKept);
+            b->angularVelocity = Mul(b->angularVelocity, RollSpinKept);
             b->orientation = before;
         } else if (!OrthonormalizeOrientation(&b->orientation)) {
             b->orientation = before;
         }
     }
-    b->position = Add(b->position, Scale(b->velocity, dt));
+    b->position = Add(b->position, Mul(b->velocity, dt));
 }
 
 void IntegrateVehicleBodyFromLists(float dt, VehicleBody* b, Matrix3* orientation, std::string* debugTitle) {
@@ -130,6 +130,6 @@ void ApplyVehicleBodyLists(VehicleBody* b, float dt) {
     angular = Add(angular, SumPlain(b->angularImpulses));
     b->impulses.clear();
     b->angularImpulses.clear();
-    b->velocity = Add(b->velocity, Scale(FiniteOrZero(linear), SafeInverseMass(b->mass)));
+    b->velocity = Add(b->velocity, Mul(FiniteOrZero(linear), SafeInverseMass(b->mass)));
     ApplyAngularImpulse(b, b->orientation, angular);
 }

@@ -8,6 +8,7 @@
 #include "core/math/overlap.h"
 #include "core/math/quaternion.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "core/sys/threads.h"
 #include "gfx/models/model_node.h"
 #include "physics/collision_body.h"
@@ -28,8 +29,6 @@ constexpr float kReach = 1.5f;
 constexpr float kSpeed = 6.0f;
 const char* const kAttractNode = "Chest";
 constexpr size_t kTriangleReserve = 32;
-
-Vector3 Scale(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
 
 // The rotation part of a node's local transform.
 Matrix3 NodeRotation(const ModelNode& node) {
@@ -79,7 +78,7 @@ void CollisionManager::AttractItem(Soldier* s, const Sphere& item, RigidBody* b)
     const float distance = std::sqrt(Vector3Dot(w, w));
     // An item at the chest itself has no direction to be pulled in: it only
     // gets the lift.
-    const Vector3 u = distance > 0.0f ? Scale(w, 1.0f / distance) : Vector3{0.0f, 0.0f, 0.0f};
+    const Vector3 u = distance > 0.0f ? Mul(w, 1.0f / distance) : Vector3{0.0f, 0.0f, 0.0f};
     const bool collector = s->type == kCollectorType;
     const float reach = collector ? kCollectorReach : kReach;
     const float speed = collector ? kCollectorSpeed : kSpeed;

@@ -14,6 +14,7 @@
 #include "core/math/matrix.h"
 #include "core/math/overlap.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "gfx/models/model_node.h"
 #include "physics/body_part_hits.h"
 #include "physics/collision_body.h"
@@ -54,14 +55,6 @@ const char* const kMeleeNode = "LLowerArm";
 // The probe rays start this far above the soldier's feet.
 constexpr float kProbeLift = 1.0f;
 
-Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Scale(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    Vector3Cross(&out, a, b);
-    return out;
-}
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 Vector3 Displacement(const SoldierMotion& m) { return Sub(m.position, m.previousPosition); }
@@ -75,12 +68,6 @@ float SidewaysMove(const SoldierMotion& m) {
 bool HasMoved(const SoldierMotion& m) {
     const Vector3 d = Displacement(m);
     return std::fabs(d.x) > kMoveEpsilon || std::fabs(d.y) > kMoveEpsilon || std::fabs(d.z) > kMoveEpsilon;
-}
-
-Vector3 UnitOrZero(const Vector3& v) {
-    const float length = std::sqrt(Vector3Dot(v, v));
-    if (!(length > 0.0f) || !std::isfinite(length)) return Vector3{0.0f, 0.0f, 0.0f};
-    return Scale(v, 1.0f / length);
 }
 
 bool IsLocalPlayer(const Soldier* soldier) { return soldier == g_LocalPlayer; }
@@ -119,7 +106,7 @@ void PushOutOfFirstBox(Soldier* soldier, CollisionBody& body) {
     float depth = 0.0f;
     if (!SphereBoxContact(*box, moved, reference, &normal, &depth)) return;
     if (normal.z > kSteepNormalZ || !Finite(normal) || !std::isfinite(depth)) return;
-    m.position = Add(m.position, Scale(normal, depth));
+    m.position = Add(m.position, Mul(normal, depth));
 }
 
 struct TerrainTriangle {
@@ -246,7 +233,7 @@ void CollisionManager::CollideSoldier(float step, Soldier* s) {
     }
     for (Tree* tree : world->trees) CollideSoldierWithTree(s, tree);
 
-    // 5.
+    // 5. Nothing below concerns a soldier who did not move.
     if (!HasMoved(m)) return;
 
     // 6. The ground under the soldier.
@@ -262,7 +249,7 @@ void CollisionManager::CollideSoldier(float step, Soldier* s) {
         }
     }
 
-    // 7.
+    // 7. How high he is above the ground, and whether that counts as near it.
     const float height = m.position.z - ground;
     m.nearGround = height < kNearGroundHeight ? 1 : 0;
 
@@ -377,8 +364,8 @@ void CollisionManager::CollideSoldier(float step, Soldier* s) {
         const float theta = std::acos(cosine);
         const float t = first.depth;
         const float length = std::sqrt((t * std::sin(theta)) * (t * std::sin(theta)) + t * t);
-        sphere.centre = Add(sphere.centre, Scale(push, length));
-        m.position = Add(m.position, Scale(push, length));
+        sphere.centre = Add(sphere.centre, Mul(push, length));
+        m.position = Add(m.position, Mul(push, length));
         // The rest are tested again from the moved sphere.
         std::vector<WallContact> still;
         for (WallContact c : contacts) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/math/vector_ops.h"
 #include "physics/rigid_body_dynamics.h"
 
 namespace {
@@ -23,9 +24,6 @@ constexpr int kDirections[13][3] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {-1, -1,
                                     {1, 0, 1},  {0, -1, 1}, {0, 1, 1}};
 
 bool Finite(float f) { return std::isfinite(f); }
-
-Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace
 

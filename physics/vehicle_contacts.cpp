@@ -4,6 +4,7 @@
 
 #include "core/math/overlap.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "physics/vehicle_pass.h"
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
@@ -11,9 +12,6 @@
 #include "world/world.h"
 
 namespace {
-
-Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Along(const Vector3& p, const Vector3& d, float s) { return Vector3{p.x + d.x * s, p.y + d.y * s, p.z + d.z * s}; }
 
 // The world box of a body's first part, brought up to date; false when it
 // has none.
@@ -44,7 +42,7 @@ bool WheelAgainstTerrain(const VehicleBody& state, const Sphere& wheel, const st
     for (const Triangle& t : triangles) {
         if (!IntersectSphereTriangle(wheel, t.p0, t.p1, t.p2, t.normal, nullptr)) continue;
         const float separation = Vector3Dot(Sub(wheel.centre, t.p0), t.normal) - wheel.radius;
-        const Vector3 point = Along(wheel.centre, t.normal, -wheel.radius);
+        const Vector3 point = AddScaled(wheel.centre, t.normal, -wheel.radius);
         if (AddIfApproaching(state, t.normal, point, separation, nullptr, contacts)) return true;
     }
     return false;
@@ -59,7 +57,7 @@ bool WheelAgainstBody(const VehicleBody& state, const Sphere& wheel, CollisionBo
     float depth = 0.0f;
     if (!IntersectBoxSphere(box, wheel, &normal, nullptr, &depth)) return false;
     if (!std::isfinite(normal.x) || Vector3Dot(normal, normal) < 1e-8f) return false;
-    return AddIfApproaching(state, normal, Along(wheel.centre, normal, -wheel.radius), -depth, touched, contacts);
+    return AddIfApproaching(state, normal, AddScaled(wheel.centre, normal, -wheel.radius), -depth, touched, contacts);
 }
 
 void BoxCorners(const OrientedBox& box, Vector3 corners[8]) {
@@ -68,9 +66,9 @@ void BoxCorners(const OrientedBox& box, Vector3 corners[8]) {
         for (float sy : {-1.0f, 1.0f})
             for (float sz : {-1.0f, 1.0f}) {
                 Vector3 c = box.centre;
-                c = Along(c, box.axis[0], sx * box.half[0]);
-                c = Along(c, box.axis[1], sy * box.half[1]);
-                c = Along(c, box.axis[2], sz * box.half[2]);
+                c = AddScaled(c, box.axis[0], sx * box.half[0]);
+                c = AddScaled(c, box.axis[1], sy * box.half[1]);
+                c = AddScaled(c, box.axis[2], sz * box.half[2]);
                 corners[k++] = c;
             }
 }

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "physics/force_helpers.h"
 #include "physics/rigid_body_dynamics.h"
 #include "world/vehicle.h"
@@ -13,7 +15,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // Quadratic air drag and rolling resistance per grounded wheel.
 constexpr float kDragCoefficient = 0.387f;
 constexpr float kRollingResistance = 30.0f * 0.25f;
@@ -23,12 +24,6 @@ constexpr float kGripLimit = 10.0f;
 constexpr float kRearGrip = 1.2f;
 // Lateral grip also rolls the body as if applied this far below its centre.
 constexpr float kGripRollArm = 0.45f;
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    Vector3Cross(&out, a, b);
-    return out;
-}
 
 Vector3 Transform(const Matrix3& m, const Vector3& v) {
     Vector3 out;

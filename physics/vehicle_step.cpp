@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/overlap.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "core/sys/threads.h"
 #include "physics/inertia.h"
 #include "physics/rigid_body_dynamics.h"
@@ -16,19 +18,11 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
 // Quadratic damping of the body's velocity and spin.
 constexpr float kVehicleDamping = -0.1f * 0.5f;
 // From this iteration on the solver also pushes hard along each normal.
 constexpr int kVehiclePushIteration = 6;
 
-Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Scale(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    Vector3Cross(&out, a, b);
-    return out;
-}
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The part of the body state a sub-step moves; put back when the solver
@@ -66,7 +60,7 @@ Vector3 SumAndClear(std::list<Vector3>& list) {
 Vector3 TakeTimed(std::list<TimedVehicleForce>& list, float h) {
     Vector3 sum{0.0f, 0.0f, 0.0f};
     for (auto it = list.begin(); it != list.end();) {
-        sum = Add(sum, Scale(it->valuePerSecond, std::min(it->remaining, h)));
+        sum = Add(sum, Mul(it->valuePerSecond, std::min(it->remaining, h)));
         if (it->remaining <= h) {
             it = list.erase(it);
         } else {
@@ -109,7 +103,7 @@ bool VehicleContactImpulse(const VehicleBody& b, const VehicleContact& c, Vector
     Matrix3TransformVector(&turned, b.worldInverseInertia, Cross(r, c.normal));
     const float j = -(1.0f + kVehicleRestitution) * un * m / (1.0f + m * Vector3Dot(c.normal, Cross(turned, r)));
     if (!std::isfinite(j)) return false;
-    *linear = Scale(c.normal, j);
+    *linear = Mul(c.normal, j);
     *angular = Cross(*linear, r);
     return true;
 }
@@ -163,8 +157,8 @@ void StepVehicle(World& world, float h, Vehicle& vehicle, float*) {
     const Vector3& v = b.velocity;
     const Vector3& w = b.angularVelocity;
     Vector3 force{0.0f, 0.0f, -Gravity * b.mass};
-    force = Add(force, Scale(v, kVehicleDamping * std::sqrt(Vector3Dot(v, v))));
-    force = Add(force, Scale(w, kVehicleDamping * std::sqrt(Vector3Dot(w, w))));
+    force = Add(force, Mul(v, kVehicleDamping * std::sqrt(Vector3Dot(v, v))));
+    force = Add(force, Mul(w, kVehicleDamping * std::sqrt(Vector3Dot(w, w))));
     b.forces.clear();
     b.torques.clear();
     if (!std::isfinite(b.rearWheelAngularVelocity)) b.rearWheelAngularVelocity = 0.0f;
@@ -182,7 +176,7 @@ void StepVehicle(World& world, float h, Vehicle& vehicle, float*) {
     b.frontWheelAngle = WrapTurn(b.frontWheelAngle + b.frontWheelAngularVelocity * h);
 
     const Vector3 timedImpulse = TakeTimed(b.timedForces, h);
-    const Vector3 timedAngular = Add(TakeTimed(b.timedTorques, h), Scale(torque, h));
+    const Vector3 timedAngular = Add(TakeTimed(b.timedTorques, h), Mul(torque, h));
 
     Vector3 impulse{0.0f, 0.0f, 0.0f}, angular{0.0f, 0.0f, 0.0f};
     std::vector<VehicleContact> contacts;
@@ -199,7 +193,7 @@ void StepVehicle(World& world, float h, Vehicle& vehicle, float*) {
             Vector3 push, turn;
             if (!VehicleContactImpulse(b, c, &push, &turn)) continue;
             // Late iterations also shove the body out along the normal.
-            if (iteration + 1 >= kVehiclePushIteration) push = Add(push, Scale(c.normal, 2.0f * b.mass));
+            if (iteration + 1 >= kVehiclePushIteration) push = Add(push, Mul(c.normal, 2.0f * b.mass));
             impulse = Add(impulse, push);
             angular = Add(angular, turn);
         }

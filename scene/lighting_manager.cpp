@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/debug/debug_pane.h"
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
+#include "core/math/vector_ops.h"
 #include "core/settings/settings.h"
 #include "gfx/camera/camera.h"
 #include "scene/scene_world.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kSunDistance = 5000.0f;
 constexpr float kNewLightRank = 100.0f;
 
@@ -31,9 +32,6 @@ void Fill(ColourSpline& spline, const Vector3 (&points)[8]) {
     spline.points.assign(std::begin(points), std::end(points));
     spline.Build();
 }
-
-Vector3 Scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
-Vector3 Negated(const Vector3& v) { return Vector3{-v.x, -v.y, -v.z}; }
 
 }  // namespace
 
@@ -74,8 +72,8 @@ void LightingManager::Update(float dt) {
         }
         sun.direction = d;
         moon.direction = Negated(d);
-        sun.position = Scaled(d, -kSunDistance);
-        moon.position = Scaled(d, kSunDistance);
+        sun.position = Mul(d, -kSunDistance);
+        moon.position = Mul(d, kSunDistance);
         // Without a current camera (a level still loading) the last
         // position stays.
         if (const Camera* camera = GetCurrentCamera()) cameraPosition = *camera->GetPosition();
@@ -146,7 +144,7 @@ void LightingManager::SetShaderConstants(ShaderProgram* shader, int level) {
     for (int i = 0; i < kMaxShaderLights; ++i) {
         const PointLight& light = *nearestLights[i];
         const float fade = light.lifetime > 0.0f ? light.remaining / light.lifetime : 0.0f;
-        const Vector3 colour = Scaled(light.colour, fade);
+        const Vector3 colour = Mul(light.colour, fade);
         shader->SetUniform3fv(kLightPosNames[i], &light.position.x);
         shader->SetUniform3fv(kLightClrNames[i], &colour.x);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/random.h"
 #include "gfx/camera/camera.h"
@@ -22,8 +23,6 @@ constexpr float kDrop2 = 90000.0f;    // 300: dropped at once
 constexpr float kWalkPerSecond = 7500.0f;
 constexpr float kScanPerSecond = 25000.0f;
 constexpr int kMinPerFrame = 10;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kHalfPi = 1.5707964f;
 
 // About one tuft in ten, with no stored random value.
 bool PassesThinning(const Vector3& p) { return std::fmod(std::fabs(p.x + p.y + p.z), 0.1f) < 0.01f; }

@@ -8,8 +8,10 @@
 #include "core/debug/debug_pane.h"
 #include "core/input/control_bindings.h"
 #include "core/input/mouse.h"
+#include "core/math/constants.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "gfx/camera/camera_pair.h"
 #include "gfx/renderer.h"
 #include "scene/particles/view_basis.h"
@@ -23,7 +25,6 @@ GameCamera g_GameCamera;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Look response: turn = delta x |delta| x q x k.
 constexpr float kLookFirstPersonK = 0.00075f, kLookThirdPersonK = 0.00025f;
 constexpr float kLookFirstPersonQ = 0.05f, kLookThirdPersonQ = 0.08f;
@@ -35,18 +36,10 @@ constexpr float kStepInterval = 0.3f;
 constexpr float kCameraFollowRate = 8.0f;
 constexpr float kCameraInstant = 8e7f;
 
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Mul(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-Vector3 Unit(const Vector3& v) {
-    const float l = Length(v);
-    return l > 0.0f ? Mul(v, 1.0f / l) : v;
-}
 // The unit horizontal part; (1, 0, 0) for a vertical vector.
 Vector3 Horizontal(const Vector3& v) {
     const Vector3 h{v.x, v.y, 0.0f};
-    return Length(h) > 0.0f ? Unit(h) : Vector3{1.0f, 0.0f, 0.0f};
+    return Length(h) > 0.0f ? UnitOrSelf(h) : Vector3{1.0f, 0.0f, 0.0f};
 }
 
 }  // namespace
@@ -57,7 +50,7 @@ Vector3 TurnViewDirection(const Vector3& view, float dx, float dy, bool firstPer
     const float k = firstPerson ? kLookFirstPersonK : kLookThirdPersonK;
     const float q = firstPerson ? kLookFirstPersonQ : kLookThirdPersonQ;
     const float limit = firstPerson ? kPitchLimitFirst : kPitchLimitThird;
-    const Vector3 f = Unit(view);
+    const Vector3 f = UnitOrSelf(view);
     const float horizontal = std::sqrt(f.x * f.x + f.y * f.y);
     const float yaw = horizontal > 0.0f ? std::atan2(f.y, f.x) : 0.0f;
     const float pitch = std::atan2(f.z, horizontal);
@@ -283,7 +276,7 @@ void GameCamera::FollowAndAim(PlayerBody& body, const ControlFrame& frame) {
     const bool firstPerson = viewMode == kViewFirstPerson;
     Camera* camera = cameras ? cameras->GetCamera(0) : nullptr;
     const Vector3 eye = camera ? *camera->GetPosition() : body.GetPosition();
-    const Vector3 f = camera ? Unit(Sub(*camera->GetTarget(), eye)) : m_view;
+    const Vector3 f = camera ? UnitOrSelf(Sub(*camera->GetTarget(), eye)) : m_view;
     m_view = TurnViewDirection(f, frame.lookDx, frame.lookDy, firstPerson);
     float sideAmount = 0.0f, upAmount = 0.0f;
     LookSwayAmounts(frame.lookDx, frame.lookDy, &sideAmount, &upAmount);
@@ -302,7 +295,7 @@ void GameCamera::FollowAndAim(PlayerBody& body, const ControlFrame& frame) {
         }
         const Vector3 toAim = Sub(aim, player);
         body.SetFacing(toAim);
-        body.SetTargetPoint(Unit(toAim), Length(toAim));
+        body.SetTargetPoint(UnitOrSelf(toAim), Length(toAim));
         body.AimAt(aim);
     } else {
         body.SetVehicleSteer(SteerFromView(body.GetVehicleHeading(), m_view));
@@ -338,7 +331,7 @@ void GameCamera::Move(PlayerBody& body, const PlayerIntents& intents, float dt) 
         const Vector3 side{ahead.y, -ahead.x, 0.0f};
         Vector3 wish = Add(Mul(ahead, intents.ahead), Mul(side, intents.side));
         if (Length(wish) > 0.0f) {
-            wish = Unit(wish);
+            wish = UnitOrSelf(wish);
             stepTimer += dt;
             if (stepTimer > kStepInterval) {
                 const Vector3 sway = Mul(*GetViewSide(), RandomUnit());
@@ -386,7 +379,7 @@ void GameCamera::Act(PlayerBody& body, const PlayerIntents& intents) {
             if (kind == 1) {
                 const Vector3 jitter = Add(Mul(*GetViewSide(), RandomUnit() - RandomUnit()),
                                            Mul(*GetViewUp(), RandomUnit() - RandomUnit()));
-                springs.impulse[1] = Add(springs.impulse[1], Mul(Unit(jitter), 0.8f));
+                springs.impulse[1] = Add(springs.impulse[1], Mul(UnitOrSelf(jitter), 0.8f));
             }
             const float recoil = (kind == 2 || kind == 5) ? 200.0f : 20.0f;
             springs.impulse[2] = Sub(springs.impulse[2], Mul(body.GetHeading(), recoil));
@@ -436,8 +429,8 @@ void GameCamera::UpdateWeaponView(float dt) {
                              Mul(*GetViewForward(), 1.7f));
     const Vector3 w = StepWeaponSprings(&springs, rest, dt);
     // Along the line to the camera target, tilted a little.
-    const Vector3 x = Unit(Sub(*camera->GetTarget(), w));
-    Vector3 y = Unit(Vector3{-x.y, x.x, 0.0f});
+    const Vector3 x = UnitOrSelf(Sub(*camera->GetTarget(), w));
+    Vector3 y = UnitOrSelf(Vector3{-x.y, x.x, 0.0f});
     if (Length(y) == 0.0f) y = Vector3{0.0f, 1.0f, 0.0f};
     Vector3 z;
     Vector3Cross(&z, x, y);

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "gfx/models/model_node.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kTurnRate = 12.0f;       // radians per second of frame time
 constexpr float kReachDistance = 0.002f;  // the solve ends this close to the target
 constexpr float kMinTurn = 0.01f;
@@ -20,14 +21,6 @@ struct LinkState {
     Matrix3 solved;
     Matrix3 start;
 };
-
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    Vector3Cross(&out, a, b);
-    return out;
-}
 
 // Unit direction; (1, 0, 0) for a difference of 0.01 or less.
 Vector3 DirectionOr(const Vector3& v) {
@@ -71,8 +64,6 @@ void ZeroComponent(Vector3* v, int k) {
 
 // Column k of a rotation: the link's axis e_k in its parent's frame.
 Vector3 Axis(const Matrix3& m, int k) { return Vector3{m.m[k], m.m[3 + k], m.m[6 + k]}; }
-
-Vector3 Negated(const Vector3& v) { return Vector3{-v.x, -v.y, -v.z}; }
 
 bool BreaksLimit(const IkLink& link, const Matrix3& parentRotation, const Matrix3& linkRotation) {
     for (int k = 0; k < 3; ++k) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/math/random.h"
+#include "core/math/vector.h"
 #include "gfx/text_label.h"
 #include "gfx/renderer.h"
 #include "world/mission_script.h"
@@ -24,11 +25,6 @@ constexpr int kPlayerSide = 0;
 constexpr int kEnemySide = 1;
 constexpr int kHudPlaying = 0;
 constexpr int kHudEnding = 4;
-
-float DistanceSquared(const Vector3& a, const Vector3& b) {
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
 
 }  // namespace
 
@@ -54,7 +50,7 @@ void MissionScript::RunMission0Prompts() {
     }
     Vector3 position, heading;
     if (!promptShown[2] && link != nullptr && link->GetPlayerPose(&position, &heading) &&
-        DistanceSquared(position, kMission0PromptPoint) < kMission0PromptRadius * kMission0PromptRadius) {
+        Vector3DistanceSquared(position, kMission0PromptPoint) < kMission0PromptRadius * kMission0PromptRadius) {
         promptShown[2] = true;
         world->QueueDialogueLine(3.0f, "This is it! Flush them all out!", nullptr);
     }

@@ -4,8 +4,10 @@
 
 #include "core/debug/debug_pane.h"
 #include "core/helpers/orientation.h"
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "gfx/models/model_node.h"
 #include "scene/lighting_manager.h"
 #include "scene/particles/emitters.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kTumbleTurnsPerSecond = 2.0f;
 constexpr float kBlastLightTime = 1.5f;
 const Vector3 kGrenadeBlastLight{5.0f, 4.0f, 1.0f};
@@ -38,8 +39,6 @@ float FuseOf(int type) {
     if (type == kProjectileFlame) return kFlameLife;
     return 0.0f;
 }
-
-Vector3 Scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
 
 ParticleManager* ParticlesOf(World* world) { return world ? world->GetParticleManager() : nullptr; }
 
@@ -74,7 +73,7 @@ Projectile* ProjectileManager::Spawn(int type, const Vector3* position, const Ve
     m.position = m.previousPosition = *position;
     m.speed = Vector3Length(*velocity);
     // A shot without speed keeps the default direction rather than 0/0.
-    if (m.speed > 0.0f && std::isfinite(m.speed)) m.direction = Scaled(*velocity, 1.0f / m.speed);
+    if (m.speed > 0.0f && std::isfinite(m.speed)) m.direction = Mul(*velocity, 1.0f / m.speed);
     else m.speed = 0.0f;
     m.acceleration = row->acceleration;
     m.mass = row->mass;
@@ -111,7 +110,7 @@ void ProjectileManager::StartEffects(Projectile& p, Soldier* owner) {
     ParticleManager* particles = ParticlesOf(world);
     if (!particles) return;
     const Vector3 at = p.motion.position;
-    const Vector3 shot = Scaled(p.motion.direction, p.motion.speed);
+    const Vector3 shot = Mul(p.motion.direction, p.motion.speed);
     if (p.type == kProjectileBullet) {
         if (MuzzleEntry* entry = FindMuzzleEntry(owner)) {
             entry->emitter->position = at;

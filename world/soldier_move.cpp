@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
 #include "world/soldier.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr float kMoveFade = 0.5f;
 constexpr float kWalkAcceleration = 100.0f;
-constexpr float kHalfPi = 1.5707964f;
 
 bool IsMoveAnimation(const std::string& name) {
     return name == "run_f" || name == "run_b" || name == "strafe_l" || name == "strafe_r";

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/helpers/orientation.h"
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
@@ -23,7 +24,6 @@ constexpr float kBodyTurnRate = 3.0f;  // radians per second
 constexpr float kLookTurnRate = 8.0f;
 // cos(0.05 degrees)
 constexpr float kAlreadyFacingDot = 0.9999996f;
-constexpr float kHalfPi = 1.5707964f;
 
 // Turns the unit direction toward target by the limited step.
 void TurnToward(Vector3* direction, const Vector3& target, float rate, float dt) {

@@ -5,6 +5,7 @@
 
 #include "audio/synth/synth_sounds.h"
 #include "core/helpers/data_text.h"
+#include "core/helpers/erase_one.h"
 #include "core/helpers/shared_ui.h"
 #include "gfx/camera/camera.h"
 #include "gfx/models/model.h"
@@ -22,15 +23,6 @@
 const char* const kFlagBaseModel = "data\\models\\objects\\flag_base.mbm";
 
 namespace {
-
-// Takes item off list; false when it is not there.
-template <typename T, typename List>
-bool EraseOne(List& list, T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end()) return false;
-    list.erase(it);
-    return true;
-}
 
 // Deletes item when list held it; a pointer the list does not hold is a
 // caller's fault, reported rather than freed twice.

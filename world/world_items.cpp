@@ -1,24 +1,12 @@
 // The world's weapons and grenades: creation, the ground lists, deletion
 // and the lying step.
-#include <algorithm>
 
 #include "core/debug/debug_pane.h"
+#include "core/helpers/erase_one.h"
 #include "world/grenade.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
 #include "world/world.h"
-
-namespace {
-
-template <class T>
-bool EraseFrom(std::vector<T*>& list, T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end()) return false;
-    list.erase(it);
-    return true;
-}
-
-}  // namespace
 
 Weapon* World::CreateWeapon(int kind, int inWorld) {
     ScopedLock hold(lock);
@@ -51,22 +39,22 @@ void World::AddDroppedGrenade(Grenade* grenade) {
 
 Weapon* World::TakeDroppedWeapon(Weapon* weapon) {
     ScopedLock hold(lock);
-    EraseFrom(groundWeapons, weapon);
+    EraseOne(groundWeapons, weapon);
     return weapon;
 }
 
 Grenade* World::TakeDroppedGrenade(Grenade* grenade) {
     ScopedLock hold(lock);
-    EraseFrom(groundGrenades, grenade);
+    EraseOne(groundGrenades, grenade);
     return grenade;
 }
 
 void World::DeleteWeapon(Weapon* weapon) {
     ScopedLock hold(lock);
-    EraseFrom(groundWeapons, weapon);
-    EraseFrom(flags, weapon);
+    EraseOne(groundWeapons, weapon);
+    EraseOne(flags, weapon);
     // Only a weapon the world owns is freed; a stale pointer is left alone.
-    if (EraseFrom(weapons, weapon)) {
+    if (EraseOne(weapons, weapon)) {
         particles.LetGoOfNodes(weapon->model.GetRootNode());
         delete weapon;
     }
@@ -75,8 +63,8 @@ void World::DeleteWeapon(Weapon* weapon) {
 
 void World::DeleteGrenade(Grenade* grenade) {
     ScopedLock hold(lock);
-    EraseFrom(groundGrenades, grenade);
-    if (EraseFrom(grenades, grenade)) {
+    EraseOne(groundGrenades, grenade);
+    if (EraseOne(grenades, grenade)) {
         particles.LetGoOfNodes(grenade->model.GetRootNode());
         delete grenade;
     }

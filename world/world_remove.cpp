@@ -4,24 +4,13 @@
 #include <string>
 
 #include "core/helpers/data_text.h"
+#include "core/helpers/erase_one.h"
 #include "world/game_camera.h"
 #include "world/grenade.h"
 #include "world/soldier.h"
 #include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world.h"
-
-namespace {
-
-template <class T>
-bool EraseFrom(std::vector<T*>& list, T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end()) return false;
-    list.erase(it);
-    return true;
-}
-
-}  // namespace
 
 void World::RemoveSoldier(Soldier* soldier) {
     if (!soldier) return;
@@ -62,8 +51,8 @@ void World::RemoveSoldier(Soldier* soldier) {
             spawn->pending.remove_if([soldier](const PendingSpawn& p) { return p.soldier == soldier; });
         // The side list the bots keep is the world's; a soldier whose side
         // changed behind their back is looked for in every list.
-        for (std::vector<Soldier*>& list : sides) EraseFrom(list, soldier);
-        EraseFrom(soldiers, soldier);
+        for (std::vector<Soldier*>& list : sides) EraseOne(list, soldier);
+        EraseOne(soldiers, soldier);
         particles.LetGoOfNodes(soldier->model.GetRootNode());
         delete soldier;
         MarkChanged(kChangedSoldiers);

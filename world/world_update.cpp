@@ -84,7 +84,7 @@ void World::Update(float dt) {
         for (Vehicle* vehicle : vehicles) vehicle->Update(g);
         const int vehicleCount = static_cast<int>(vehicles.size());
         DebugPane::SetHookInt(vehicleCount, "vehiclecount");
-        // 6.
+        // 6. Projectiles fly; spent ones go, and run-out fuses blow up.
         projectiles.Update(g);
         // 7. Collision passes with the raw frame time; a stopped world gives
         // them no budget, which skips them.
@@ -122,12 +122,13 @@ void World::Update(float dt) {
     terrain.Update(g);
     const int treeCount = static_cast<int>(trees.size());
     DebugPane::SetHookInt(treeCount, "treecount");
-    // 18.
+    // 18. The visibility thread walks the moved world again, and the
+    // renderer rebuilds the pools of the lists that changed.
     if (visibility) visibility->MarkDirty();
     FlushChanges();
     // 19. The lighting and the reflections keep to where the player was.
     if (const Soldier* player = GetLocalPlayer()) viewerPosition = *player->GetPosition();
-    // 20.
+    // 20. The time of day moves on, wrapping round at midnight.
     phase += kPhaseRate * g;
     if (phase > 1.0f) phase -= 1.0f;
     // 21. The post effect wavers while the camera is under water.

@@ -2,13 +2,10 @@
 
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kHalfPi = 1.5707964f;
 
 // acos of values a little outside -1..1 (directions that are not quite unit
 // length) gives the angle of the nearest end instead of NaN.

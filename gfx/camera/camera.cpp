@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/debug/debug_states.h"
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "gfx/camera/debug_camera.h"
@@ -13,8 +14,6 @@
 Camera* g_CurrentCamera = nullptr;
 
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
 
 Vector3 Difference(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 

@@ -6,6 +6,7 @@
 #include "core/input/mouse.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 
 namespace {
 
@@ -19,19 +20,6 @@ constexpr float kOrbitRadiansPerPixel = 0.0017444445f;
 constexpr float kPanUnitsPerPixel = 0.03f;
 constexpr float kZoomFactor = 0.00003f;
 
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Mul(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-Vector3 Unit(const Vector3& v) {
-    Vector3 out = v;
-    if (Vector3Length(out) > 0.0f) Vector3Normalize(&out);
-    return out;
-}
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    Vector3Cross(&out, a, b);
-    return out;
-}
 Vector3 Rotate(const Matrix3& r, const Vector3& v) {
     Vector3 out;
     Matrix3TransformVector(&out, r, v);
@@ -72,14 +60,14 @@ void FreeCamera::HandleInput(float dt, const Vector3* pickedPoint) {
         SetTarget(*pickedPoint, true);
         workTarget = *pickedPoint;
     } else {
-        workTarget = Add(workPosition, Mul(Unit(Sub(*GetTarget(), workPosition)), 100.0f));
+        workTarget = Add(workPosition, Mul(UnitOrSelf(Sub(*GetTarget(), workPosition)), 100.0f));
     }
 
     // Zoom.
     const int wheelDelta = InputGetWheelDelta();
     if (wheelDelta != 0) {
         const float w = static_cast<float>(wheelDelta);
-        const Vector3 step = Mul(Unit(Sub(workTarget, workPosition)), w * std::fabs(w) * factor * kZoomFactor);
+        const Vector3 step = Mul(UnitOrSelf(Sub(workTarget, workPosition)), w * std::fabs(w) * factor * kZoomFactor);
         workPosition = Add(workPosition, step);
         SetPosition(workPosition, true);
         workTarget = Add(workTarget, step);
@@ -101,8 +89,8 @@ void FreeCamera::HandleInput(float dt, const Vector3* pickedPoint) {
                 Matrix3 r;
                 Matrix3FromAxisAngle(&r, Cross(up, d), (m_mouseY - m_lastMouseY) * kOrbitRadiansPerPixel);
                 // Only while the camera's true up stays above the horizontal.
-                const Vector3 side = Unit(Cross(up, d));
-                const Vector3 trueUp = Unit(Cross(d, side));
+                const Vector3 side = UnitOrSelf(Cross(up, d));
+                const Vector3 trueUp = UnitOrSelf(Cross(d, side));
                 if (Rotate(r, trueUp).z > 0.0f) {
                     if (pickedPoint) {
                         SetPosition(Add(workTarget, Rotate(r, Mul(d, -1.0f))), true);
@@ -138,8 +126,8 @@ void FreeCamera::HandleInput(float dt, const Vector3* pickedPoint) {
             return;
         }
         const Vector3 d = Sub(workTarget, workPosition);
-        const Vector3 side = Unit(Cross(up, d));
-        const Vector3 lift = Unit(Cross(d, side));
+        const Vector3 side = UnitOrSelf(Cross(up, d));
+        const Vector3 lift = UnitOrSelf(Cross(d, side));
         float amount = std::fabs(m_mouseY - m_lastMouseY) * factor * kPanUnitsPerPixel;
         if (m_mouseY < m_lastMouseY) amount = -amount;
         SetTarget(Add(*GetTarget(), Mul(lift, amount)), true);

@@ -1,15 +1,8 @@
 #include "gfx/camera/smooth_camera.h"
 
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "gfx/camera/camera_curve.h"
-
-namespace {
-
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Mul(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
-}  // namespace
 
 // Distances are scaled into 0..1 first.
 float SmoothCameraGlideSpeed(float distance) {

@@ -3,13 +3,10 @@
 #include <cmath>
 
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "gfx/camera/camera_curve.h"
 
 namespace {
-
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Mul(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 void NormalizeIfNonZero(Vector3* v) {
     if (Vector3Length(*v) > 0.0f) Vector3Normalize(v);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/math/vector_ops.h"
 #include "gfx/models/mesh.h"
 
 namespace {
@@ -21,12 +22,6 @@ Vector3 Load3(const uint8_t* p) {
 }
 
 void Store3(uint8_t* p, const Vector3& v) { std::memcpy(p, &v, sizeof v); }
-
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 // Unit vector; a zero vector stays zero instead of turning into NaNs.
 Vector3 Normalised(const Vector3& v) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "scene/particles/emitters.h"
 #include "scene/particles/particle_batch.h"
 #include "scene/particles/particle_manager.h"
@@ -22,7 +24,6 @@ const char* const kSparkTexture = "data\\particles\\spark4.png";
 const char* const kBladeTexture = "data\\particles\\blade.png";
 const char* const kCircleTexture = "data\\particles\\circle.png";
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr int kSparks = 40;
 constexpr int kCores = 20;
 constexpr int kBalls = 20;
@@ -34,12 +35,6 @@ constexpr float kNeverFades = 1000000.0f;
 
 Vector3 operator+(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 operator*(const Vector3& a, float k) { return Vector3{a.x * k, a.y * k, a.z * k}; }
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    Vector3 out;
-    Vector3Cross(&out, a, b);
-    return out;
-}
 
 // Records lose dt of life and leave at 0 or below; each survivor then gets
 // `apply`.

@@ -2,6 +2,7 @@
 
 #include "core/math/color.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "gfx/camera/camera.h"
 #include "scene/particles/particle_batch.h"
 #include "scene/particles/particle_manager.h"
@@ -15,10 +16,6 @@ constexpr float kGlowWidth = 0.14f;
 constexpr float kCoreWidth = 0.015f;
 constexpr float kGlowAlpha = 191.25f;  // 0.75 of full alpha
 constexpr float kCoreAlpha = 255.0f;
-
-Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Mul(const Vector3& a, float k) { return Vector3{a.x * k, a.y * k, a.z * k}; }
 
 // The colour with an alpha byte given as 0..255, truncated (the top byte
 // in both back ends' orders).

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/math/constants.h"
 #include "scene/particles/particle_pool.h"
 #include "scene/particles/particle_step.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
 }
 
 ParticleEmitter::ParticleEmitter(EmitterKind k, int p) : kind(k), pool(p) {}

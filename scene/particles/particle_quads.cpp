@@ -4,6 +4,7 @@
 
 #include "core/math/color.h"
 #include "core/math/vector.h"
+#include "core/math/vector_ops.h"
 #include "scene/particles/view_basis.h"
 
 VertexBuffer g_ParticleQuadVertices;
@@ -23,10 +24,6 @@ const VertexFormat& LineFormat() {
     static const VertexFormat format{{kElementFloat3, kUsagePosition}, {kElementPackedColour, kUsageColour}};
     return format;
 }
-
-Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Mul(const Vector3& a, float k) { return Vector3{a.x * k, a.y * k, a.z * k}; }
 
 PackedColor Pack(const Vector4& c) { return ColorToPacked(c.x, c.y, c.z, c.w); }
 

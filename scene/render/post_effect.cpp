@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/math/primitives.h"
+#include "core/math/vector_ops.h"
 #include "core/settings/settings.h"
 #include "gfx/camera/camera.h"
 #include "gfx/viewport.h"
@@ -27,9 +28,6 @@ const Vector3 kReflectionProbes[12] = {
     {0.0f, 0.0f, 2.0f},  {0.0f, 0.0f, -2.0f}, {4.2f, 4.2f, 0.0f},   {-4.2f, 4.2f, 0.0f},
     {4.2f, -4.2f, 0.0f}, {-4.2f, -4.2f, 0.0f}, {0.0f, 0.0f, 2.0f},  {0.0f, 0.0f, -2.0f},
 };
-
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/debug/debug_pane.h"
+#include "core/math/constants.h"
 #include "core/math/primitives.h"
 #include "core/math/random.h"
 #include "gfx/models/model.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kTreeProbe = 0.35f;
 constexpr float kMinUp = 0.5f;
 constexpr float kMaxStep = 1.7f;

@@ -4,6 +4,7 @@
 
 #include "core/debug/debug_pane.h"
 #include "core/debug/debug_states.h"
+#include "core/math/vector_ops.h"
 #include "core/settings/settings.h"
 #include "gfx/models/model_node.h"
 #include "gfx/viewport.h"
@@ -28,13 +29,6 @@ constexpr float kVolumeDarkness = 0.6f;
 constexpr int kStencilMiddle = 128;  // the sky pass clears the stencil to this
 
 const Matrix4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-
-Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Mul(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 Vector3 Translation(const Matrix4& m) { return Vector3{m.m[3], m.m[7], m.m[11]}; }
 

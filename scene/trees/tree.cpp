@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kTrunkHeight = 9.0f;  // where the branches start
 
 const Matrix4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};

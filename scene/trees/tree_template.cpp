@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/random.h"
 #include "gfx/models/mesh.h"
@@ -16,8 +17,6 @@ namespace {
 const char* const kBranchModel = "data\\models\\trees\\branch0.mbm";
 const char* const kTrunkModels[] = {"data\\models\\trees\\trunk0a.mbm", "data\\models\\trees\\trunk0b.mbm"};
 const char* const kLeavesModel = "data\\models\\trees\\leaves0.mbm";
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kBranchLean = 0.35f;        // radians off upright at least
 constexpr float kSubBranchOffset = 0.6f;    // across the parent branch
 constexpr float kSubBranchHeight = 4.5f;    // along the parent branch

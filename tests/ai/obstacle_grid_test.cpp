@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "ai/bot_grid_level.h"
 #include "ai/obstacle_grid.h"
@@ -151,6 +153,55 @@ TEST(ObstacleGrid, AGridWithoutBucketsHoldsNothing) {
         EXPECT_EQ(column, 7);
         EXPECT_EQ(grid.ObstaclesAt(0, 0), nullptr);
     }
+}
+
+// The buckets a search around one bucket visits, in order, on a 4 x 3 grid:
+// clipped at the near edges, and at the far edges either at the grid's end
+// or one short of it.
+TEST(ObstacleGrid, SearchesAroundABucketVisitTheRingInsideTheGrid) {
+    using Visits = std::vector<std::pair<int, int>>;
+    struct Case {
+        int firstColumn, firstRow, lastColumn, lastRow;
+        GridEdge edge;
+        Visits expected;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1, GridEdge::kWholeGrid, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}},
+        {1, 1, 1, 1, GridEdge::kSkipLastRowAndColumn, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}},
+        {0, 0, 0, 0, GridEdge::kWholeGrid, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        {3, 2, 3, 2, GridEdge::kWholeGrid, {{2, 1}, {2, 2}, {3, 1}, {3, 2}}},
+        {3, 2, 3, 2, GridEdge::kSkipLastRowAndColumn, {{2, 1}}},
+        // From one bucket's ring out to another's.
+        {0, 0, 2, 0, GridEdge::kSkipLastRowAndColumn, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}},
+        {0, 0, 2, 0, GridEdge::kWholeGrid, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}}},
+    };
+    ObstacleGrid grid;
+    grid.Init(4, 3, 100);
+    for (const Case& c : cases) {
+        Visits visits;
+        grid.ForEachBucketBetween(c.firstColumn, c.firstRow, c.lastColumn, c.lastRow, c.edge,
+                                  [&](int column, int row) { visits.emplace_back(column, row); });
+        EXPECT_EQ(visits, c.expected) << c.firstColumn << "," << c.firstRow << " to " << c.lastColumn << ","
+                                      << c.lastRow;
+        if (c.firstColumn == c.lastColumn && c.firstRow == c.lastRow) {
+            Visits around;
+            grid.ForEachBucketAround(c.firstColumn, c.firstRow, c.edge,
+                                     [&](int column, int row) { around.emplace_back(column, row); });
+            EXPECT_EQ(around, c.expected);
+        }
+    }
+}
+
+TEST(ObstacleGrid, AVisitReturningFalseEndsTheSearch) {
+    ObstacleGrid grid;
+    grid.Init(4, 3, 100);
+    std::vector<std::pair<int, int>> visits;
+    grid.ForEachBucketAround(1, 1, GridEdge::kWholeGrid, [&](int column, int row) {
+        visits.emplace_back(column, row);
+        return !(column == 1 && row == 0);
+    });
+    const std::vector<std::pair<int, int>> expected{{0, 0}, {0, 1}, {0, 2}, {1, 0}};
+    EXPECT_EQ(visits, expected);
 }
 
 }  // namespace

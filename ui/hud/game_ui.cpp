@@ -9,6 +9,7 @@
 #include "core/input/mouse.h"
 #include "core/input/typed_chars.h"
 #include "core/math/color.h"
+#include "core/math/constants.h"
 #include "core/math/random.h"
 #include "core/math/vector.h"
 #include "core/screens/screen_stack.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kTrailInterval = 0.15f;
 constexpr float kPartsShowTime = 3.5f;
 constexpr float kBuildTime = 3.0f;

@@ -5,6 +5,7 @@
 
 #include "core/helpers/shared_ui.h"
 #include "core/math/color.h"
+#include "core/math/constants.h"
 #include "core/math/random.h"
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 const char* const kFace = "MicroMieps";
 const char* const kCaptionFace = "Transmetals";
 

@@ -6,11 +6,11 @@
 
 #include "core/helpers/text_helpers.h"
 #include "core/math/color.h"
+#include "core/math/constants.h"
 #include "ui/hud/game_ui.h"
 #include "world/player_body.h"
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 const char* const kCrossedBones[3] = {"Head", "LLowerArm", "RLowerArm"};
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "core/input/mouse.h"
 #include "core/input/typed_chars.h"
 #include "core/math/color.h"
+#include "core/math/constants.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "core/screens/screen_stack.h"
@@ -19,8 +20,6 @@
 #include "ui/screens/title.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 struct VelocityWindow {
     float from, to;

@@ -2,16 +2,13 @@
 // share.
 #include "ui/screens/world_view.h"
 
+#include "core/math/constants.h"
 #include "gfx/camera/camera.h"
 #include "gfx/renderer.h"
 #include "gfx/viewport.h"
 #include "scene/render/world_renderer.h"
 #include "scene/visibility_updater.h"
 #include "world/world.h"
-
-namespace {
-constexpr float kPi = 3.14159265358979f;
-}  // namespace
 
 void PreRenderWorldView(WorldRenderer& renderer, float zNear, float zFar,
                         const std::function<void()>& makeCameraCurrent) {
