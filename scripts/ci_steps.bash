@@ -239,7 +239,9 @@ ci_cleanup() {
 # ci_own_prefix: the step's Windows programs run in a copy of the prefix of
 # their own, so that one step's Wine server (and its display) is never
 # another's, and no step stops another's server.
+# One step at a time needs no copy: the steps use the prefix in turn.
 ci_own_prefix() {
+  [ "$CI_AT_ONCE" -gt 1 ] || return 0
   CI_PREFIX=$(wine_prefix_copy) || return 1
   export KORRIN_WINEPREFIX="$CI_PREFIX" WINEPREFIX="$CI_PREFIX"
 }
@@ -290,8 +292,9 @@ ci_unit_tests() {
   if [ "$preset" = windows ]; then
     ci_own_prefix || { ci_result fail 1 "$preset: no Wine prefix"; return 1; }
     # One Wine server (and one start of the prefix's services) for the
-    # whole run, not a new one whenever no test program happens to run.
-    wineserver -p </dev/null >/dev/null 2>&1
+    # whole run, not a new one whenever no test program happens to run;
+    # it ends with the step (ci_cleanup).
+    [ -n "$CI_PREFIX" ] && wineserver -p </dev/null >/dev/null 2>&1
   fi
   nice -n "$CI_NICE" ctest --preset "$preset" -j "$KORRIN_JOBS" --timeout 300
   ci_count_ctest "$preset"
