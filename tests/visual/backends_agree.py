@@ -17,26 +17,17 @@ usage or file error.
 import os
 import sys
 
+from ppm import parse_ppm
+
 
 def read_ppm(path):
     with open(path, "rb") as f:
         data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise ValueError(f"{path}: not an 8-bit binary PPM")
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[pos + 1:pos + 1 + width * height * 3]
+    try:
+        width, height, pixels = parse_ppm(data)
+    except ValueError as e:
+        raise ValueError(f"{path}: {e}") from e
+    pixels = pixels[:width * height * 3]
     if len(pixels) != width * height * 3:
         raise ValueError(f"{path}: short pixel data")
     return width, height, pixels

@@ -25,6 +25,8 @@ the screen (as the game places it), 1024 x 768 unless --window W H.
 import subprocess
 import sys
 
+from ppm import parse_ppm
+
 
 class Image:
     def __init__(self, path):
@@ -33,22 +35,10 @@ class Image:
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout
         except (subprocess.SubprocessError, OSError) as e:
             raise SystemExit(f"cannot read {path}: {e}") from e
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            if data[pos:pos + 1] == b"#":
-                pos = data.index(b"\n", pos)
-                continue
-            end = pos
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[pos:end])
-            pos = end
-        if fields[0] != b"P6" or int(fields[3]) != 255:
+        try:
+            self.width, self.height, self.pixels = parse_ppm(data)
+        except ValueError:
             raise SystemExit(f"{path}: unexpected image format")
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[pos + 1:]
 
     def at(self, x, y):
         if x < 0 or y < 0 or x >= self.width or y >= self.height:
