@@ -5,8 +5,12 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 std::string HostPath(const std::string& gamePath) {
@@ -14,7 +18,35 @@ std::string HostPath(const std::string& gamePath) {
     return gamePath;
 }
 
+namespace {
+
+bool ReadOnlyMode(const char* mode) {
+    return mode[0] == 'r' && !std::strchr(mode, '+');
+}
+
+// Read with every sharing right, delete included: a file read here may be
+// replaced by a safe write, or its name removed (another name of the same
+// file, a hard link, may be in the middle of going), meanwhile. fopen asks
+// for no delete sharing, and then such an open fails outright.
+FILE* OpenForReading(const std::string& hostPath, const char* mode) {
+    HANDLE file = CreateFileA(hostPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    const int flags = _O_RDONLY | (std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT);
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), flags);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(descriptor, mode);
+    if (!stream) _close(descriptor);
+    return stream;
+}
+
+}  // namespace
+
 FILE* OpenGameFile(const std::string& gamePath, const char* mode) {
+    if (ReadOnlyMode(mode)) return OpenForReading(HostPath(gamePath), mode);
     return std::fopen(HostPath(gamePath).c_str(), mode);
 }
 

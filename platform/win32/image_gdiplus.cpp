@@ -3,9 +3,12 @@
 
 #include <windows.h>
 #include <objidl.h>  // PROPID and IStream, left out by WIN32_LEAN_AND_MEAN
+#include <shlwapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 namespace Gdiplus {
 using std::max;
 using std::min;
@@ -22,22 +25,28 @@ namespace {
 ULONG_PTR g_GdiplusToken = 0;
 bool g_GdiplusStarted = false;
 
-// The file name as a wide string, sized to the name (no fixed buffer).
-bool WidePath(const std::string& path, std::wstring* out) {
-    if (path.empty()) return false;
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()),
-                                           nullptr, 0);
-    if (length <= 0) return false;
-    out->assign(static_cast<size_t>(length), L'\0');
-    return MultiByteToWideChar(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), &(*out)[0],
-                               length) == length;
+// The whole file, read through the game's own file opening: GDI+ opening
+// the file itself would deny others its deletion while it decodes, and hold
+// it for as long as the bitmap lives.
+bool ReadWholeFile(const std::string& gamePath, std::string* bytes) {
+    FILE* file = OpenGameFile(gamePath, "rb");
+    if (!file) return false;
+    char chunk[65536];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes->append(chunk, n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok && !bytes->empty();
 }
 
+// The bitmap and the memory stream it decodes from, released in that order.
 class BitmapHolder {
 public:
     ~BitmapHolder() {
         if (bitmap) GdipDisposeImage(bitmap);
+        if (stream) stream->Release();
     }
+    IStream* stream = nullptr;
     GpBitmap* bitmap = nullptr;
 };
 
@@ -85,10 +94,12 @@ void PlatformImageShutdown() {
 
 bool PlatformDecodeImage(const std::string& gamePath, PlatformImage* out) {
     *out = PlatformImage();
-    std::wstring wide;
-    if (!WidePath(HostPath(gamePath), &wide)) return false;
+    std::string bytes;
+    if (!ReadWholeFile(gamePath, &bytes)) return false;
     BitmapHolder holder;
-    if (GdipCreateBitmapFromFile(wide.c_str(), &holder.bitmap) != Ok || !holder.bitmap) return false;
+    holder.stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    if (!holder.stream) return false;
+    if (GdipCreateBitmapFromStream(holder.stream, &holder.bitmap) != Ok || !holder.bitmap) return false;
 
     UINT width = 0, height = 0;
     GdipGetImageWidth(holder.bitmap, &width);

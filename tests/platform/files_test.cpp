@@ -65,6 +65,25 @@ TEST(Files, OpenGameFileTakesGamePathsAndTextModes) {
     EXPECT_EQ(OpenGameFile(dir.Path() + "\\sub\\missing.txt", "rb"), nullptr);
 }
 
+// While the game reads a file, another name of it (a hard link) can go; the
+// reader keeps what it opened.
+TEST(Files, AFileBeingReadCanLoseAnotherName) {
+    ScratchDir dir;
+    const std::string original = dir.File("list.txt"), other = dir.File("other.txt");
+    ASSERT_TRUE(WriteWholeFile(original, "first"));
+    std::error_code ec;
+    fs::create_hard_link(original, other, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    FILE* reading = OpenGameFile(original, "rb");
+    ASSERT_NE(reading, nullptr);
+    fs::remove(other, ec);
+    EXPECT_FALSE(ec) << "removing another name of an open file: " << ec.message();
+    char buffer[16] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof(buffer) - 1, reading), 5u);
+    std::fclose(reading);
+    EXPECT_STREQ(buffer, "first");
+}
+
 TEST(Files, WriteAtomicallyReplacesTheFileAndLeavesNoTemporary) {
     ScratchDir dir;
     const std::string target = dir.File("out.bin");

@@ -15,7 +15,7 @@ void SoldierTest::SetUp() {
     ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
     ASSERT_TRUE(LinkTreeData({"models/characters", "animations"}, {"models/characters/soldier.mbm", "animations/list.txt"}));
     AnimationRegistry::ClearList();
-    AnimationRegistry::LoadList();
+    ASSERT_TRUE(AnimationRegistry::LoadList());
     // Throws time their wind-up by this one's length.
     AnimationRegistry::Load("throw_g");
 }
