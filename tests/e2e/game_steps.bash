@@ -113,16 +113,18 @@ game_session() {
 
         # The view toggle (Left Control) goes to first person: the player's
         # own body, below the crosshair until now, is no longer drawn. A
-        # team-mate can walk through the view for a moment, so a few shots
-        # are taken before the key is pressed again (a slow frame can miss
-        # a press; the second press goes back to third person, the third
-        # to first person again).
+        # team-mate can walk through the view, or an enemy stand in front of
+        # it, so between shots the view turns (the body would turn with it;
+        # another soldier leaves the view). A slow frame can miss a press:
+        # after a few shots the key is pressed again (the second press goes
+        # back to third person, the third to first person again).
         for i in 1 2 3; do
             game_hold_key Control_L
             for j in 1 2 3; do
                 sleep 1
                 first=$(game_shot first-person)
                 game_check first-person "$thrown" "$first" 2>/dev/null && break 2
+                xdotool mousemove_relative -- 160 0
             done
         done
         game_check first-person "$thrown" "$first" || game_failed "$name: the first-person view still shows the player's body"
