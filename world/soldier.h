@@ -289,6 +289,9 @@ public:
     bool meleeActive = false;
     bool fireRequested = false;
     int shotsRequested = 0;
+    // Every round this soldier's guns sent out (the end-to-end checks
+    // compare it with the ammunition shown).
+    int roundsSent = 0;
     float regenerationDelay = 0.0f;
     float actionTimer = 0.0f;
     float scrapTimer = 0.0f;

@@ -141,6 +141,7 @@ void Soldier::SpawnRequestedShots() {
         world->projectiles.Spawn(weapon->kind, &start, &velocity, t->damage, this, weapon);
         for (int i = 1; i < shotsRequested; ++i)
             world->projectiles.Spawn(weapon->kind, &start, &velocity, t->damage, this, nullptr);
+        roundsSent += shotsRequested;
     }
     shotsRequested = 0;
 }

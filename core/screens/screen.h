@@ -20,5 +20,7 @@ public:
     // The display settings were applied.
     virtual void OnDisplayChanged() {}
     virtual std::string GetName() { return "Unknown"; }
+    // The page shown, for screens of several pages; -1 otherwise.
+    virtual int GetPage() const { return -1; }
     virtual ~CScreen() = default;
 };

@@ -4,6 +4,7 @@
 #include "core/debug/debug_pane.h"
 #include "core/screens/screen.h"
 #include "core/screens/screen_fps.h"
+#include "core/sys/state_lines.h"
 #include "core/sys/threads.h"
 #include "gfx/renderer.h"
 
@@ -32,6 +33,14 @@ void GatherStats(float dt) {
     stat.frames = 1;
     stat.seconds = dt;
     g_ScreenStats.push_back(stat);
+}
+
+// The top screen and its page, for the end-to-end checks.
+void ReportTopScreen() {
+    if (!StateLinesOn() || g_ScreenStack.empty()) return;
+    CScreen* top = g_ScreenStack.front();
+    const int page = top->GetPage();
+    ReportState("screen", top->GetName() + (page >= 0 ? " page " + std::to_string(page) : std::string()));
 }
 
 }  // namespace
@@ -103,6 +112,7 @@ void UpdateScreens(float dt) {
         // The top after the update, which may be a screen it just pushed.
         if (!g_StatsClosed && !g_ScreenStack.empty()) GatherStats(dt);
     }
+    ReportTopScreen();
 
     DeletePoppedScreens();
 }

@@ -14,6 +14,7 @@
 #include "core/math/vector.h"
 #include "core/screens/screen_stack.h"
 #include "gfx/renderer.h"
+#include "ui/hud/hud_state_lines.h"
 #include "ui/menu/menu.h"
 #include "ui/options/options_menu.h"
 #include "ui/screens/campaign.h"
@@ -70,6 +71,7 @@ void CGameUI::Update(float dt) {
             break;
         default: break;
     }
+    ReportHudState(*this, world);
 }
 
 void CGameUI::UpdatePlaying(float dt) {

@@ -66,7 +66,7 @@ public:
     ScreenPoint DifficultyIconPosition(int index) const;
 
     // For tests and the screens that look in.
-    int GetPage() const { return page; }
+    int GetPage() const override { return page; }
     int GetNextPage() const { return nextPage; }
     int GetProfileMode() const { return modeStack.back(); }
     int GetProfileIndex() const { return profileIndex; }

@@ -28,7 +28,7 @@ public:
     void OnDisplayChanged() override;
     std::string GetName() override { return "CTitle"; }
 
-    int GetPage() const { return page; }
+    int GetPage() const override { return page; }
     bool IsOptionsOpen() const { return optionsOpen; }
     float GetOrbitAngle() const { return orbitAngle; }
     Menu* GetPageMenu(int index) const;

@@ -28,6 +28,8 @@ public:
     void Update(float dt) override;
     void Render() override;
     std::string GetName() override { return "CTitleIntro"; }
+    // Page 0 the piano phase, 1 the logo.
+    int GetPage() const override { return firstPhase ? 0 : 1; }
 
     bool IsFirstPhase() const { return firstPhase; }
     float GetPhaseTime() const { return phaseTime; }

@@ -3,8 +3,9 @@
 // Slayer game on KORRIN_HARNESS_LEVEL, else data\levels\land02.txt, with a
 // time limit of KORRIN_HARNESS_SECONDS, else five minutes). With
 // KORRIN_HARNESS_TIME_OF_DAY (0..1, 0.5 noon) the day stands at that hour,
-// for checks that read the scene's colours. When the game ends, one line on
-// standard output tells the checks how it ended:
+// for checks that read the scene's colours. When the game ends, one line
+// tells the checks how it ended, on standard output and among the value
+// lines (core/sys/state_lines.h) when those are on:
 //   game over: winner side W; side 0 kills K deaths D score S; side 1 ...
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/app/app.h"
+#include "core/sys/state_lines.h"
 #include "ui/screens/game.h"
 #include "world/level_descriptor.h"
 
@@ -45,6 +47,7 @@ public:
                     std::to_string(world.GetDeaths(side)) + " score " + std::to_string(world.GetScore(side));
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
+        GetStateLines().Write(line);
     }
 
 private:
