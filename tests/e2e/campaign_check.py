@@ -34,7 +34,8 @@ Exit status 0 when the check holds, 1 with a message on stderr when not.
 import os
 import sys
 
-from game_check import Image, fail, white
+from game_check import fail, white
+from shot_image import Image
 
 W, H = (int(v) for v in os.environ.get("KORRIN_E2E_WINDOW", "1024x768").split("x"))
 

@@ -25,36 +25,11 @@ window at the top-left of the screen. Checks by region and colour:
 
 Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
-import subprocess
 import sys
 
+from shot_image import Image
+
 W, H = 1024, 768
-
-
-class Image:
-    def __init__(self, path):
-        data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while data[pos:pos + 1].isspace():
-                pos += 1
-            end = pos
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[pos:end])
-            pos = end
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = data[pos + 1:]
-
-    def at(self, x, y):
-        if x < 0 or y < 0 or x >= self.width or y >= self.height:
-            return (0, 0, 0)
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
-    def region(self, x0, y0, x1, y1):
-        return [self.at(x, y) for y in range(y0, y1) for x in range(x0, x1)]
 
 
 def white(p):

@@ -16,7 +16,8 @@ Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
 import sys
 
-from game_check import Image, fail
+from game_check import fail
+from shot_image import Image
 
 W, H = 1024, 768
 

@@ -22,44 +22,11 @@ Exit status 0 when the check holds, 1 with a message on stderr when not,
 2 on a usage or file error. The game window is expected at the top-left of
 the screen (as the game places it), 1024 x 768 unless --window W H.
 """
-import subprocess
+import os
 import sys
 
-from ppm import parse_ppm
-
-
-class Image:
-    def __init__(self, path):
-        try:
-            data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout
-        except (subprocess.SubprocessError, OSError) as e:
-            raise SystemExit(f"cannot read {path}: {e}") from e
-        try:
-            self.width, self.height, self.pixels = parse_ppm(data)
-        except ValueError:
-            raise SystemExit(f"{path}: unexpected image format")
-
-    def at(self, x, y):
-        if x < 0 or y < 0 or x >= self.width or y >= self.height:
-            return (0, 0, 0)
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
-    def count(self, x0, y0, x1, y1, test):
-        return sum(1 for y in range(max(y0, 0), min(y1, self.height))
-                   for x in range(max(x0, 0), min(x1, self.width)) if test(self.at(x, y)))
-
-    def bounds(self, x0, y0, x1, y1, test):
-        xs, ys = [], []
-        for y in range(max(y0, 0), min(y1, self.height)):
-            for x in range(max(x0, 0), min(x1, self.width)):
-                if test(self.at(x, y)):
-                    xs.append(x)
-                    ys.append(y)
-        if not xs:
-            return None
-        return min(xs), min(ys), max(xs), max(ys)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from shot_image import Image  # noqa: E402
 
 
 def luma(p):
@@ -86,11 +53,6 @@ def near(p, q, tolerance):
 # below it.
 PANE_COLOURS = [(39, 48, 70), (26, 30, 46), (22, 28, 45)]
 LOG_BOX = (0, 0, 1000, 218)
-# The log's lines begin at its left edge. Printed text is counted there only,
-# left of the title's logo: the logo shows through the half-transparent pane
-# and, as the sky behind it turns with the day, stands out from the pane more
-# or less.
-LOG_TEXT = (4, 4, 285, 214)
 INPUT_LINE = (3, 228, 995, 253)
 
 
@@ -105,11 +67,7 @@ def pane_like(p):
     # plainly blue sky.
     if 12 <= p[2] <= 120 and p[2] >= p[0] + 5 and luma(p) < 110:
         return True
-    if p[2] >= p[0] + 20 and p[2] >= p[1] + 10 and luma(p) < 170:
-        return True
-    # Over the red-violet sky of dawn and dusk the pane's blue tint still
-    # lifts blue above green.
-    return p[2] >= p[1] + 10 and luma(p) < 110
+    return p[2] >= p[0] + 20 and p[2] >= p[1] + 10 and luma(p) < 170
 
 
 def check_crosshair(img, box):
@@ -195,34 +153,27 @@ def find_crosshair(img, area):
     return None, "; ".join(reasons[:4])
 
 
-def pane_shade(img, box=LOG_BOX):
-    """The median brightness of the pixels inside box (the pane behind the text)."""
-    x0, y0, x1, y1 = box
+def pane_shade(img):
+    """The median brightness of the log box's pixels (its background)."""
+    x0, y0, x1, y1 = LOG_BOX
     values = sorted(luma(img.at(x, y)) for y in range(y0 + 4, y1 - 4, 3) for x in range(x0 + 4, x1 - 4, 3))
     return values[len(values) // 2]
 
 
-def text_test(img, box=LOG_BOX):
-    # Console text stands out clearly from the pane it is drawn on.
-    shade = pane_shade(img, box)
+def text_test(img):
+    # Console text stands out clearly from the box it is drawn on.
+    shade = pane_shade(img)
     return lambda p: luma(p) > shade + 60 and not caret_like(p)
 
 
 def text_pixels(img):
-    x0, y0, x1, y1 = LOG_TEXT
-    return img.count(x0, y0, x1, y1, text_test(img, LOG_TEXT))
+    x0, y0, x1, y1 = LOG_BOX
+    return img.count(x0 + 4, y0 + 4, x1 - 4, y1 - 4, text_test(img))
 
 
 def typed_pixels(img):
     x0, y0, x1, y1 = INPUT_LINE
     return img.count(x0, y0, x1, y1, text_test(img))
-
-
-def frame_pixels(img, x0, x1, y, inside):
-    """The pixels of row y lighter than the pane's row inside the box: the
-    frame is a light line whatever the sky behind the half-transparent pane
-    (outside the box the bare sky can be lighter still)."""
-    return sum(1 for x in range(x0, x1) if luma(img.at(x, y)) >= luma(img.at(x, inside)) + 8)
 
 
 def console_open(img):
@@ -233,8 +184,10 @@ def console_open(img):
     pane = img.count(x0, y0, x1, y1, pane_like)
     if pane <= area * 0.6:
         return False, f"{pane} of {area} log-box pixels have the console's colour"
-    for name, rows, inward in (("top", (0, 1, 2), 3), ("bottom", (y1, y1 + 1, y1 + 2), -3)):
-        framed = max(frame_pixels(img, x0 + 10, x1 - 10, y, y + inward) for y in rows)
+    shade = pane_shade(img)
+    for name, rows in (("top", (0, 1, 2)), ("bottom", (y1, y1 + 1, y1 + 2))):
+        framed = max(img.count(x0 + 10, y, x1 - 10, y + 1, lambda p: luma(p) >= shade + 15 and p[2] > p[0])
+                     for y in rows)
         if framed < (x1 - x0 - 20) * 0.8:
             return False, f"no frame line at the log box's {name} ({framed} pixels)"
     return True, f"{pane} of {area} log-box pixels have the console's colour"
