@@ -15,10 +15,8 @@ e2e_build linux "$E2E_LINUX_BUILD" korrin_data
 e2e_make_scratch
 e2e_start_display 1024x768x24
 
-home="$E2E_SCRATCH/home"
-mkdir -p "$home/.config"
-echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$home/.config/user-dirs.dirs"
+e2e_scratch_home
 export SDL_AUDIODRIVER=dummy
 bot_game_session "$E2E_LINUX_BUILD/e2e_shots/bot_game_linux" "$LIMIT" \
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" "$E2E_LINUX_BUILD/tests/korrin-gl-game"
+    "${E2E_HOME_ENV[@]}" "$E2E_LINUX_BUILD/tests/korrin-gl-game"
 echo "ok: the bots played the Slayer game to its end ($BOT_GAME_RESULT), score table shown, a key leaves it, Alt+F4 exits with 0"

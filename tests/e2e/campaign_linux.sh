@@ -16,13 +16,11 @@ e2e_build linux "$E2E_LINUX_BUILD" korrin-gl
 e2e_make_scratch
 e2e_start_display 1024x768x24
 
-home="$E2E_SCRATCH/home"
-mkdir -p "$home/.config"
-echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$home/.config/user-dirs.dirs"
+e2e_scratch_home
 export SDL_AUDIODRIVER=dummy
 
 campaign_begin "$E2E_LINUX_BUILD/e2e_shots/campaign_linux"
-campaign_start korrin-gl env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+campaign_start korrin-gl "${E2E_HOME_ENV[@]}" \
     "$(campaign_path "$E2E_LINUX_BUILD/programs/korrin-gl")"
 campaign_skip_intro
 campaign_open_profiles

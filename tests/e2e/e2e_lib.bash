@@ -54,12 +54,14 @@ e2e_make_scratch() {
 
 # e2e_scratch_home: a home folder in the scratch folder, E2E_HOME, whose
 # documents folder (the XDG setting) is E2E_HOME/Docs: a Linux program run
-# with HOME="$E2E_HOME" XDG_CONFIG_HOME="$E2E_HOME/.config" keeps its
-# per-user folder in E2E_HOME/Docs/Tarvels.
+# with HOME="$E2E_HOME" XDG_CONFIG_HOME="$E2E_HOME/.config" (the command
+# prefix E2E_HOME_ENV: "${E2E_HOME_ENV[@]}" PROGRAM) keeps its per-user
+# folder in E2E_HOME/Docs/Tarvels.
 e2e_scratch_home() {
     E2E_HOME="$E2E_SCRATCH/home"
     mkdir -p "$E2E_HOME/.config" || e2e_fail "no scratch home"
     echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$E2E_HOME/.config/user-dirs.dirs"
+    E2E_HOME_ENV=(env "HOME=$E2E_HOME" "XDG_CONFIG_HOME=$E2E_HOME/.config")
 }
 
 # The build folders of the two presets (a developer may point these at a

@@ -16,10 +16,7 @@ e2e_build linux "$E2E_LINUX_BUILD" korrin_data
 e2e_make_scratch
 e2e_start_display 1024x768x24
 
-home="$E2E_SCRATCH/home"
-mkdir -p "$home/.config"
-echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$home/.config/user-dirs.dirs"
+e2e_scratch_home
 export SDL_AUDIODRIVER=dummy
-HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-    game_session korrin-gl-game "$E2E_LINUX_BUILD/e2e_shots/game_linux" "$E2E_LINUX_BUILD/tests/korrin-gl-game"
+game_session korrin-gl-game "$E2E_LINUX_BUILD/e2e_shots/game_linux" "${E2E_HOME_ENV[@]}" "$E2E_LINUX_BUILD/tests/korrin-gl-game"
 echo "ok"

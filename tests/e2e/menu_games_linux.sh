@@ -23,13 +23,11 @@ e2e_make_scratch
 e2e_start_display 1024x768x24
 menu_game_data "$LIMIT"
 
-home="$E2E_SCRATCH/home"
-mkdir -p "$home/.config"
-echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$home/.config/user-dirs.dirs"
+e2e_scratch_home
 export SDL_AUDIODRIVER=dummy
 
 campaign_begin "$E2E_LINUX_BUILD/e2e_shots/menu_games_linux"
-campaign_start game env HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+campaign_start game "${E2E_HOME_ENV[@]}" \
     "$(campaign_path "$E2E_LINUX_BUILD/programs/korrin-gl")"
 menu_game_walk "$LIMIT"
 campaign_end "from the menus the bots played a Slayer game to its end and a Flag game until the player left it ($(printf '%s; ' "${MENU_GAME_RESULTS[@]}")), a key returned to the game types after Slayer, Quit exits with 0"

@@ -14,11 +14,8 @@ e2e_make_scratch
 # The default resolution's mode is the display's own.
 e2e_start_display 1024x768x24
 
-home="$E2E_SCRATCH/home"
-mkdir -p "$home/.config"
-echo 'XDG_DOCUMENTS_DIR="$HOME/Docs"' >"$home/.config/user-dirs.dirs"
+e2e_scratch_home
 
 export SDL_AUDIODRIVER=dummy
-HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-    screen_session korrin-gl "$home/Docs" "$E2E_LINUX_BUILD/programs/korrin-gl"
+screen_session korrin-gl "$E2E_HOME/Docs" "${E2E_HOME_ENV[@]}" "$E2E_LINUX_BUILD/programs/korrin-gl"
 echo "ok"
