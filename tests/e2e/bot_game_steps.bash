@@ -6,9 +6,11 @@
 # game on slayer01 with a time limit of LIMIT game seconds, the player doing
 # nothing) and checks that the bots fight until the limit, the game fades
 # out to the score table, the harness reports a winner with kills on the
-# board, a key then leaves for the campaign screen and Alt+F4 ends the
-# program with exit code 0. Screenshots go to the folder SHOTS; the log to
-# $E2E_SCRATCH/game.log. Sets BOT_GAME_RESULT to a one-line summary.
+# board, a key then leaves for the campaign screen (its profile page: the
+# harness has no profile) and Alt+F4 ends the program with exit code 0. The screens come from the
+# program's value lines ($E2E_SCRATCH/game.state), the pictures from
+# screenshots in the folder SHOTS; the log is $E2E_SCRATCH/game.log. Sets
+# BOT_GAME_RESULT to a one-line summary.
 
 BOT_GAME_RESULT=""
 
@@ -25,6 +27,7 @@ bot_game_session() {
     }
     _bg_log_tail() { tail -n 40 "$log" >&2; }
 
+    e2e_state_lines game "$1"
     KORRIN_HARNESS_LEVEL='data\levels\slayer01.txt' KORRIN_HARNESS_SECONDS="$limit" "$@" >"$log" 2>&1 &
     E2E_PID=$!
     local id
@@ -32,10 +35,14 @@ bot_game_session() {
         _bg_log_tail
         e2e_fail "no window \"Tarvels\""
     }
+    # The level loads on the first frame; then the HUD runs.
+    e2e_wait_state ammo '[0-9]+ : [0-9]+' 90 >/dev/null || {
+        _bg_log_tail
+        e2e_fail "no HUD with the player's ammunition (screen: $(e2e_state screen))"
+    }
     local i
-    for i in $(seq 1 90); do
+    for i in $(seq 1 20); do
         _bg_check radar "$(_bg_shot loading)" 2>/dev/null && break
-        kill -0 "$E2E_PID" 2>/dev/null || break
         sleep 1
     done
     _bg_check scene "$(_bg_shot playing)" || e2e_fail "no scene"
@@ -43,7 +50,7 @@ bot_game_session() {
     # The game clock runs on the game's own steps, so a slow machine takes
     # longer: wait up to ten times the limit for the harness's line.
     local deadline=$((SECONDS + limit * 10 + 60)) n=0
-    while ! grep -q '^game over:' "$log"; do
+    while [ -z "$(e2e_state 'game over')" ]; do
         kill -0 "$E2E_PID" 2>/dev/null || {
             _bg_log_tail
             e2e_fail "ended before the end of the game"
@@ -57,14 +64,15 @@ bot_game_session() {
         sleep 1
     done
     local outcome
-    outcome=$(grep -m1 '^game over:' "$log" | tr -d '\r')
+    outcome="game over: $(e2e_state 'game over')"
     echo "$outcome"
+    [ "$(e2e_state mode)" = ending ] || e2e_fail "the HUD is not in its ending (mode: $(e2e_state mode))"
     # The fade to black takes 3 s (longer on a busy machine); the table stays.
     local ending
     for i in $(seq 1 60); do
-        sleep 1
         ending=$(_bg_shot ending)
-        _bg_check ending "$ending" >/dev/null 2>&1 && break
+        _bg_check ending "$ending" 2>/dev/null && break
+        sleep 1
     done
     _bg_check ending "$ending" || e2e_fail "no score table at the end (shot: $ending)"
 
@@ -78,14 +86,25 @@ bot_game_session() {
         awk '{ if (!seen || $8 > best) { best = $8; side = $2; seen = 1 } } END {print side}')
     [ "$best" = "$winner" ] || e2e_fail "the winner is not the side with the best score: $outcome"
 
-    # After the ending's wait a key leaves for the campaign screen.
-    sleep 2
+    # Once the ending's wait is over (keys before it are let go unseen) a key
+    # leaves for the campaign screen. The harness plays without a profile,
+    # so the campaign shows its profile page in place of the game types.
     xdotool windowfocus "$id" 2>/dev/null
-    xdotool key space
-    sleep 2
+    deadline=$((SECONDS + 60))
+    while [ "$(e2e_state screen)" = CGame ] && [ "$SECONDS" -lt "$deadline" ]; do
+        xdotool key space
+        e2e_wait_state screen 'CCampaign page [0-9]+' 3 >/dev/null && break
+    done
     local left
-    left=$(_bg_shot campaign)
-    _bg_check ending "$left" 2>/dev/null && e2e_fail "a key did not leave the score table (shot: $left)"
+    left=$(e2e_wait_state screen 'CCampaign page 2' 10) ||
+        e2e_fail "a key did not lead to the campaign's profile page (screen: $(e2e_state screen))"
+    # The page's buttons slide in.
+    for i in $(seq 1 10); do
+        timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" profiles "$(_bg_shot campaign)" 2>/dev/null && break
+        sleep 1
+    done
+    timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" profiles "$shots/campaign.png" ||
+        e2e_fail "no profile page drawn after the score table ($left; shot: $shots/campaign.png)"
 
     e2e_send_alt_f4 "$id"
     e2e_wait_exit 30 || {

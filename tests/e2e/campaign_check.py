@@ -7,6 +7,8 @@ whose size is given by KORRIN_E2E_WINDOW (1024x768 when unset):
   campaign_check.py title SHOT        the title menu over its level: a scene with
                                       many colours behind the light button texts
   campaign_check.py menu SHOT         as title, and the menu's red buttons drawn
+  campaign_check.py profiles SHOT     the profile page: its New profile, Delete profile
+                                      and Back buttons along the bottom
   campaign_check.py changed A B       the picture changed clearly between A and B
   campaign_check.py name SHOT         typed text shows in the new-profile name box
   campaign_check.py dialogue SHOT     the mission's dialogue box: a dark grey
@@ -74,9 +76,27 @@ def check_menu(img):
     for fy in (0.56, 0.80):
         y0 = int(fy * H)
         pixels = img.region(x0, y0, x0 + 240, y0 + 36)
-        reds.append(sum(1 for p in pixels if p[0] > 110 and p[1] < 70 and p[2] < 70) / len(pixels))
+        reds.append(sum(1 for p in pixels if red(p)) / len(pixels))
     if max(reds) < 0.5:
         fail(f"no red menu buttons: {reds[0]:.2f} of the Campaign button, {reds[1]:.2f} of Quit")
+
+
+def red(p):
+    return p[0] > 110 and p[1] < 70 and p[2] < 70
+
+
+def check_profiles(img):
+    # Profile_template.txt: the red buttons along the bottom at y 0.90, each
+    # 32 high with its light text: New profile (0.06, 220 wide), Delete
+    # profile (0.40, 220) and Back (0.80, 160).
+    y0 = int(0.90 * H)
+    for name, fx, width in (("New profile", 0.06, 220), ("Delete profile", 0.40, 220), ("Back", 0.80, 160)):
+        x0 = int(fx * W)
+        pixels = img.region(x0, y0, x0 + width, y0 + 32)
+        reds = sum(1 for p in pixels if red(p)) / len(pixels)
+        text = sum(1 for p in pixels if luma(p) > 170)
+        if reds < 0.5 or text < 40:
+            fail(f"no {name} button on the profile page: {reds:.2f} of it red, {text} light pixels")
 
 
 def check_changed(a, b):
@@ -220,7 +240,8 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    checks = {"lit": check_lit, "title": check_title, "menu": check_menu, "changed": check_changed, "name": check_name,
+    checks = {"lit": check_lit, "title": check_title, "menu": check_menu, "profiles": check_profiles,
+              "changed": check_changed, "name": check_name,
               "dialogue": check_dialogue, "complete": check_complete, "tile-changed": check_tile_changed,
               "label-changed": check_label_changed, "label-same": check_label_same}
     if argv[1] not in checks and argv[1] not in ("resolution-chosen", "resolution-boxes"):

@@ -16,6 +16,7 @@ command -v wine >/dev/null || e2e_fail "wine is not installed"
 command -v import >/dev/null || e2e_fail "imagemagick (import) is not installed"
 
 e2e_build windows "$E2E_WINDOWS_BUILD" Korrin-D3D
+e2e_build linux "$E2E_LINUX_BUILD" korrin_data
 e2e_make_scratch
 
 # A display of exactly the game's resolution: full-screen Direct3D cannot
@@ -38,6 +39,10 @@ max_brightness() {
 # brighter A B: exit 0 when A > B.
 brighter() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
+screen_check() { timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/visual/screen_check.py" "$@"; }
+
+e2e_keep_shots "$E2E_WINDOWS_BUILD/e2e_shots/d3d9_start_console_close"
+e2e_state_lines game wine
 wine "$E2E_WINDOWS_BUILD/programs/Korrin-D3D.exe" >"$E2E_SCRATCH/game.log" 2>&1 &
 E2E_PID=$!
 id=$(e2e_wait_window Tarvels 60) || {
@@ -57,58 +62,36 @@ for _ in $(seq 1 10); do
 done
 geometry=$(e2e_window_geometry "$id")
 [ "$geometry" = "0 0 1024 768" ] || e2e_fail "window geometry is $geometry, not 0 0 1024 768"
-sleep 2
-kill -0 "$E2E_PID" 2>/dev/null || {
-    cat "$E2E_SCRATCH/game.log" >&2
-    e2e_fail "ended before Alt+F4"
-}
-e2e_focus "$id" 0.5
 
 # The intro plays first; Escape skips it a phase at a time, until the
-# title menu shows over its level (the title's own check: the sky's
-# brightness alone follows the level's day, near black at midnight). The
-# title menu ignores further presses.
-title_check() {
-    timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" title "$1" 2>/dev/null
-}
-for _ in $(seq 1 10); do
-    xdotool keydown Escape sleep 0.3 keyup Escape
-    sleep 1.5
-    e2e_shot "$E2E_SCRATCH/before.png" >/dev/null
-    title_check "$E2E_SCRATCH/before.png" && break
-done
-sleep 1
-kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "ended while skipping the intro"
+# title menu shows over its level.
+e2e_run_to_title game "$id"
 
-# The title menu over its level, and the cursor sprite sits at the game's cursor position, the top-left corner until the
-# mouse moves.
-e2e_shot "$E2E_SCRATCH/before.png" >/dev/null
-cursor=$(max_brightness "$E2E_SCRATCH/before.png" 24 24 0 0)
+# The title menu: the cursor sprite sits at the game's cursor position, the
+# top-left corner until the mouse moves; no console yet.
+before=$(e2e_shot "$E2E_SHOTS/before.png")
+cursor=$(max_brightness "$before" 24 24 0 0)
 [ -n "$cursor" ] || e2e_fail "cannot measure the screenshot"
 # The white crosshair outshines the sky of the corner, even at noon.
 brighter "$cursor" 0.8 || e2e_fail "no cursor drawn at the top-left corner (brightest $cursor)"
-title_check "$E2E_SCRATCH/before.png" || e2e_fail "no title menu behind the intro"
+screen_check no-console "$before" || e2e_fail "a console before F8"
 echo "title menu and cursor drawn (corner brightest $cursor)"
 
 # F8, held for a few polled frames but less than the console's 0.25 s
-# toggle time (a longer hold closes it again), opens the pane at the top.
-# A slow frame (a loaded machine) can miss a short press: press again, only
-# while nothing opened.
+# toggle time (a longer hold closes it again), opens the pane at the top:
+# its dark blue log box framed by lighter lines. A slow frame (a loaded
+# machine) can miss a short press: press again, only while nothing opened.
 # The console is told by its framed log box, not by how much it darkens the
 # sky: the title's level runs its day, so the sky behind the half-transparent
 # pane brightens and darkens by itself from one shot to the next.
-console_check() {
-    timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/visual/screen_check.py" "$@"
-}
-console_check no-console "$E2E_SCRATCH/before.png" || e2e_fail "a console before F8"
 for attempt in 1 2 3 4; do
     xdotool keydown F8 sleep 0.12 keyup F8
     sleep 1.5
-    e2e_shot "$E2E_SCRATCH/console.png" >/dev/null
-    console_check console "$E2E_SCRATCH/console.png" >/dev/null 2>&1 && break
+    console=$(e2e_shot "$E2E_SHOTS/console.png")
+    screen_check console "$console" >/dev/null 2>&1 && break
     echo "no console after F8 press $attempt"
 done
-console_check console "$E2E_SCRATCH/console.png" >/dev/null || e2e_fail "no console pane after F8"
+screen_check console "$console" >/dev/null || e2e_fail "no console pane after F8"
 echo "console open"
 
 e2e_close_by_alt_f4 Korrin-D3D "$E2E_SCRATCH/game.log" "$id"

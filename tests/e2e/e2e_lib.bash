@@ -64,6 +64,13 @@ e2e_scratch_home() {
     E2E_HOME_ENV=(env "HOME=$E2E_HOME" "XDG_CONFIG_HOME=$E2E_HOME/.config")
 }
 
+# e2e_keep_shots FOLDER: shots the shared steps take (E2E_SHOTS) are kept in
+# FOLDER, emptied first, to be looked at after the run.
+e2e_keep_shots() {
+    E2E_SHOTS=$1
+    rm -rf "$E2E_SHOTS" && mkdir -p "$E2E_SHOTS" || e2e_fail "cannot make $E2E_SHOTS"
+}
+
 # The build folders of the two presets (a developer may point these at a
 # build folder of their own).
 E2E_LINUX_BUILD="${KORRIN_E2E_LINUX_BUILD:-build/linux}"
@@ -114,6 +121,122 @@ e2e_shot() { e2e_screenshot "$1" || e2e_fail "cannot take a screenshot"; }
 e2e_focus() {
     xdotool windowfocus "$1" 2>/dev/null
     sleep "${2:-0.3}"
+}
+
+# Value lines: with KORRIN_STATE_LINES naming a file, the programs append
+# "name: value" to it whenever a value they show changes
+# (core/sys/state_lines.h): "screen: CTitle page 0" (the top screen and its
+# page), and on the game screen the HUD's "mode" (playing, pause, game over,
+# ending), "view" (third person, first person), "health", "grenades",
+# "ammo" ("27 : 30", the clip and its size) and "rounds" (how many the
+# player's guns sent out). The game harness adds "game over: ..." when a
+# game ends.
+
+# e2e_state_lines NAME [wine]: the next program's value lines go to a fresh
+# file, E2E_STATE ($E2E_SCRATCH/NAME.state); a program run by wine is given
+# the file's Windows name.
+e2e_state_lines() {
+    E2E_STATE="$E2E_SCRATCH/$1.state"
+    : >"$E2E_STATE" || e2e_fail "cannot write $E2E_STATE"
+    KORRIN_STATE_LINES=$E2E_STATE
+    if [ "${2:-}" = wine ]; then
+        KORRIN_STATE_LINES=$(winepath -w "$E2E_STATE" 2>/dev/null | tr -d '\r')
+        [ -n "$KORRIN_STATE_LINES" ] || e2e_fail "winepath cannot name $E2E_STATE"
+    fi
+    export KORRIN_STATE_LINES
+}
+
+# e2e_state NAME: the last value written under NAME ("" when none).
+e2e_state() {
+    sed -n "s/^$1: //p" "$E2E_STATE" 2>/dev/null | tail -n 1
+}
+
+# e2e_wait_state NAME PATTERN SECONDS: waits until the last value of NAME
+# matches the extended regular expression PATTERN as a whole, and prints it.
+# Returns 1 when the time is up or the program ended first.
+e2e_wait_state() {
+    local name=$1 pattern=$2 seconds=$3 value i
+    for ((i = 0; i <= seconds * 10; i++)); do
+        value=$(e2e_state "$name")
+        if [[ $value =~ ^($pattern)$ ]]; then
+            echo "$value"
+            return 0
+        fi
+        [ -n "$E2E_PID" ] && ! kill -0 "$E2E_PID" 2>/dev/null && return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_wait_state_change NAME OLD SECONDS: waits until the last value of NAME
+# is other than OLD, and prints it; returns 1 as e2e_wait_state.
+e2e_wait_state_change() {
+    local name=$1 old=$2 seconds=$3 value i
+    for ((i = 0; i <= seconds * 10; i++)); do
+        value=$(e2e_state "$name")
+        if [ "$value" != "$old" ]; then
+            echo "$value"
+            return 0
+        fi
+        [ -n "$E2E_PID" ] && ! kill -0 "$E2E_PID" 2>/dev/null && return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_wait_state_quiet QUIET SECONDS: waits until no value line has come for
+# QUIET seconds (the values have settled); returns 1 when they are still
+# changing after SECONDS.
+e2e_wait_state_quiet() {
+    local quiet=$1 seconds=$2 lines last still=0 i
+    last=$(wc -l <"$E2E_STATE")
+    for ((i = 0; i <= seconds * 10; i++)); do
+        sleep 0.1
+        lines=$(wc -l <"$E2E_STATE")
+        if [ "$lines" = "$last" ]; then
+            still=$((still + 1))
+            [ "$still" -ge "$(awk -v q="$quiet" 'BEGIN { print int(q * 10) }')" ] && return 0
+        else
+            still=0
+            last=$lines
+        fi
+    done
+    return 1
+}
+
+# e2e_wait_title NAME ID SECONDS: the program (its value lines in
+# E2E_STATE, its window ID) comes to the title menu: presses of Escape skip
+# the intro a phase at a time while it plays, then a shot
+# (NAME-title.png in E2E_SHOTS, else in the scratch folder) must show the
+# menu's own features: its red
+# buttons and the Campaign text over the title's level (campaign_check.py
+# menu, on a window of the E2E_EXPECT_GEOMETRY size). Returns 1 when the
+# title or its menu does not come within SECONDS.
+e2e_wait_title() {
+    local name=$1 id=$2 deadline=$((SECONDS + $3)) shot="${E2E_SHOTS:-$E2E_SCRATCH}/$1-title.png" size screen
+    size=$(awk '{ print $3 "x" $4 }' <<<"$E2E_EXPECT_GEOMETRY")
+    # The intro's first frames come once the title's level has loaded; a key
+    # pressed before then reaches no screen. Focused again now that it runs,
+    # the window's keyboard can be acquired (Wine).
+    e2e_wait_state screen 'CTitleIntro page [01]|CTitle page 0' "$3" >/dev/null || return 1
+    e2e_focus "$id" 0.5
+    screen=$(e2e_state screen)
+    while [ "$screen" != "CTitle page 0" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        xdotool keydown Escape sleep 0.2 keyup Escape
+        # A slow frame can miss a press: pressed again while nothing changed.
+        screen=$(e2e_wait_state_change screen "$screen" 3) || screen=$(e2e_state screen)
+        kill -0 "$E2E_PID" 2>/dev/null || return 1
+    done
+    # The menu's buttons slide in.
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        e2e_screenshot "$shot" >/dev/null &&
+            KORRIN_E2E_WINDOW=$size timeout 60 /usr/bin/python3 "$KORRIN_ROOT/tests/e2e/campaign_check.py" menu "$shot" \
+                2>/dev/null && return 0
+        kill -0 "$E2E_PID" 2>/dev/null || return 1
+        sleep 0.5
+    done
+    return 1
 }
 
 # e2e_wait_drawn NAME SECONDS: screenshots ($E2E_SCRATCH/NAME-frame.png)
@@ -189,10 +312,12 @@ e2e_check_user_files() {
 E2E_EXPECT_GEOMETRY="0 0 1024 768"
 
 # e2e_run_and_close NAME COMMAND...: starts the program, finds its window,
-# checks its geometry, closes it with Alt+F4 and expects exit code 0.
+# checks its geometry, waits for its title menu (the intro skipped), closes
+# it with Alt+F4 and expects exit code 0.
 e2e_run_and_close() {
     local name=$1 id geometry
     shift
+    e2e_state_lines "$name" "$1"
     "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
     E2E_PID=$!
     id=$(e2e_wait_window Tarvels 60) || {
@@ -202,29 +327,34 @@ e2e_run_and_close() {
     geometry=$(e2e_window_geometry "$id")
     [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ] ||
         e2e_fail "$name: window geometry is $geometry, not $E2E_EXPECT_GEOMETRY"
-    # Let a few frames run before closing: the first screen loads the title
-    # level before its first frame, and a key sent to a window that is not
-    # running its frames yet can be lost (the Direct3D program under Wine).
-    e2e_wait_drawn "$name" 30
-    sleep 1
-    kill -0 "$E2E_PID" 2>/dev/null || {
-        cat "$E2E_SCRATCH/$name.log" >&2
-        e2e_fail "$name: ended before Alt+F4"
-    }
+    e2e_run_to_title "$name" "$id"
     e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
     [ "$E2E_EXIT" -eq 0 ] || {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "$name: exit code $E2E_EXIT"
     }
-    echo "$name: window found, closed by Alt+F4, exit code 0"
+    echo "$name: window found, title menu shown, closed by Alt+F4, exit code 0"
+}
+
+# e2e_run_to_title NAME ID: the started program (its log in
+# $E2E_SCRATCH/NAME.log, its window ID) comes to its title menu within 90 s,
+# or the check fails.
+e2e_run_to_title() {
+    e2e_wait_title "$1" "$2" 90 || {
+        cat "$E2E_SCRATCH/$1.log" >&2
+        kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$1: ended before its title menu"
+        e2e_fail "$1: no title menu (screen: $(e2e_state screen); last shot ${E2E_SHOTS:-$E2E_SCRATCH}/$1-title.png)"
+    }
 }
 
 # e2e_run_and_terminate NAME COMMAND...: starts the program, waits for its
-# window and asks it to quit with SIGTERM (SDL turns that into the same
-# quit request as the window manager's close); expects exit code 0.
+# window and its title menu and asks it to quit with SIGTERM (SDL turns that
+# into the same quit request as the window manager's close); expects exit
+# code 0.
 e2e_run_and_terminate() {
     local name=$1
     shift
+    e2e_state_lines "$name" "$1"
     "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
     E2E_PID=$!
     local id geometry
@@ -232,7 +362,7 @@ e2e_run_and_terminate() {
     geometry=$(e2e_window_geometry "$id")
     [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ] ||
         e2e_fail "$name: window geometry is $geometry, not $E2E_EXPECT_GEOMETRY"
-    sleep 1
+    e2e_run_to_title "$name" "$id"
     kill -TERM "$E2E_PID"
     e2e_wait_exit 30 || e2e_fail "$name: still running 30 s after SIGTERM"
     [ "$E2E_EXIT" -eq 0 ] || {

@@ -4,8 +4,10 @@
 Positions follow the HUD layouts (data/menu/CGameUI_*.txt) on a 1024 x 768
 window at the top-left of the screen. Checks by region and colour:
 
-  game_check.py scene SHOT              the scene is drawn (not one flat colour)
-  game_check.py radar SHOT              the radar disc and its rim are drawn
+  game_check.py scene SHOT              the scene is drawn the right way up: sky across
+                                        the top, land below the horizon
+  game_check.py radar SHOT              the radar disc's rim, 70 pixels around its anchor,
+                                        and the player's blip in its middle
   game_check.py clock SHOT              the clock's text is drawn under the radar
   game_check.py slots SHOT              the three status-slot rings are drawn
                                         (only while there is a local player)
@@ -25,6 +27,7 @@ window at the top-left of the screen. Checks by region and colour:
 
 Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
+import math
 import sys
 
 from shot_image import Image
@@ -54,20 +57,75 @@ def text_box(x, y):
     return (x - 40, y + 28, x + 40, y + 52)
 
 
+def sky(p):
+    """The day sky: clear blue, or the white of a cloud with the blue
+    showing through."""
+    return (p[2] > p[0] + 25 and p[2] > p[1] + 15) or (min(p) > 170 and p[2] >= p[0])
+
+
+def ground(p):
+    """Grass, sand, rock and trees: lit, and not blue above all."""
+    return max(p[0], p[1]) >= p[2] and max(p) > 30
+
+
+def share_of(img, box, step, keep):
+    x0, y0, x1, y1 = box
+    pixels = [img.at(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)]
+    return sum(1 for p in pixels if keep(p)) / len(pixels)
+
+
+# Where the sky shows at the top (left of the radar) and the land below the
+# horizon, with the camera level behind the player.
+SKY_BAND = (0, 8, int(0.80 * W), int(0.12 * H))
+LAND_BAND = (0, int(0.50 * H), W, int(0.72 * H))
+
+
 def check_scene(img):
-    pixels = img.region(0, 0, W, H // 2)[::7]
-    if len(set(pixels)) < 50:
-        fail(f"the scene looks flat: {len(set(pixels))} colours in the top half")
+    """The level is drawn the right way up: sky across the top (a tree or the
+    dialogue box may cover some of it) and land below the horizon."""
+    top, land = share_of(img, SKY_BAND, 6, sky), share_of(img, LAND_BAND, 6, ground)
+    print(f"scene: {top:.2f} of the top is sky, {land:.2f} of the lower middle is land")
+    if top < 0.40:
+        fail(f"no sky across the top of the scene: {top:.2f} of it sky-coloured")
+    if land < 0.60:
+        fail(f"no land below the horizon: {land:.2f} of the lower middle grass, sand or rock")
+
+
+def rim(p):
+    """The radar's light grey-green rim (150, 210, 170), nearly opaque; grass
+    is a deeper green, with far less blue."""
+    return p[1] > 170 and p[1] > p[0] + 25 and p[1] > p[2] + 10 and p[2] > 120
+
+
+def blip(p):
+    """The player's blip: pure green added over the disc."""
+    return p[1] > 230 and p[1] > p[0] + 60
+
+
+def rim_angles(img, radii):
+    """Of 36 directions from the radar's centre, how many cross the rim's
+    colour at one of the radii."""
+    cx, cy = RADAR
+    hits = 0
+    for k in range(36):
+        a = k * math.pi / 18
+        if any(rim(img.at(round(cx + r * math.cos(a)), round(cy + r * math.sin(a)))) for r in radii):
+            hits += 1
+    return hits
 
 
 def check_radar(img):
+    """The radar disc (ui/circle_big.png: its rim 70 pixels from the centre)
+    at its anchor, and the player's own green blip in its middle."""
+    on_rim = rim_angles(img, (67, 68, 69, 70, 71, 72, 73))
+    inside, outside = rim_angles(img, (55, 56)), rim_angles(img, (86, 87))
+    if on_rim < 30 or inside > 6 or outside > 6:
+        fail(f"no radar rim 70 pixels around {RADAR}: the rim's colour in {on_rim} of 36 directions at 70,"
+             f" {inside} at 55, {outside} at 86")
     cx, cy = RADAR
-    rim = sum(1 for dx in range(-80, 81) for dy in (-70, 70)
-              if (lambda p: p[1] > p[0] + 20 and p[1] > 120)(img.at(cx + dx, cy + dy)))
-    rim += sum(1 for dy in range(-80, 81) for dx in (-70, 70)
-               if (lambda p: p[1] > p[0] + 20 and p[1] > 120)(img.at(cx + dx, cy + dy)))
-    if rim < 6:
-        fail(f"no radar rim around {RADAR}: {rim} rim pixels")
+    green = sum(1 for p in img.region(cx - 4, cy - 4, cx + 5, cy + 5) if blip(p))
+    if green < 4:
+        fail(f"no player's blip in the middle of the radar: {green} green pixels")
 
 
 def check_clock(img):
