@@ -125,6 +125,18 @@ game_throw() {
     game_check grenades-changed "$before" "$GAME_THROWN" || game_failed "$name: the grenade count drawn did not change"
 }
 
+# game_first_person_look NAME THIRD: up to three looks in first person, the
+# view turned aside between them, for one without the player's body below
+# the crosshair (compared with THIRD, a third-person shot).
+game_first_person_look() {
+    local name=$1 third=$2 i
+    for i in 1 2 3; do
+        [ "$i" -gt 1 ] && xdotool mousemove_relative -- 150 0 && sleep 1
+        game_check first-person "$third" "$(game_shot first-person)" && return 0
+    done
+    return 1
+}
+
 # game_session NAME SHOTS_FOLDER COMMAND...: runs the program and the whole
 # session; fails (exits) at the end when any check failed.
 game_session() {
@@ -181,10 +193,12 @@ game_session() {
 
         # One press of the view toggle (Left Control) goes to first person:
         # the player's own body, below the crosshair until now, is no longer
-        # drawn (a team-mate can walk through the view for a moment).
+        # drawn. A team-mate or a tree trunk can fill that place too, so the
+        # view is turned aside between looks: a body drawn there would turn
+        # with it.
         game_hold_key Control_L 0.3
         if e2e_wait_state view "first person" 10 >/dev/null; then
-            game_look first-person 5 first-person "$GAME_THROWN" >/dev/null ||
+            game_first_person_look "$name" "$GAME_THROWN" ||
                 game_failed "$name: the first-person view still shows the player's body"
         else
             game_failed "$name: the view toggle did not go to first person (view: $(e2e_state view))"
