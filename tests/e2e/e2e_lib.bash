@@ -185,17 +185,17 @@ e2e_wait_state_change() {
 }
 
 # e2e_wait_state_quiet QUIET SECONDS: waits until no value line has come for
-# QUIET seconds (the values have settled); returns 1 when they are still
-# changing after SECONDS.
+# QUIET whole seconds (the values have settled); returns 1 when they are
+# still changing after SECONDS.
 e2e_wait_state_quiet() {
-    local quiet=$1 seconds=$2 lines last still=0 i
+    local quiet=$(($1 * 10)) seconds=$2 lines last still=0 i
     last=$(wc -l <"$E2E_STATE")
     for ((i = 0; i <= seconds * 10; i++)); do
         sleep 0.1
         lines=$(wc -l <"$E2E_STATE")
         if [ "$lines" = "$last" ]; then
             still=$((still + 1))
-            [ "$still" -ge "$(awk -v q="$quiet" 'BEGIN { print int(q * 10) }')" ] && return 0
+            [ "$still" -ge "$quiet" ] && return 0
         else
             still=0
             last=$lines
@@ -206,12 +206,11 @@ e2e_wait_state_quiet() {
 
 # e2e_wait_title NAME ID SECONDS: the program (its value lines in
 # E2E_STATE, its window ID) comes to the title menu: presses of Escape skip
-# the intro a phase at a time while it plays, then a shot
-# (NAME-title.png in E2E_SHOTS, else in the scratch folder) must show the
-# menu's own features: its red
-# buttons and the Campaign text over the title's level (campaign_check.py
-# menu, on a window of the E2E_EXPECT_GEOMETRY size). Returns 1 when the
-# title or its menu does not come within SECONDS.
+# the intro a phase at a time while it plays, then a shot (NAME-title.png in
+# E2E_SHOTS, else in the scratch folder) must show the menu's own features:
+# its red buttons and the Campaign text over the title's level
+# (campaign_check.py menu, on a window of the E2E_EXPECT_GEOMETRY size).
+# Returns 1 when the title or its menu does not come within SECONDS.
 e2e_wait_title() {
     local name=$1 id=$2 deadline=$((SECONDS + $3)) shot="${E2E_SHOTS:-$E2E_SCRATCH}/$1-title.png" size screen
     size=$(awk '{ print $3 "x" $4 }' <<<"$E2E_EXPECT_GEOMETRY")
