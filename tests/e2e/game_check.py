@@ -230,7 +230,11 @@ def check_first_person(third, img):
     body = share(img, UNDER_CROSSHAIR, uniform)
     print(f"dark below the crosshair: {before:.2f} in third person, {after:.2f} in first person"
           f" ({body:.2f} of the uniform's colour)")
-    if body > 0.15 or after > before - 0.15:
+    # How much of the box the body covers depends on his pose and the light
+    # on him (a tenth of it at times): the dark must at least halve.
+    if before < 0.05:
+        fail(f"no dark body below the crosshair in third person ({before:.2f} dark) to compare with")
+    if body > 0.15 or after > before / 2:
         fail(f"the player's body still fills the view below the crosshair ({after:.2f} dark,"
              f" {body:.2f} of the uniform's colour, {before:.2f} before)")
 

@@ -29,7 +29,7 @@ game_check() { timeout 60 /usr/bin/python3 "$GAME_CHECK" "$@"; }
 # game_look NAME SECONDS CHECK [ARGS...]: shots named NAME until one passes
 # the check (the shot goes after ARGS), for a page that slides in or a
 # team-mate walking through the view; prints the last shot's path and
-# returns 1 when none passed in time.
+# returns 1, with the check's reason on stderr, when none passed in time.
 game_look() {
     local name=$1 deadline=$((SECONDS + $2)) check=$3 shot
     shift 3
@@ -37,6 +37,7 @@ game_look() {
         shot=$(game_shot "$name")
         game_check "$check" "$@" "$shot" 2>/dev/null && break
         [ "$SECONDS" -lt "$deadline" ] || {
+            game_check "$check" "$@" "$shot" >&2
             echo "$shot"
             return 1
         }
@@ -85,14 +86,28 @@ game_check_start_values() {
     echo "$name: health $health, grenades $grenades, ammunition $ammo"
 }
 
+# game_press_until VALUE PRESS...: runs PRESS (an xdotool command) until
+# the value line VALUE changes, at most three times: a slow frame can miss
+# a press, and a missed press changes nothing the checks count. Returns 1
+# when the value never changed.
+game_press_until() {
+    local value=$1 old i
+    shift
+    old=$(e2e_state "$value")
+    for i in 1 2 3; do
+        "$@"
+        e2e_wait_state_change "$value" "$old" 5 >/dev/null && return 0
+    done
+    return 1
+}
+
 # game_fire NAME BEFORE: a burst with the left button (the fire action): the
 # clip shown goes down by exactly the rounds the gun sent out. BEFORE is a
 # shot to compare the drawn text with; the shot after is GAME_FIRED.
 game_fire() {
     local name=$1 before=$2 ammo rounds after_ammo after_rounds sent
     ammo=$(e2e_state ammo) rounds=$(e2e_state rounds)
-    xdotool mousedown 1 sleep 0.6 mouseup 1
-    if e2e_wait_state_change rounds "$rounds" 10 >/dev/null; then
+    if game_press_until rounds xdotool mousedown 1 sleep 0.6 mouseup 1; then
         e2e_wait_state_quiet 1 10 || game_failed "$name: the HUD's values keep changing after the burst"
         after_ammo=$(e2e_state ammo) after_rounds=$(e2e_state rounds)
         sent=$((after_rounds - rounds))
@@ -112,8 +127,7 @@ game_fire() {
 game_throw() {
     local name=$1 before=$2 grenades after
     grenades=$(e2e_state grenades)
-    xdotool mousedown 3 sleep 0.4 mouseup 3
-    if e2e_wait_state_change grenades "$grenades" 10 >/dev/null; then
+    if game_press_until grenades xdotool mousedown 3 sleep 0.4 mouseup 3; then
         e2e_wait_state_quiet 1 10 || game_failed "$name: the HUD's values keep changing after the throw"
         after=$(e2e_state grenades)
         echo "$name: grenades $grenades -> $after"
