@@ -210,14 +210,18 @@ e2e_wait_state_quiet() {
 # E2E_SHOTS, else in the scratch folder) must show the menu's own features:
 # its red buttons and the Campaign text over the title's level
 # (campaign_check.py menu, on a window of the E2E_EXPECT_GEOMETRY size).
-# Returns 1 when the title or its menu does not come within SECONDS.
+# Returns 1 when the intro does not come within SECONDS, or the title menu
+# not within SECONDS after it.
 e2e_wait_title() {
     local name=$1 id=$2 deadline=$((SECONDS + $3)) shot="${E2E_SHOTS:-$E2E_SCRATCH}/$1-title.png" size screen
     size=$(awk '{ print $3 "x" $4 }' <<<"$E2E_EXPECT_GEOMETRY")
     # The intro's first frames come once the title's level has loaded; a key
     # pressed before then reaches no screen. Focused again now that it runs,
     # the window's keyboard can be acquired (Wine).
+    # The level's load can take most of SECONDS on a busy machine: skipping
+    # the intro and the menu's slide get SECONDS of their own after it.
     e2e_wait_state screen 'CTitleIntro page [01]|CTitle page 0' "$3" >/dev/null || return 1
+    deadline=$((SECONDS + $3))
     e2e_focus "$id" 0.5
     screen=$(e2e_state screen)
     while [ "$screen" != "CTitle page 0" ]; do
