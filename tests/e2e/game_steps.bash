@@ -86,7 +86,7 @@ game_check_start_values() {
     echo "$name: health $health, grenades $grenades, ammunition $ammo"
 }
 
-# game_press_until VALUE PRESS...: runs PRESS (an xdotool command) until
+# game_press_until VALUE PRESS...: runs PRESS (a command that presses) until
 # the value line VALUE changes, at most three times: a slow frame can miss
 # a press, and a missed press changes nothing the checks count. Returns 1
 # when the value never changed.
@@ -205,12 +205,13 @@ game_session() {
         game_fire "$name" "$walked"
         game_throw "$name" "$GAME_FIRED"
 
-        # One press of the view toggle (Left Control) goes to first person:
-        # the player's own body, below the crosshair until now, is no longer
+        # The view toggle (Left Control), pressed again only while the view
+        # line still says third person, goes to first person: the player's
+        # own body, below the crosshair until now, is no longer
         # drawn. A team-mate or a tree trunk can fill that place too, so the
         # view is turned aside between looks: a body drawn there would turn
         # with it.
-        game_hold_key Control_L 0.3
+        game_press_until view game_hold_key Control_L 0.3
         if e2e_wait_state view "first person" 10 >/dev/null; then
             game_first_person_look "$name" "$GAME_THROWN" ||
                 game_failed "$name: the first-person view still shows the player's body"
@@ -221,12 +222,12 @@ game_session() {
     fi
 
     # Esc opens the pause page, whose buttons slide in; Esc again closes it.
-    game_hold_key Escape 0.3
+    game_press_until mode game_hold_key Escape 0.3
     e2e_wait_state mode pause 10 >/dev/null || game_failed "$name: Esc did not open the pause page (mode: $(e2e_state mode))"
-    game_look paused 10 paused "$playing" >/dev/null || game_failed "$name: no pause page drawn"
-    game_hold_key Escape 0.3
+    game_look paused 20 paused "$playing" >/dev/null || game_failed "$name: no pause page drawn"
+    game_press_until mode game_hold_key Escape 0.3
     e2e_wait_state mode playing 10 >/dev/null || game_failed "$name: Esc did not close the pause page (mode: $(e2e_state mode))"
-    game_look resumed 10 playing "$playing" >/dev/null || game_failed "$name: the pause page is still drawn"
+    game_look resumed 20 playing "$playing" >/dev/null || game_failed "$name: the pause page is still drawn"
 
     e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
     [ "$E2E_EXIT" -eq 0 ] || game_failed "$name: exit code $E2E_EXIT"
