@@ -28,7 +28,9 @@ bot_game_session() {
     _bg_log_tail() { tail -n 40 "$log" >&2; }
 
     e2e_state_lines game "$1"
-    KORRIN_HARNESS_LEVEL='data\levels\slayer01.txt' KORRIN_HARNESS_SECONDS="$limit" "$@" >"$log" 2>&1 &
+    # The scene check reads the sky's colour: the day stands at noon.
+    KORRIN_HARNESS_LEVEL='data\levels\slayer01.txt' KORRIN_HARNESS_SECONDS="$limit" KORRIN_HARNESS_TIME_OF_DAY=0.5 \
+        "$@" >"$log" 2>&1 &
     E2E_PID=$!
     local id
     id=$(e2e_wait_window Tarvels 90) || {

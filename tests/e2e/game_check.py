@@ -21,7 +21,9 @@ window at the top-left of the screen. Checks by region and colour:
                                         own dark body, below the crosshair in THIRD,
                                         is gone (no dark grey-blue of its uniform there)
   game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
-  game_check.py playing PLAYING SHOT    no pause page: the button area as in PLAYING
+  game_check.py playing PLAYING PAUSED SHOT
+                                        no pause page: undimmed (nearer PLAYING's
+                                        brightness than PAUSED's), no buttons
   game_check.py ending SHOT             the end of a game: faded to black around the
                                         score table's green box, with its texts
 
@@ -254,10 +256,14 @@ def check_paused(playing, img):
         fail(f"no pause buttons: {differ} pixels changed in the button area")
 
 
-def check_playing(playing, img):
+def check_playing(playing, paused, img):
+    """Undimmed: nearer the brightness before the pause than under it (an
+    explosion's light, there before the pause and gone since, moves the
+    scene's own brightness a good deal)."""
     corner = (0, H // 2, W // 4, H // 2 + 100)
-    if abs(brightness(img, corner) - brightness(playing, corner)) > 12:
-        fail("the screen is still dimmed")
+    before, dimmed, now = brightness(playing, corner), brightness(paused, corner), brightness(img, corner)
+    if now < (before + dimmed) / 2:
+        fail(f"the screen is still dimmed: brightness {now:.0f}, {before:.0f} before the pause, {dimmed:.0f} under it")
     white_now = sum(1 for p in img.region(*BUTTONS) if white(p))
     if white_now > 400:
         fail(f"the pause page is still up: {white_now} white pixels in the button area")
