@@ -178,11 +178,13 @@ campaign_wait_for() {
 }
 
 # campaign_start NAME COMMAND...: runs the program (its output into
-# $E2E_SCRATCH/NAME.log) and waits for its window; sets CAMPAIGN_WINDOW.
+# $E2E_SCRATCH/NAME.log, its value lines into $E2E_SCRATCH/NAME.state) and
+# waits for its window; sets CAMPAIGN_WINDOW.
 campaign_start() {
     CAMPAIGN_NAME=$1
     shift
     CAMPAIGN_LOG="$E2E_SCRATCH/$CAMPAIGN_NAME.log"
+    e2e_state_lines "$CAMPAIGN_NAME" "$1"
     (cd "${CAMPAIGN_RUN_DIR:-$KORRIN_ROOT}" && exec "$@") >"$CAMPAIGN_LOG" 2>&1 &
     E2E_PID=$!
     CAMPAIGN_WINDOW=$(e2e_wait_window Tarvels 90) || {

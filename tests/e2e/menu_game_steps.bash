@@ -85,13 +85,26 @@ menu_game_start() {
         campaign_failed "$type: the game did not start (no HUD radar)"
         return 1
     }
-    campaign_game_check scene "$(campaign_shot "$type-playing")" || campaign_failed "$type: no scene"
+    e2e_wait_state mode playing 30 >/dev/null || {
+        campaign_failed "$type: the HUD is not playing (mode: $(e2e_state mode))"
+        return 1
+    }
+    campaign_shot "$type-playing" >/dev/null
+}
+
+# The level's day turns from midnight, when the sky is as dark as the land:
+# the scene's look is judged once in the course of a game, whenever it is
+# light enough (MENU_GAME_SCENE set once it was).
+menu_game_look_at_scene() {
+    [ -n "$MENU_GAME_SCENE" ] && return
+    campaign_game_check scene "$1" >/dev/null 2>&1 && MENU_GAME_SCENE=$1
 }
 
 # menu_game_play SECONDS: Slayer (GameTypes.txt: (0.37, 0.45)), the first
 # tile, the game to its end.
 menu_game_play() {
     local type=slayer limit=$1 shot
+    MENU_GAME_SCENE=""
     menu_game_start "$type" 0.45 || return
 
     # The game clock runs on the game's own steps: a slow machine takes
@@ -104,6 +117,7 @@ menu_game_play() {
             ended=yes
             break
         fi
+        menu_game_look_at_scene "$shot"
         n=$((n + 1))
         if [ $((n % 4)) -eq 0 ]; then
             cp "$shot" "$CAMPAIGN_SHOTS/$type-battle-$((n / 4)).png"
@@ -113,6 +127,7 @@ menu_game_play() {
         sleep 2
     done
     rm -f "$CAMPAIGN_SHOTS/$type-now.png"
+    [ -n "$MENU_GAME_SCENE" ] || campaign_failed "$type: no scene with sky and land in the whole game"
     [ -n "$ended" ] || {
         campaign_failed "$type: no end of the game after $((limit * 10 + 60)) s"
         return
@@ -163,18 +178,23 @@ menu_game_flag() {
     playing="$CAMPAIGN_SHOTS/$type-still-playing.png"
     mv "$shot" "$playing"
     campaign_game_check radar "$playing" || campaign_failed "$type: no HUD after $limit s"
-    # A slow frame can miss a short press.
+    # A slow frame can miss a short press: pressed again while the value
+    # lines show no pause. The look of the page is judged against the
+    # moment before it (the day turns meanwhile).
     for i in 1 2 3; do
         xdotool windowfocus "$CAMPAIGN_WINDOW" 2>/dev/null
+        playing=$(campaign_shot "$type-still-playing")
         campaign_tap Escape
-        sleep 1.5
-        paused=$(campaign_shot "$type-paused")
-        campaign_game_check paused "$playing" "$paused" 2>/dev/null && break
+        e2e_wait_state mode pause 3 >/dev/null && break
     done
-    campaign_game_check paused "$playing" "$paused" || {
-        campaign_failed "$type: Esc did not open the pause page"
+    [ "$(e2e_state mode)" = pause ] || {
+        campaign_failed "$type: Esc did not open the pause page (mode: $(e2e_state mode))"
         return
     }
+    # The buttons slide in.
+    sleep 1.5
+    paused=$(campaign_shot "$type-paused")
+    campaign_game_check paused "$playing" "$paused" || campaign_failed "$type: no pause page drawn"
     campaign_widget 0.36 0.58 280 36
     campaign_wait_for 30 "$type-quit" "$MENU_GAME_CHECK" missions ||
         campaign_failed "$type: Quit to campaign did not return to the missions page"

@@ -53,6 +53,11 @@ def near(p, q, tolerance):
 # below it.
 PANE_COLOURS = [(39, 48, 70), (26, 30, 46), (22, 28, 45)]
 LOG_BOX = (0, 0, 1000, 218)
+# The log's lines begin at its left edge. Printed text is counted there only,
+# left of the title's logo: the logo shows through the half-transparent pane
+# and, as the sky behind it turns with the day, stands out from the pane more
+# or less.
+LOG_TEXT = (4, 4, 285, 214)
 INPUT_LINE = (3, 228, 995, 253)
 
 
@@ -67,7 +72,11 @@ def pane_like(p):
     # plainly blue sky.
     if 12 <= p[2] <= 120 and p[2] >= p[0] + 5 and luma(p) < 110:
         return True
-    return p[2] >= p[0] + 20 and p[2] >= p[1] + 10 and luma(p) < 170
+    if p[2] >= p[0] + 20 and p[2] >= p[1] + 10 and luma(p) < 170:
+        return True
+    # Over the red-violet sky of dawn and dusk the pane's blue tint still
+    # lifts blue above green.
+    return p[2] >= p[1] + 10 and luma(p) < 110
 
 
 def check_crosshair(img, box):
@@ -153,27 +162,34 @@ def find_crosshair(img, area):
     return None, "; ".join(reasons[:4])
 
 
-def pane_shade(img):
-    """The median brightness of the log box's pixels (its background)."""
-    x0, y0, x1, y1 = LOG_BOX
+def pane_shade(img, box=LOG_BOX):
+    """The median brightness of the pixels inside box (the pane behind the text)."""
+    x0, y0, x1, y1 = box
     values = sorted(luma(img.at(x, y)) for y in range(y0 + 4, y1 - 4, 3) for x in range(x0 + 4, x1 - 4, 3))
     return values[len(values) // 2]
 
 
-def text_test(img):
-    # Console text stands out clearly from the box it is drawn on.
-    shade = pane_shade(img)
+def text_test(img, box=LOG_BOX):
+    # Console text stands out clearly from the pane it is drawn on.
+    shade = pane_shade(img, box)
     return lambda p: luma(p) > shade + 60 and not caret_like(p)
 
 
 def text_pixels(img):
-    x0, y0, x1, y1 = LOG_BOX
-    return img.count(x0 + 4, y0 + 4, x1 - 4, y1 - 4, text_test(img))
+    x0, y0, x1, y1 = LOG_TEXT
+    return img.count(x0, y0, x1, y1, text_test(img, LOG_TEXT))
 
 
 def typed_pixels(img):
     x0, y0, x1, y1 = INPUT_LINE
     return img.count(x0, y0, x1, y1, text_test(img))
+
+
+def frame_pixels(img, x0, x1, y, inside):
+    """The pixels of row y lighter than the pane's row inside the box: the
+    frame is a light line whatever the sky behind the half-transparent pane
+    (outside the box the bare sky can be lighter still)."""
+    return sum(1 for x in range(x0, x1) if luma(img.at(x, y)) >= luma(img.at(x, inside)) + 8)
 
 
 def console_open(img):
@@ -184,10 +200,8 @@ def console_open(img):
     pane = img.count(x0, y0, x1, y1, pane_like)
     if pane <= area * 0.6:
         return False, f"{pane} of {area} log-box pixels have the console's colour"
-    shade = pane_shade(img)
-    for name, rows in (("top", (0, 1, 2)), ("bottom", (y1, y1 + 1, y1 + 2))):
-        framed = max(img.count(x0 + 10, y, x1 - 10, y + 1, lambda p: luma(p) >= shade + 15 and p[2] > p[0])
-                     for y in rows)
+    for name, rows, inward in (("top", (0, 1, 2), 3), ("bottom", (y1, y1 + 1, y1 + 2), -3)):
+        framed = max(frame_pixels(img, x0 + 10, x1 - 10, y, y + inward) for y in rows)
         if framed < (x1 - x0 - 20) * 0.8:
             return False, f"no frame line at the log box's {name} ({framed} pixels)"
     return True, f"{pane} of {area} log-box pixels have the console's colour"
