@@ -20,10 +20,10 @@ window at the top-left of the screen. Checks by region and colour:
   game_check.py first-person THIRD SHOT the view toggled to first person: the player's
                                         own dark body, below the crosshair in THIRD,
                                         is gone (no dark grey-blue of its uniform there)
-  game_check.py paused PLAYING SHOT     the pause page: darker, with its buttons
+  game_check.py paused PLAYING SHOT     the pause page: its red buttons, its panel
   game_check.py playing PLAYING PAUSED SHOT
-                                        no pause page: undimmed (nearer PLAYING's
-                                        brightness than PAUSED's), no buttons
+                                        no pause page: no buttons, the left nearer
+                                        PLAYING's look than PAUSED's
   game_check.py ending SHOT             the end of a game: faded to black around the
                                         score table's green box, with its texts
 
@@ -246,27 +246,40 @@ def brightness(img, box):
     return sum(sum(p) for p in pixels) / (3.0 * len(pixels))
 
 
+def button_red(p):
+    """The pause page's buttons: a deep red, drawn over the scene at any hour."""
+    return p[0] > 110 and p[0] > p[1] + 60 and p[0] > p[2] + 60
+
+
+# The pause page's left panel: away from the buttons, over the scene.
+PANEL = (0, H // 2, W // 8, H // 2 + 100)
+
+
 def check_paused(playing, img):
-    corner = (0, H // 2, W // 4, H // 2 + 100)  # away from every widget
-    if brightness(img, corner) >= brightness(playing, corner) - 2:
-        fail("the pause page does not dim the screen")
-    differ = sum(1 for p, q in zip(playing.region(*BUTTONS), img.region(*BUTTONS))
-                 if sum(abs(a - b) for a, b in zip(p, q)) > 60)
-    if differ < 2000:
-        fail(f"no pause buttons: {differ} pixels changed in the button area")
+    """The page's known features: its red buttons with their white names in
+    the button area, and its panel over the left of the scene (which darkens
+    the day's scene and lightens the night's, so it is told by the change)."""
+    area = img.region(*BUTTONS)
+    red = sum(1 for p in area if button_red(p)) / len(area)
+    names = sum(1 for p in area if white(p))
+    if red < 0.40 or names < 200:
+        fail(f"no pause buttons: {red:.2f} of the button area red, {names} white pixels of their names")
+    if abs(brightness(img, PANEL) - brightness(playing, PANEL)) < 2:
+        fail("no panel over the left of the scene")
 
 
 def check_playing(playing, paused, img):
-    """Undimmed: nearer the brightness before the pause than under it (an
-    explosion's light, there before the pause and gone since, moves the
-    scene's own brightness a good deal)."""
-    corner = (0, H // 2, W // 4, H // 2 + 100)
-    before, dimmed, now = brightness(playing, corner), brightness(paused, corner), brightness(img, corner)
-    if now < (before + dimmed) / 2:
-        fail(f"the screen is still dimmed: brightness {now:.0f}, {before:.0f} before the pause, {dimmed:.0f} under it")
-    white_now = sum(1 for p in img.region(*BUTTONS) if white(p))
-    if white_now > 400:
-        fail(f"the pause page is still up: {white_now} white pixels in the button area")
+    """No pause page: no red buttons, and the left of the scene nearer its
+    look before the pause than under the page (an explosion's light, there
+    before the pause and gone since, moves the scene's own brightness a good
+    deal)."""
+    area = img.region(*BUTTONS)
+    red = sum(1 for p in area if button_red(p)) / len(area)
+    if red > 0.10:
+        fail(f"the pause page is still up: {red:.2f} of the button area red")
+    before, under, now = brightness(playing, PANEL), brightness(paused, PANEL), brightness(img, PANEL)
+    if abs(now - before) > abs(now - under):
+        fail(f"the pause panel is still drawn: brightness {now:.0f}, {before:.0f} before the pause, {under:.0f} under it")
 
 
 # The score table's box at the end of a game.
