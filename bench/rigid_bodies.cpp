@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
 #include "physics/spring_lattice.h"
-#include "world/rigid_body.h"
 #include "world/soldier_motion.h"
 #include "world/vehicle_body.h"
 

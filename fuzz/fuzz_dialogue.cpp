@@ -9,7 +9,7 @@
 
 #include "core/helpers/data_text.h"
 #include "fuzz_ui_support.h"
-#include "ui/hud/dialogue_queue.h"
+#include "world/dialogue_queue.h"
 #include "world/dialogue_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

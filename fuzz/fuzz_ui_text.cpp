@@ -11,8 +11,8 @@
 
 #include "core/helpers/data_text.h"
 #include "fuzz_ui_support.h"
-#include "ui/hud/dialogue_queue.h"
 #include "ui/hud/hud_messages.h"
+#include "world/dialogue_queue.h"
 #include "world/unit_type_tables.h"
 
 namespace {

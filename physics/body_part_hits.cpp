@@ -10,7 +10,7 @@
 #include "gfx/models/model_node.h"
 #include "physics/body_part_launch.h"
 #include "physics/collision_body.h"
-#include "world/rigid_body.h"
+#include "physics/rigid_body.h"
 #include "world/soldier.h"
 #include "world/world.h"
 

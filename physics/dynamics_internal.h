@@ -6,7 +6,7 @@
 
 #include "core/math/types.h"
 #include "core/math/vector_ops.h"
-#include "world/force_entries.h"
+#include "physics/force_entries.h"
 
 namespace dynamics {
 

@@ -5,8 +5,8 @@
 
 #include "core/math/vector.h"
 #include "core/math/vector_ops.h"
+#include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/rigid_body.h"
 #include "world/vehicle_body.h"
 
 void AddForce(const Vector3& direction, float scale, RigidBody* body) {

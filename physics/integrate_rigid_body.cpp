@@ -6,8 +6,8 @@
 #include "core/math/quaternion.h"
 #include "physics/dynamics_internal.h"
 #include "physics/inertia.h"
+#include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/rigid_body.h"
 
 using namespace dynamics;
 

@@ -4,9 +4,9 @@
 
 #include "core/math/vector.h"
 #include "physics/collision_manager.h"
+#include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
 #include "world/generic_object.h"
-#include "world/rigid_body.h"
 #include "world/world.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/helpers/data_text.h"
 #include "core/sys/string_utils.h"
-#include "ui/hud/dialogue_queue.h"
+#include "world/dialogue_queue.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "gfx/camera/camera_pair.h"
 #include "gfx/renderer.h"
 #include "scene/particles/view_basis.h"
-#include "ui/hud/game_ui.h"
 #include "world/game_camera_links.h"
 #include "world/local_player.h"
+#include "world/mission_link.h"
 #include "world/player_body.h"
 #include "world/world.h"
 
@@ -248,7 +248,7 @@ void GameCamera::UpdateDeathView(float dt) {
     }
     const bool objective = world && world->descriptor.gameType == kGameTypeObjective;
     if (objective && !(hud && hud->IsMissionComplete())) {
-        if (hud) hud->SetMode(CGameUI::kModeGameOver);
+        if (hud) hud->SetMode(kHudGameOver);
     } else {
         deathTimer = kTakeoverRetry;
     }

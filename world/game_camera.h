@@ -9,7 +9,7 @@
 #include "world/player_intents.h"
 
 class CameraPair;
-class CGameUI;
+class PlayerHud;
 class PlayerBody;
 class Soldier;
 class World;
@@ -60,7 +60,7 @@ public:
     void SetViewMode(int mode) { viewMode = mode; }
 
     void SetCameras(CameraPair* pair) { cameras = pair; }
-    void SetHud(CGameUI* ui) { hud = ui; }
+    void SetHud(PlayerHud* ui) { hud = ui; }
     void SetWorld(World* w) { world = w; }
 
     // The control step on a soldier (follow and aim, movement, actions,
@@ -74,7 +74,7 @@ public:
     bool viewSwitching = false;
     float switchTimer = 0.0f;
     World* world = nullptr;
-    CGameUI* hud = nullptr;
+    PlayerHud* hud = nullptr;
     float lastHealth = 0.0f;
     Soldier* pointed = nullptr;
     float grenadeHold = 0.0f;

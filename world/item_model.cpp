@@ -5,7 +5,7 @@
 #include "core/sys/string_utils.h"
 #include "gfx/models/model.h"
 #include "physics/collision_body.h"
-#include "world/rigid_body.h"
+#include "physics/rigid_body.h"
 
 namespace {
 const Matrix4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};

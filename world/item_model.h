@@ -7,8 +7,8 @@
 #include "core/math/types.h"
 #include "gfx/models/model.h"
 #include "physics/collision_body.h"
+#include "physics/rigid_body.h"
 #include "world/positioned_object.h"
-#include "world/rigid_body.h"
 
 class World;
 

@@ -6,18 +6,33 @@
 
 #include "core/math/vector.h"
 
-// The HUD operations the missions call (the in-game HUD implements them).
+// The HUD's modes, as the missions and the game camera set and read them.
+enum HudMode : int32_t { kHudPlaying = 0, kHudPause = 1, kHudGameOver = 2, kHudNothing = 3, kHudEnding = 4 };
+
+// The HUD operations the missions and the game camera call (the in-game HUD
+// implements them).
 class MissionHud {
 public:
     virtual ~MissionHud() = default;
     // A fade of the whole screen to or from colour over the seconds.
     virtual void StartFade(uint32_t colour, float seconds, bool run, bool fromColour) = 0;
     virtual void SetMissionComplete() = 0;
+    virtual bool IsMissionComplete() const = 0;
     // Returns the new shown state (or the mode outside the playing mode).
     virtual int ToggleScoreTable(float seconds) = 0;
     virtual void SetMode(int mode) = 0;
     // 0 while playing.
     virtual int GetMode() const = 0;
+};
+
+// The HUD as the game camera drives it besides: the player's own panels
+// and the icons that drop from the status slots.
+class PlayerHud : public MissionHud {
+public:
+    virtual void ShowPartsPanel() = 0;
+    virtual void DropAmmoIcon() = 0;
+    virtual void DropGrenadeIcon() = 0;
+    virtual void DropShieldIcon() = 0;
 };
 
 class MissionLink {

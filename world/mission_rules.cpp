@@ -23,8 +23,6 @@ constexpr float kReinforcementInterval = 10.0f;
 constexpr int kArmyGoal = 11;
 constexpr int kPlayerSide = 0;
 constexpr int kEnemySide = 1;
-constexpr int kHudPlaying = 0;
-constexpr int kHudEnding = 4;
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
+#include "physics/rigid_body.h"
 #include "world/animation_registry.h"
-#include "world/rigid_body.h"
 #include "world/soldier.h"
 #include "world/soldier_links.h"
 #include "world/unit_type_tables.h"

@@ -6,7 +6,7 @@
 #include <list>
 
 #include "core/math/types.h"
-#include "world/force_entries.h"
+#include "physics/force_entries.h"
 
 struct SoldierMotion {
     Vector3 position{0.0f, 0.0f, 0.0f};

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/math/types.h"
-#include "world/force_entries.h"
+#include "physics/force_entries.h"
 
 struct VehicleBody {
     float throttleInput = 0.0f;  // -1 to 1

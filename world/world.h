@@ -26,7 +26,7 @@
 #include "scene/scatter/scenery_scatter.h"
 #include "scene/scene_world.h"
 #include "scene/terrain.h"
-#include "ui/hud/dialogue_queue.h"
+#include "world/dialogue_queue.h"
 #include "world/level_descriptor.h"
 #include "world/projectile_manager.h"
 #include "world/world_records.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/math/types.h"
-#include "world/rigid_body.h"
+#include "physics/rigid_body.h"
 
 class ModelNode;
 class Soldier;

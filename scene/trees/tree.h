@@ -14,7 +14,7 @@
 #include "core/math/types.h"
 #include "gfx/models/model.h"
 #include "physics/collision_body.h"
-#include "world/rigid_body.h"
+#include "physics/rigid_body.h"
 
 class Tree final {
 public:

@@ -21,6 +21,7 @@ class RecordingMissionHud : public MissionHud {
 public:
     void StartFade(uint32_t, float, bool, bool) override {}
     void SetMissionComplete() override {}
+    bool IsMissionComplete() const override { return false; }
     int ToggleScoreTable(float) override { return ++scoreTables; }
     void SetMode(int m) override { mode = m; }
     int GetMode() const override { return mode; }

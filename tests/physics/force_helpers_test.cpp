@@ -7,8 +7,8 @@
 
 #include "dynamics_test_support.h"
 #include "physics/force_helpers.h"
+#include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/rigid_body.h"
 #include "world/vehicle_body.h"
 
 using namespace dynamics_tests;

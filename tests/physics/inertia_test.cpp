@@ -7,8 +7,8 @@
 #include "core/math/matrix.h"
 #include "physics/dynamics_test_support.h"
 #include "physics/inertia.h"
+#include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/rigid_body.h"
 
 using namespace dynamics_tests;
 

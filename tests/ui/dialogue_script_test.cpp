@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/helpers/data_text.h"
-#include "ui/hud/dialogue_queue.h"
 #include "ui_test_support.h"
+#include "world/dialogue_queue.h"
 #include "world/dialogue_script.h"
 
 namespace {

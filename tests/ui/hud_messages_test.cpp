@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/helpers/data_text.h"
-#include "ui/hud/dialogue_queue.h"
 #include "ui/hud/hud_messages.h"
 #include "ui/hud/ui_texts.h"
 #include "ui_test_support.h"
+#include "world/dialogue_queue.h"
 #include "world/unit_type_tables.h"
 
 namespace {

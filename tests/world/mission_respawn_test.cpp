@@ -13,6 +13,7 @@ class QuietHud : public MissionHud {
 public:
     void StartFade(uint32_t, float, bool, bool) override {}
     void SetMissionComplete() override {}
+    bool IsMissionComplete() const override { return false; }
     int ToggleScoreTable(float) override { return ++scoreTables; }
     void SetMode(int m) override { mode = m; }
     int GetMode() const override { return mode; }

@@ -26,6 +26,7 @@ public:
         fades.push_back(Fade{colour, seconds, run, fromColour});
     }
     void SetMissionComplete() override { missionComplete = true; }
+    bool IsMissionComplete() const override { return missionComplete; }
     int ToggleScoreTable(float seconds) override {
         scoreTables.push_back(seconds);
         return 1;

@@ -49,9 +49,15 @@ void DrawColouredSprite(Texture& texture, const Vector3& centre, uint32_t colour
 // The packed colour of r, g, b, a (0..1, times 255, truncated).
 uint32_t ColorToArgb(const float rgba[4]);
 
-class CGameUI : public MissionHud {
+class CGameUI : public PlayerHud {
 public:
-    enum Mode : int32_t { kModePlaying = 0, kModePause = 1, kModeGameOver = 2, kModeNothing = 3, kModeEnding = 4 };
+    enum Mode : int32_t {
+        kModePlaying = kHudPlaying,
+        kModePause = kHudPause,
+        kModeGameOver = kHudGameOver,
+        kModeNothing = kHudNothing,
+        kModeEnding = kHudEnding
+    };
     static constexpr int32_t kNoAction = 999999;
     static constexpr float kSlotSize = 30.0f;
     static constexpr int32_t kRadarRange = 70;
@@ -67,16 +73,16 @@ public:
     void OnDisplayChanged();
     void RenderAllyMarkers();
     void StartFade(uint32_t colour, float seconds, bool run, bool fromColour) override;
-    void ShowPartsPanel();
+    void ShowPartsPanel() override;
     int ToggleScoreTable(float seconds) override;
     void SetMissionComplete() override { missionComplete = true; }
-    bool IsMissionComplete() const { return missionComplete; }
+    bool IsMissionComplete() const override { return missionComplete; }
     void SetMode(int mode) override;
     void CloseMenu();
     void Restart();
-    void DropAmmoIcon();
-    void DropGrenadeIcon();
-    void DropShieldIcon();
+    void DropAmmoIcon() override;
+    void DropGrenadeIcon() override;
+    void DropShieldIcon() override;
     void DropBodyPartIcons();
     Vector3 GetStatusSlotPosition(int slot) const;
     void UpdateDialogueBox(float dt);

@@ -1,4 +1,4 @@
-#include "ui/hud/dialogue_queue.h"
+#include "world/dialogue_queue.h"
 
 const char* const kDialogueAvatar = "data\\ui\\avatar.png";
 const char* const kDialogueSpeaker = "Zuraruzov";

@@ -1,4 +1,4 @@
-#include "world/rigid_body.h"
+#include "physics/rigid_body.h"
 
 #include "physics/inertia.h"
 

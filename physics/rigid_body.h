@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/math/types.h"
-#include "world/force_entries.h"
+#include "physics/force_entries.h"
 
 struct RigidBody {
     Vector3 position{0.0f, 0.0f, 0.0f};
