@@ -2,10 +2,14 @@
 // TextureLock hands out and the unlock uploads; images are decoded by the
 // shared Image loader. Work asked for off the context thread waits for it
 // (gl_deferred.h).
+#include <algorithm>
+#include <vector>
+
 #include "core/sys/threads.h"
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
 #include "gfx_gl/gl_logic.h"
+#include "gfx_gl/gl_mipmaps.h"
 
 namespace {
 
@@ -42,6 +46,24 @@ void UploadFace(const TextureRecord& r, int face) {
                  p.pixelFormat, GL_UNSIGNED_BYTE, p.copy.data() + size_t(face) * FaceBytes(r));
 }
 
+// Levels 1 and down of a 2D texture from its copy of level 0.
+void UploadSmallerLevels(const TextureRecord& r) {
+    const TextureDevicePart& p = *r.device;
+    const int bytes = BytesPerTexel(r);
+    std::vector<uint8_t> level, next;
+    const uint8_t* above = p.copy.data();
+    int width = r.width, height = r.height;
+    for (int n = 1; width > 1 || height > 1; ++n) {
+        HalveTexels(above, width, height, bytes, &next);
+        level.swap(next);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        glTexImage2D(GL_TEXTURE_2D, n, GLint(p.internalFormat), width, height, 0, p.pixelFormat, GL_UNSIGNED_BYTE,
+                     level.data());
+        above = level.data();
+    }
+}
+
 // Uploads the whole CPU copy (context thread, texture bound).
 void UploadAll(const TextureRecord& r) {
     const TextureDevicePart& p = *r.device;
@@ -54,6 +76,7 @@ void UploadAll(const TextureRecord& r) {
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(p.internalFormat), r.width, r.height, 0, p.pixelFormat, GL_UNSIGNED_BYTE,
                      p.copy.data());
+        if (p.autoMipmaps) UploadSmallerLevels(r);
     }
 }
 
@@ -80,8 +103,8 @@ bool Realize(TextureRecord& r) {
     if (!EnsureName(*p)) return false;
     glBindTexture(p->target, p->name);
     if (!p->configured) {
-        if (g_GlCaps.generateMipmap)
-            glTexParameteri(p->target, GL_GENERATE_MIPMAP_SGIS, p->autoMipmaps ? GL_TRUE : GL_FALSE);
+        // Mipmaps are uploaded with level 0 (gl_mipmaps.h), never made by the driver.
+        if (g_GlCaps.generateMipmap) glTexParameteri(p->target, GL_GENERATE_MIPMAP_SGIS, GL_FALSE);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         p->configured = true;
     }

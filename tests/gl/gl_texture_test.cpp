@@ -363,3 +363,43 @@ TEST_F(GlTest, MipmappedTextureCarriesEverySmallerLevel) {
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 }
+
+// The smaller levels follow level 0 when a mipmapped texture is written
+// again after its first upload, and a texture without mipmaps has none.
+TEST_F(GlTest, SmallerLevelsFollowEveryRewriteOfLevelZero) {
+    const auto fill = [](Texture& t, uint8_t value) {
+        TextureLock lock(&t, false, true);
+        void* pixels = nullptr;
+        int pitch = 0, slice = 0, bits = 0, w = 0, h = 0, d = 0;
+        ASSERT_TRUE(lock.GetLayout(&pixels, &pitch, &slice, &bits, &w, &h, &d));
+        std::memset(pixels, value, size_t(slice));
+    };
+    const auto levelTexel = [](const Texture& t, int level) {
+        glBindTexture(GL_TEXTURE_2D, t.shared->device->name);
+        uint8_t texel[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return int(texel[0]);
+    };
+    Texture t;
+    ASSERT_TRUE(t.Create(4, 4, kTextureRgba, 1, true));
+    fill(t, 40);
+    t.Bind(0);  // the first upload
+    GfxUnbindTexture(0);
+    EXPECT_EQ(40, levelTexel(t, 2));
+    fill(t, 90);  // uploads again at the unlock
+    EXPECT_EQ(90, levelTexel(t, 1));
+    EXPECT_EQ(90, levelTexel(t, 2));
+
+    Texture plain;
+    ASSERT_TRUE(plain.Create(4, 4, kTextureRgba, 1, false));
+    fill(plain, 40);
+    plain.Bind(0);
+    GfxUnbindTexture(0);
+    glBindTexture(GL_TEXTURE_2D, plain.shared->device->name);
+    GLint width = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(0, width);
+}
