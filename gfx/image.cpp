@@ -1,5 +1,6 @@
 #include "gfx/image.h"
 
+#include "gfx/image_cache.h"
 #include "platform/image.h"
 
 void InitGdiplus() { PlatformImageStartup(); }
@@ -15,7 +16,7 @@ void Image::Free() {
 }
 
 bool Image::LoadFromFile(const std::string& name) {
-    Free();
+    if (ReadImageCache(name, this)) return true;
     PlatformImage decoded;
     if (!PlatformDecodeImage(name, &decoded)) return false;
     width = decoded.width;
@@ -23,5 +24,7 @@ bool Image::LoadFromFile(const std::string& name) {
     channels = decoded.channels;
     pixels = std::move(decoded.pixels);
     channel = std::move(decoded.indices);
+    // A failed write only means decoding again next time.
+    WriteImageCache(name, *this);
     return true;
 }

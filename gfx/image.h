@@ -22,7 +22,9 @@ public:
     int height = 0;
     int channels = 0;  // 1, 3 or 4
 
-    // Decodes a file named by its game path. False leaves the image empty.
+    // Decodes a file named by its game path, or reads what an earlier decode
+    // of the same file left under gen\ (image_cache.h). False leaves the
+    // image empty.
     bool LoadFromFile(const std::string& name);
     void Free();
 

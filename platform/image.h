@@ -31,5 +31,9 @@ void PlatformImageShutdown();
 // cannot be opened or decoded, or is larger than the decoder allows.
 bool PlatformDecodeImage(const std::string& gamePath, PlatformImage* out);
 
+// The decoder's name ("libpng", "GDI+"): caches of decoded images record it,
+// so one decoder never takes another's results for its own.
+const char* PlatformImageDecoderName();
+
 // The largest side the decoders accept.
 constexpr int kPlatformImageMaxSide = 8192;

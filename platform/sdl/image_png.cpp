@@ -121,6 +121,8 @@ int ChannelsOf(const RawPng& raw) {
 
 }  // namespace
 
+const char* PlatformImageDecoderName() { return "libpng"; }
+
 bool PlatformImageStartup() { return true; }
 void PlatformImageShutdown() {}
 

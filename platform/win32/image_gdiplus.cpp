@@ -92,6 +92,8 @@ void PlatformImageShutdown() {
     g_GdiplusToken = 0;
 }
 
+const char* PlatformImageDecoderName() { return "GDI+"; }
+
 bool PlatformDecodeImage(const std::string& gamePath, PlatformImage* out) {
     *out = PlatformImage();
     std::string bytes;
