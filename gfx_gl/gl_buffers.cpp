@@ -49,7 +49,7 @@ void DisableClientArrays() {
 void MarkPending(GlBufferPart* part) {
     if (!part->pending) {
         part->pending = true;
-        g_GlPendingRecords.fetch_add(1, std::memory_order_acq_rel);
+        g_GlPendingBuffers.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 
@@ -65,13 +65,13 @@ bool Realize(GlBufferPart* part, GLenum target) {
     g_GlEntry.glBufferDataARB(target, GLsizeiptrARB(part->copy.size()), bytes, part->usage);
     g_GlEntry.glBindBufferARB(target, 0);
     part->pending = false;
-    g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
+    g_GlPendingBuffers.fetch_sub(1, std::memory_order_acq_rel);
     return true;
 }
 
 void FreePart(std::unique_ptr<GlBufferPart>& part) {
     if (!part) return;
-    if (part->pending) g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
+    if (part->pending) g_GlPendingBuffers.fetch_sub(1, std::memory_order_acq_rel);
     if (part->name != 0) {
         if (GlOnContextThread()) g_GlEntry.glDeleteBuffersARB(1, &part->name);
         else GlQueueBufferDelete(part->name);

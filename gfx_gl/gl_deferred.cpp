@@ -7,7 +7,7 @@
 
 #include "core/sys/threads.h"
 
-std::atomic<int> g_GlPendingRecords{0};
+std::atomic<int> g_GlPendingBuffers{0};
 
 namespace {
 
@@ -57,8 +57,5 @@ void GlRunDeferredWork() {
     if (!buffers.empty() && g_GlEntry.glDeleteBuffersARB)
         g_GlEntry.glDeleteBuffersARB(static_cast<GLsizei>(buffers.size()), buffers.data());
     if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-    if (g_GlPendingRecords.load(std::memory_order_acquire) > 0) {
-        GlRealizePendingBuffers();
-        GlRealizePendingTextures();
-    }
+    if (g_GlPendingBuffers.load(std::memory_order_acquire) > 0) GlRealizePendingBuffers();
 }

@@ -13,10 +13,12 @@
 //     context thread it uploads at once);
 //   - a release off the context thread frees the CPU side at once and queues
 //     the OpenGL object names for deletion;
-//   - the context thread realises pending records (creates the objects,
+//   - the context thread realises pending buffers (creates the objects,
 //     uploads the copies) and deletes the queued names at the start of every
 //     frame (GfxBeginFrame), and realises a single pending record at once
-//     when it binds it first.
+//     when it binds it first. Textures are realised only there, at their
+//     first bind: a texture nothing draws yet (the title's, behind the
+//     intro) costs no upload at the start.
 // The same path serves resources made before GfxInit or released after
 // GfxShutdown (no context at all): nothing calls OpenGL without a context.
 // Render textures and shader programs are main-thread objects (created and
@@ -34,14 +36,12 @@ void GlSetContextThread(bool owned);
 void GlQueueBufferDelete(GLuint name);
 void GlQueueTextureDelete(GLuint name);
 
-// Records waiting to be realised; the frame start skips the walk when 0.
-extern std::atomic<int> g_GlPendingRecords;
+// Buffers waiting to be realised; the frame start skips the walk when 0.
+extern std::atomic<int> g_GlPendingBuffers;
 
 // Runs on the context thread under the render lock: deletes the queued
-// names and realises every pending record.
+// names and realises every pending buffer.
 void GlRunDeferredWork();
 
-// Each resource kind's realisation of its pending records (context thread,
-// render lock held).
+// The realisation of every pending buffer (context thread, render lock held).
 void GlRealizePendingBuffers();
-void GlRealizePendingTextures();

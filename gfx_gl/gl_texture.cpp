@@ -80,12 +80,7 @@ void UploadAll(const TextureRecord& r) {
     }
 }
 
-void MarkPending(TextureDevicePart* p) {
-    if (!p->pending) {
-        p->pending = true;
-        g_GlPendingRecords.fetch_add(1, std::memory_order_acq_rel);
-    }
-}
+void MarkPending(TextureDevicePart* p) { p->pending = true; }
 
 // The part's OpenGL name, obtained once on the context thread; false when
 // none could be had.
@@ -111,13 +106,11 @@ bool Realize(TextureRecord& r) {
     UploadAll(r);
     ApplySampling(r);
     p->pending = false;
-    g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
     return true;
 }
 
 void FreePart(TextureDevicePart*& p) {
     if (!p) return;
-    if (p->pending) g_GlPendingRecords.fetch_sub(1, std::memory_order_acq_rel);
     if (p->name != 0) {
         if (GlOnContextThread()) glDeleteTextures(1, &p->name);
         else GlQueueTextureDelete(p->name);
@@ -142,20 +135,6 @@ void GlBindTextureToStage(int stage, GLenum target, GLuint name) {
     g_stageTarget[stage] = enabled;
 }
 
-void GlRealizePendingTextures() {
-    // Uploads bind on the active unit; what a stage had bound there stays.
-    GLint bound2d = 0, bound3d = 0, boundCube = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound2d);
-    if (g_GlCaps.volumeTextures) glGetIntegerv(GL_TEXTURE_BINDING_3D, &bound3d);
-    if (g_GlCaps.cubeMaps) glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &boundCube);
-    g_TextureRegistry.ForEach([](TextureRecord& r) {
-        if (r.device && r.device->pending) Realize(r);
-    });
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound2d));
-    if (g_GlCaps.volumeTextures) glBindTexture(GL_TEXTURE_3D, GLuint(bound3d));
-    if (g_GlCaps.cubeMaps) glBindTexture(GL_TEXTURE_CUBE_MAP, GLuint(boundCube));
-}
-
 // ---------------------------------------------------------------------------
 // Texture
 
@@ -175,9 +154,9 @@ bool TextureDeviceCreate(TextureRecord& r) {
     p->copy.assign(GlTextureCopyBytes(r.kind, r.width, r.height, r.depth), 0);
     MarkPending(p);
     r.device = p;
-    // The zeroed copy goes up at the first use (a bind, or the frame's
-    // pending work): a texture filled straight away, as every loaded image
-    // is, is uploaded and its mipmaps made once, not twice.
+    // The zeroed copy goes up at the first bind: a texture filled straight
+    // away, as every loaded image is, is uploaded and its mipmaps made once,
+    // not twice.
     return !GlOnContextThread() || EnsureName(*p);
 }
 

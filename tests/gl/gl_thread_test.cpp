@@ -33,7 +33,7 @@ TEST_F(GlTest, BuffersMadeOnAWorkerAppearAtTheNextFrame) {
     ASSERT_FALSE(vb.IsEmpty());
     EXPECT_EQ(0u, vb.shared->gl->name);  // nothing made without the context
     EXPECT_TRUE(vb.shared->gl->pending);
-    EXPECT_GT(g_GlPendingRecords.load(), 0);
+    EXPECT_GT(g_GlPendingBuffers.load(), 0);
 
     GfxEndScene();
     ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));  // realises the pending records
@@ -152,6 +152,36 @@ TEST_F(GlTest, TexturesFilledOnAWorkerAreUploaded) {
     GfxUnbindTexture(0);
 }
 
+// A texture is uploaded at its first bind, not at a frame start: one that
+// nothing draws yet costs no upload.
+TEST_F(GlTest, TexturesWaitForTheirFirstBind) {
+    const auto levelZeroWidth = [](const Texture& t) {
+        glBindTexture(GL_TEXTURE_2D, t.shared->device->name);
+        GLint width = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return width;
+    };
+    Texture made, madeOnWorker;
+    ASSERT_TRUE(made.Create(4, 4, kTextureRgba, 1, true));
+    OnWorker([&] {
+        ScopedLock render(g_RenderLock);
+        ASSERT_TRUE(madeOnWorker.Create(8, 8, kTextureRgba, 1, false));
+    });
+    GfxEndScene();
+    ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));
+    EXPECT_TRUE(made.shared->device->pending);
+    EXPECT_EQ(0, levelZeroWidth(made));
+    EXPECT_TRUE(madeOnWorker.HasNoDeviceObjects());
+    made.Bind(0);
+    madeOnWorker.Bind(1);
+    GfxUnbindTexture(0);
+    GfxUnbindTexture(1);
+    EXPECT_FALSE(made.shared->device->pending);
+    EXPECT_EQ(4, levelZeroWidth(made));
+    EXPECT_EQ(8, levelZeroWidth(madeOnWorker));
+}
+
 // State calls from a worker do nothing rather than touch OpenGL.
 TEST_F(GlTest, WorkerStateCallsAreIgnored) {
     GfxSetEnabled(kRenderCapBlend, true);
@@ -231,7 +261,7 @@ TEST_F(GlTest, WorkerAndFramesRunSideBySide) {
     }
     GfxEndScene();
     ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));
-    EXPECT_EQ(0, g_GlPendingRecords.load());
+    EXPECT_EQ(0, g_GlPendingBuffers.load());
     EXPECT_EQ(0, g_VertexBufferRegistry.Count());
     EXPECT_EQ(0, g_TextureRegistry.Count());
 }
