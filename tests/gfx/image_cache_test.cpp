@@ -3,6 +3,7 @@
 // decoder exactly is decoded again and rewritten.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,49 @@ TEST_F(ImageCacheTest, AChangedSourceIsDecodedAgain) {
     ASSERT_TRUE(image.LoadFromFile(kImage));
     EXPECT_EQ(4, image.width);
     EXPECT_EQ(0xFFFFFFFFu, image.pixels[0]);
+}
+
+// The source rewritten after its cache was made: the load reads the new
+// file (decoding it, or failing when it no longer decodes), never the
+// cache's marked texel.
+TEST_F(ImageCacheTest, ARewrittenSourceIsDecodedAgainNeverReadFromTheOldCache) {
+    const std::string same = RgbaPng();
+    const std::string sameLengthOtherTexel = MakePng(2, 2, 8, 6, Bytes({11, 20, 30, 128, 0, 0, 0, 0, 0, 0, 0, 0, 40, 50, 60, 7}));
+    ASSERT_EQ(same.size(), sameLengthOtherTexel.size());
+    const std::string garbage(same.size(), 'x');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool decodes;
+        uint32_t firstTexel;
+    };
+    const Case cases[] = {
+        {"the same bytes written again", same, true, 0x800A141Eu},
+        {"another texel, the same length", sameLengthOtherTexel, true, 0x800B141Eu},
+        {"cut short", same.substr(0, same.size() / 2), false, 0},
+        {"no PNG, the same length", garbage, false, 0},
+        {"empty", std::string(), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteWholeFile(kImageHost, same));
+        LoadFirstTexel();
+        ASSERT_TRUE(WriteWholeFile(kCacheHost, MarkedCache()));
+        ASSERT_EQ(0x11223344u, LoadFirstTexel());
+        // A later write time, even where the file system keeps whole seconds.
+        const auto before = std::filesystem::last_write_time(kImageHost);
+        ASSERT_TRUE(WriteWholeFile(kImageHost, c.bytes));
+        std::filesystem::last_write_time(kImageHost, before + std::chrono::seconds(2));
+        Image image;
+        EXPECT_EQ(c.decodes, image.LoadFromFile(kImage));
+        if (c.decodes) {
+            EXPECT_EQ(c.firstTexel, image.pixels.empty() ? 0 : image.pixels[0]);
+        } else {
+            EXPECT_TRUE(image.IsEmpty());
+            Image cached;
+            EXPECT_FALSE(ReadImageCache(kImage, &cached));
+        }
+    }
 }
 
 TEST_F(ImageCacheTest, AMissingSourceIsNotReadFromItsCache) {
