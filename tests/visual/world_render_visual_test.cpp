@@ -40,6 +40,14 @@ int Changed(const Frame& a, const Frame& b, const Rect& area, int tolerance) {
         for (int x = area.x; x < area.Right(); ++x) n += Near(a.At(x, y), b.At(x, y), tolerance) ? 0 : 1;
     return n;
 }
+// Blue minus red over the area, unrounded: the reflection shifts it by
+// less than one level, which whole-level means can round away.
+double MeanBlueOverRed(const Frame& f, const Rect& area) {
+    long sum = 0;
+    for (int y = area.y; y < area.Bottom(); ++y)
+        for (int x = area.x; x < area.Right(); ++x) sum += f.At(x, y).b - f.At(x, y).r;
+    return double(sum) / double(long(area.w) * area.h);
+}
 
 const Rect kScreen{0, 0, kScreenWidth, kScreenHeight};
 const Rect kTopBand{0, 0, kScreenWidth, 60};
@@ -198,7 +206,7 @@ TEST_F(WorldRenderVisualTest, PondMirrorsTheSky) {
     EXPECT_GT(Changed(plain, mirrored, pond, 10), pond.w * pond.h / 10)
         << "the reflection does not change the pond: " << ToString(a) << " vs " << ToString(b);
     // The sky it mirrors is blue: the pond turns bluer, not darker.
-    EXPECT_GT(b.b - b.r, a.b - a.r) << ToString(a) << " vs " << ToString(b);
+    EXPECT_GT(MeanBlueOverRed(mirrored, pond), MeanBlueOverRed(plain, pond)) << ToString(a) << " vs " << ToString(b);
 }
 
 TEST_F(WorldRenderVisualTest, PostEffectWaversAndShowsStaticTheSameWayUp) {
