@@ -20,10 +20,8 @@ window at the top-left of the screen. Checks by region and colour:
   game_check.py first-person THIRD SHOT the view toggled to first person: the player's
                                         own dark body, below the crosshair in THIRD,
                                         is gone (no dark grey-blue of its uniform there)
-  game_check.py paused PLAYING SHOT     the pause page: its red buttons, its panel
-  game_check.py playing PLAYING PAUSED SHOT
-                                        no pause page: no buttons, the left nearer
-                                        PLAYING's look than PAUSED's
+  game_check.py paused SHOT             the pause page: its red buttons, its blue panel
+  game_check.py playing SHOT            no pause page: no red buttons, no blue panel
   game_check.py ending SHOT             the end of a game: faded to black around the
                                         score table's green box, with its texts
 
@@ -251,35 +249,40 @@ def button_red(p):
     return p[0] > 110 and p[0] > p[1] + 60 and p[0] > p[2] + 60
 
 
-# The pause page's left panel: away from the buttons, over the scene.
+# The pause page's left panel, a saturated blue: below the middle, away from
+# the buttons.
 PANEL = (0, H // 2, W // 8, H // 2 + 100)
 
 
-def check_paused(playing, img):
-    """The page's known features: its red buttons with their white names in
-    the button area, and its panel over the left of the scene (which darkens
-    the day's scene and lightens the night's, so it is told by the change)."""
+def panel_blue(p):
+    return p[2] > p[0] + 60 and p[2] > p[1] + 60
+
+
+def button_share(img):
     area = img.region(*BUTTONS)
-    red = sum(1 for p in area if button_red(p)) / len(area)
-    names = sum(1 for p in area if white(p))
+    return sum(1 for p in area if button_red(p)) / len(area), sum(1 for p in area if white(p))
+
+
+def check_paused(img):
+    """The page's known features, whatever the scene behind it (noon, night,
+    an explosion's flash): its red buttons with their white names, and its
+    blue panel at the left."""
+    red, names = button_share(img)
     if red < 0.40 or names < 200:
         fail(f"no pause buttons: {red:.2f} of the button area red, {names} white pixels of their names")
-    if abs(brightness(img, PANEL) - brightness(playing, PANEL)) < 2:
-        fail("no panel over the left of the scene")
+    panel = share(img, PANEL, panel_blue)
+    if panel < 0.50:
+        fail(f"no pause panel at the left: {panel:.2f} of it its blue")
 
 
-def check_playing(playing, paused, img):
-    """No pause page: no red buttons, and the left of the scene nearer its
-    look before the pause than under the page (an explosion's light, there
-    before the pause and gone since, moves the scene's own brightness a good
-    deal)."""
-    area = img.region(*BUTTONS)
-    red = sum(1 for p in area if button_red(p)) / len(area)
+def check_playing(img):
+    """No pause page: neither its red buttons nor its blue panel."""
+    red, _ = button_share(img)
     if red > 0.10:
         fail(f"the pause page is still up: {red:.2f} of the button area red")
-    before, under, now = brightness(playing, PANEL), brightness(paused, PANEL), brightness(img, PANEL)
-    if abs(now - before) > abs(now - under):
-        fail(f"the pause panel is still drawn: brightness {now:.0f}, {before:.0f} before the pause, {under:.0f} under it")
+    panel = share(img, PANEL, panel_blue)
+    if panel > 0.20:
+        fail(f"the pause panel is still drawn: {panel:.2f} of the left its blue")
 
 
 # The score table's box at the end of a game.

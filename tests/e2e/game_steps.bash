@@ -154,7 +154,7 @@ game_first_person_look() {
 # game_session NAME SHOTS_FOLDER COMMAND...: runs the program and the whole
 # session; fails (exits) at the end when any check failed.
 game_session() {
-    local name=$1 id playing paused walked turned
+    local name=$1 id playing walked turned
     GAME_SHOTS=$2
     shift 2
     GAME_FAILURES=()
@@ -224,10 +224,10 @@ game_session() {
     # Esc opens the pause page, whose buttons slide in; Esc again closes it.
     game_press_until mode game_hold_key Escape 0.3
     e2e_wait_state mode pause 10 >/dev/null || game_failed "$name: Esc did not open the pause page (mode: $(e2e_state mode))"
-    paused=$(game_look paused 20 paused "$playing") || game_failed "$name: no pause page drawn"
+    game_look paused 20 paused >/dev/null || game_failed "$name: no pause page drawn"
     game_press_until mode game_hold_key Escape 0.3
     e2e_wait_state mode playing 10 >/dev/null || game_failed "$name: Esc did not close the pause page (mode: $(e2e_state mode))"
-    game_look resumed 20 playing "$playing" "$paused" >/dev/null || game_failed "$name: the pause page is still drawn"
+    game_look resumed 20 playing >/dev/null || game_failed "$name: the pause page is still drawn"
 
     e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
     [ "$E2E_EXIT" -eq 0 ] || game_failed "$name: exit code $E2E_EXIT"

@@ -179,11 +179,9 @@ menu_game_flag() {
     mv "$shot" "$playing"
     campaign_game_check radar "$playing" || campaign_failed "$type: no HUD after $limit s"
     # A slow frame can miss a short press: pressed again while the value
-    # lines show no pause. The look of the page is judged against the
-    # moment before it (the day turns meanwhile).
+    # lines show no pause.
     for i in 1 2 3; do
         xdotool windowfocus "$CAMPAIGN_WINDOW" 2>/dev/null
-        playing=$(campaign_shot "$type-still-playing")
         campaign_tap Escape
         e2e_wait_state mode pause 3 >/dev/null && break
     done
@@ -194,7 +192,7 @@ menu_game_flag() {
     # The buttons slide in.
     sleep 1.5
     paused=$(campaign_shot "$type-paused")
-    campaign_game_check paused "$playing" "$paused" || campaign_failed "$type: no pause page drawn"
+    campaign_game_check paused "$paused" || campaign_failed "$type: no pause page drawn"
     campaign_widget 0.36 0.58 280 36
     campaign_wait_for 30 "$type-quit" "$MENU_GAME_CHECK" missions ||
         campaign_failed "$type: Quit to campaign did not return to the missions page"
