@@ -154,27 +154,23 @@ e2e_state() {
 # e2e_wait_state NAME PATTERN SECONDS: waits until the last value of NAME
 # matches the extended regular expression PATTERN as a whole, and prints it.
 # Returns 1 when the time is up or the program ended first.
-e2e_wait_state() {
-    local name=$1 pattern=$2 seconds=$3 value i
-    for ((i = 0; i <= seconds * 10; i++)); do
-        value=$(e2e_state "$name")
-        if [[ $value =~ ^($pattern)$ ]]; then
-            echo "$value"
-            return 0
-        fi
-        [ -n "$E2E_PID" ] && ! kill -0 "$E2E_PID" 2>/dev/null && return 1
-        sleep 0.1
-    done
-    return 1
-}
+e2e_wait_state() { _e2e_poll_state "$1" "$3" _e2e_matches "$2"; }
 
 # e2e_wait_state_change NAME OLD SECONDS: waits until the last value of NAME
 # is other than OLD, and prints it; returns 1 as e2e_wait_state.
-e2e_wait_state_change() {
-    local name=$1 old=$2 seconds=$3 value i
+e2e_wait_state_change() { _e2e_poll_state "$1" "$3" _e2e_differs "$2"; }
+
+_e2e_matches() { [[ $2 =~ ^($1)$ ]]; }
+_e2e_differs() { [ "$2" != "$1" ]; }
+
+# _e2e_poll_state NAME SECONDS TEST ARG: every tenth of a second, the last
+# value of NAME until "TEST ARG VALUE" holds (prints the value), the time is
+# up or the program ended (returns 1).
+_e2e_poll_state() {
+    local name=$1 seconds=$2 test=$3 arg=$4 value i
     for ((i = 0; i <= seconds * 10; i++)); do
         value=$(e2e_state "$name")
-        if [ "$value" != "$old" ]; then
+        if "$test" "$arg" "$value"; then
             echo "$value"
             return 0
         fi
