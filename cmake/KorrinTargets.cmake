@@ -31,7 +31,9 @@ endfunction()
 
 # korrin_test(<name> <folder> LIBS ...): one GoogleTest program of every
 # .cpp in tests/<folder>. Under a cross build it runs through the emulator
-# (Wine), as one CTest test; natively each test case is a CTest test.
+# (Wine), as one CTest test; natively each test case is a CTest test. Under
+# Wine each test's start is printed (ctest shows it only on a failure), so a
+# program stopped by its time limit names the test it was in.
 # TIMEOUT gives a folder of long games (each case natively, each shard of
 # the program under Wine) more than ctest's default.
 function(korrin_test name folder)
@@ -53,13 +55,13 @@ function(korrin_test name folder)
     set(shards 4)
     math(EXPR last_shard "${shards} - 1")
     foreach(shard RANGE ${last_shard})
-      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1)
+      add_test(NAME ${name}_${shard} COMMAND ${name})
       # Wine sees the host's root as drive Z:.
       set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT
         "KORRIN_SOURCE_DIR=Z:${KORRIN_ROOT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
   elseif(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=Z:${KORRIN_ROOT}")
   else()
     set(timeout)

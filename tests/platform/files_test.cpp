@@ -84,6 +84,27 @@ TEST(Files, AFileBeingReadCanLoseAnotherName) {
     EXPECT_STREQ(buffer, "first");
 }
 
+// A test's folder goes even while another name of one of its files is open
+// (other test programs read the same data through their own links): at the
+// worst it is left behind until that file is let go, never waited on forever.
+TEST(Files, AFolderIsRemovedWhileAnotherNameOfItsFileIsOpen) {
+    ScratchDir keep, doomed;
+    const std::string original = keep.File("grass.png");
+    const std::string folder = doomed.File("data"), other = folder + "\\misc\\grass.png";
+    ASSERT_TRUE(WriteWholeFile(original, "tuft"));
+    std::error_code ec;
+    fs::create_directories(fs::path(HostPath(other)).parent_path(), ec);
+    fs::create_hard_link(original, HostPath(other), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    FILE* reading = OpenGameFile(original, "rb");
+    ASSERT_NE(reading, nullptr);
+    RemoveTree(HostPath(folder));  // returns, whatever it could remove
+    std::fclose(reading);
+    EXPECT_TRUE(RemoveTree(HostPath(folder)));
+    EXPECT_FALSE(fs::exists(HostPath(folder), ec));
+    EXPECT_EQ(ReadWholeFile(original), "tuft");
+}
+
 TEST(Files, WriteAtomicallyReplacesTheFileAndLeavesNoTemporary) {
     ScratchDir dir;
     const std::string target = dir.File("out.bin");

@@ -13,6 +13,7 @@
 #include "scene/scene_test_support.h"
 #include "scene/terrain_fixture.h"
 #include "scene/visibility_updater.h"
+#include "support/scratch_dir.h"
 #include "tools/common/png_writer.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST_F(TerrainRenderTest, TheGroundShaderLadder) {
         {"nothing at all", 2, 1, true, "", -1, false, false},
     };
     for (const Case& c : cases) {
-        fs::remove_all(HostPath("data"));
+        RemoveTree(HostPath("data"));
         if (c.sets)
             for (const char* set : {"landtest", "landtest-s0", "landtest-s1", "landtest_norm"}) WriteSet(set);
         WriteImage("data\\models\\land\\Grass3.png");

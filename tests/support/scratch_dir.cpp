@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,10 +20,7 @@ ScratchDir::ScratchDir() {
     m_path = p.string();
 }
 
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-}
+ScratchDir::~ScratchDir() { RemoveTree(m_path); }
 
 std::string ScratchDir::File(const std::string& name) const {
     return (fs::path(m_path) / name).string();
@@ -40,6 +39,48 @@ ScopedWorkingDir::ScopedWorkingDir(const std::string& path) {
 ScopedWorkingDir::~ScopedWorkingDir() {
     std::error_code ec;
     if (m_active) fs::current_path(m_previous, ec);
+}
+
+namespace {
+
+bool Gone(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::not_found;
+}
+
+// Everything under a real folder, each entry after the folder holding it;
+// links to folders are listed, not entered.
+std::vector<fs::path> EntriesUnder(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec), end;
+    while (!ec && it != end) {
+        entries.push_back(it->path());
+        it.increment(ec);
+    }
+    return entries;
+}
+
+void RemoveOnePass(const fs::path& root) {
+    std::error_code ec;
+    if (fs::symlink_status(root, ec).type() == fs::file_type::directory) {
+        const std::vector<fs::path> entries = EntriesUnder(root);
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) fs::remove(*entry, ec);
+    }
+    fs::remove(root, ec);
+}
+
+}  // namespace
+
+bool RemoveTree(const std::string& hostPath) {
+    const fs::path root(hostPath);
+    constexpr int kPasses = 50;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        if (Gone(root)) return true;
+        if (pass > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        RemoveOnePass(root);
+    }
+    return Gone(root);
 }
 
 std::string ReadWholeFile(const std::string& hostPath) {

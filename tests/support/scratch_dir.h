@@ -1,5 +1,6 @@
 #pragma once
-// A fresh, empty folder for one test, removed again when the test ends.
+// A fresh, empty folder for one test, removed again when the test ends (a
+// file still open elsewhere then, under Windows, leaves its folder behind).
 // Tests that read or write per-user files point the game at one of these,
 // never at the real documents folder.
 #include <string>
@@ -35,6 +36,13 @@ private:
     std::string m_previous;
     bool m_active = false;
 };
+
+// Removes a file, a link (never followed) or a folder with all in it, in a
+// bounded number of passes; false when something is left after them. Under
+// Windows a removed name stays listed while another name of the same file (a
+// hard link) is open anywhere, so a pass can leave a folder not yet empty:
+// the standard library's remove_all then never returns.
+bool RemoveTree(const std::string& hostPath);
 
 // Reads a whole file as bytes; empty when it cannot be opened.
 std::string ReadWholeFile(const std::string& hostPath);

@@ -71,7 +71,7 @@ bool MakeLink(const fs::path& from, const fs::path& to, std::error_code& ec) {
     if (InsideTree(to.parent_path(), treeData))
         return ::testing::AssertionFailure() << to.generic_string() << " lies in a folder read in place";
     // A link is removed, never followed.
-    fs::remove_all(to, ec);
+    RemoveTree(to.string());
     fs::create_directories(to.parent_path(), ec);
     if (!MakeLink(from, to, ec))
         return ::testing::AssertionFailure() << "cannot link " << from.string() << " at " << to.generic_string() << ": "
@@ -144,7 +144,7 @@ bool Below(const std::string& folder, const std::string& ancestor) {
         if (InsideTree(to.parent_path(), treeData))
             return ::testing::AssertionFailure() << "data/" << folder << " lies in a folder read in place";
         // A link is removed, never followed.
-        fs::remove_all(to, ec);
+        RemoveTree(to.string());
         fs::create_directories(to, ec);
         fs::copy(from, to, fs::copy_options::recursive, ec);
         if (ec) return ::testing::AssertionFailure() << "cannot copy data/" << folder << ": " << ec.message();
@@ -197,7 +197,4 @@ std::string SharedTreeDataFolder() { return Shared().problem.empty() ? Shared().
 
 std::string SharedTreeDataProblem() { return Shared().problem; }
 
-void ClearSharedTreeCaches() {
-    std::error_code ec;
-    fs::remove_all(fs::path(Shared().folder.Path()) / "gen", ec);
-}
+void ClearSharedTreeCaches() { RemoveTree((fs::path(Shared().folder.Path()) / "gen").string()); }

@@ -7,6 +7,7 @@
 #include "core/settings/user_folder.h"
 #include "options_test_support.h"
 #include "platform/files.h"
+#include "support/scratch_dir.h"
 #include "ui/options/control_settings_file.h"
 
 namespace {
@@ -96,7 +97,7 @@ const FailureCase kFailures[] = {
 TEST_F(ControlSettingsFileTest, AUserCopyThatCannotBeUsedShowsTheTemplate) {
     for (const FailureCase& c : kFailures) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(UserFolder());
+        RemoveTree(UserFolder());
         c.prepare(UserFolder(), UserFile());
         const bool wasFile = fs::is_regular_file(UserFile());
         const std::string before = wasFile ? ReadWholeFile(UserFile()) : std::string();
@@ -117,7 +118,7 @@ TEST_F(ControlSettingsFileTest, AUserCopyThatCannotBeUsedShowsTheTemplate) {
         if (!wasFile) {
             EXPECT_FALSE(fs::is_regular_file(UserFile()));
         }
-        fs::remove_all(UserFolder());
+        RemoveTree(UserFolder());
     }
 }
 
