@@ -6,6 +6,8 @@
 #include "world/unit_type_tables.h"
 #include "world/world.h"
 
+using namespace bot;
+
 namespace {
 
 constexpr float kWaypointReachedSq = 4.0f;
@@ -28,191 +30,264 @@ const SideObjective* HeldObjective(const BotSquad* squad) {
     return &squad->commander->objectives[static_cast<size_t>(squad->objectiveIndex)];
 }
 
-}  // namespace
+Vector3 PathPoint(const NavGrid& nav, const BotSquad* own, BotPathNode node) {
+    return nav.CellPoint(own->path[static_cast<size_t>(own->PathIndexOf(node))].cell);
+}
 
-using namespace bot;
+void StandStill(Soldier* s) {
+    const Vector3 still{0.0f, 0.0f, 0.0f};
+    s->SetMoveVelocity(&still);
+}
+
+// A bomb whose projectile is gone (it went off, or the dodging code let go
+// of it) is no longer carried.
+void ForgetGoneBomb(Soldier* s) {
+    if ((s->stateFlags & kBotBombAttached) && !s->threatProjectile)
+        s->stateFlags &= static_cast<uint8_t>(~kBotBombAttached);
+}
+
+// The bomb carrier's and the collector's walks come before the squad's.
+bool DoRoleTask(Soldier* s, Vector3* move) {
+    if (s->stateFlags & kBotBombAttached) {
+        s->MoveWithAttachedBomb(move);
+        return true;
+    }
+    return (s->stateFlags & kBotCollector) && s->SeekBodyPart(move);
+}
+
+// A squad holding an area keeps inside it: true when the soldier was out
+// and turns back.
+bool WalkBackIntoHeldArea(Soldier* s, const SideObjective* hold, Vector3* move) {
+    if (!hold || !(DistSq2(Pos(s), hold->position) > hold->radius * hold->radius)) return false;
+    *move = Sub(hold->position, Pos(s));
+    s->moveFlags |= kBotMoving;
+    return true;
+}
+
+// The leader stands and fights a target it can walk to while the squad
+// is idle, holding or following the player.
+bool LeaderFightsWhereItStands(Soldier* s, const BotSquad* own, const NavGrid& nav) {
+    return s->target &&
+           (own->order == SquadOrder::None || own->order == SquadOrder::HoldArea ||
+            own->order == SquadOrder::FollowPlayer) &&
+           nav.IsWalkable(&Pos(s), &Pos(s->target), false);
+}
+
+// The leader skips ahead to the next path node it can walk to straight.
+void TakeWalkableNextNode(Soldier* s, BotSquad* own, const NavGrid& nav) {
+    if (!own->InPath(s->pathNode)) own->PlanPath();
+    const BotPathNode next = own->NextPathId(s->pathNode);
+    if (next == kPathEnd) return;
+    const Vector3 point = PathPoint(nav, own, next);
+    if (nav.IsWalkable(&Pos(s), &point, false)) {
+        s->pathNode = next;
+        s->waypoint = point;
+    }
+}
+
+bool LeaderReachedWaypoint(const Soldier* s, const BotSquad* own, const SideObjective* hold) {
+    const Vector3& at = Pos(s);
+    return DistSq2(at, s->waypoint) < kWaypointReachedSq ||
+           (hold && DistSq2(at, own->target) < (hold->radius + 1.0f) * (hold->radius + 1.0f)) ||
+           ((own->order == SquadOrder::MoveTo || own->order == SquadOrder::Investigate) &&
+            DistSq2(at, own->target) < kTargetReachedSq);
+}
+
+// At the path's end the squad pauses a few steps before its next move.
+void LeaderTakesNextWaypoint(Soldier* s, BotSquad* own, const NavGrid& nav) {
+    s->pathNode = own->NextPathId(s->pathNode);
+    if (s->pathNode == kPathEnd) {
+        s->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotHasWaypoint | kBotOnSquadPath));
+        own->arrivalPause = kArrivalPauseSteps;
+    } else {
+        s->waypoint = PathPoint(nav, own, s->pathNode);
+    }
+}
+
+void LeaderWalksSquadPath(Soldier* s, BotSquad* own, const SideObjective* hold, const NavGrid& nav, Vector3* move) {
+    s->moveFlags |= kBotMoving;
+    TakeWalkableNextNode(s, own, nav);
+    *move = Flat(Sub(s->waypoint, Pos(s)));
+    if (LeaderReachedWaypoint(s, own, hold)) LeaderTakesNextWaypoint(s, own, nav);
+}
+
+void LeadSquad(Soldier* s, BotSquad* own, const NavGrid& nav, Vector3* move) {
+    const SideObjective* hold = HeldObjective(own);
+    if (DoRoleTask(s, move)) return;
+    if (LeaderFightsWhereItStands(s, own, nav)) {
+        if (!WalkBackIntoHeldArea(s, hold, move)) s->CombatMovement(move);
+    } else if (!own->path.empty() && s->pathNode != kPathEnd) {
+        LeaderWalksSquadPath(s, own, hold, nav, move);
+    } else if (own->enemyNear && s->target && own->order == SquadOrder::None) {
+        own->target = Pos(s->target);
+        own->PlanPath();
+    } else {
+        // Nothing to walk to. A leader still moving from before (the
+        // planner cut its path or changed the order) would walk on along
+        // its heading until it left the land.
+        s->moveFlags &= static_cast<uint8_t>(~kBotMoving);
+    }
+}
+
+// A member with a waypoint regroups: straight to a leader in reach, along
+// the squad path, or by a path of its own.
+void KeepRegrouping(Soldier* s, BotSquad* own, const Soldier* leader, const NavGrid& nav) {
+    const Vector3& at = Pos(s);
+    if (!s->target && nav.IsWalkable(&at, &Pos(leader), false)) {
+        s->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
+        s->waypoint = Flat(Pos(leader));
+    } else if (own->enemyNear) {
+        s->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
+    } else if (DistSq2(at, s->waypoint) < kWaypointReachedSq) {
+        if ((s->moveFlags & kBotOnSquadPath) && own->InPath(s->pathNode)) {
+            s->pathNode = own->NextPathId(s->pathNode);
+            if (s->pathNode == kPathEnd)
+                s->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
+            else
+                s->waypoint = PathPoint(nav, own, s->pathNode);
+        } else {
+            own->PlanPath(s);
+        }
+    }
+}
+
+// A member that fell behind catches up to within half its distance; one
+// close enough fights beside the leader or stands.
+void FollowLeader(Soldier* s, const BotSquad* own, const Soldier* leader, Vector3* move) {
+    const Vector3& at = Pos(s);
+    const Vector3 d = Flat(Sub(Pos(leader), at));
+    float limit = own->enemyNear ? kContactFollowSq : s->followDistSq;
+    if (s->moveFlags & kBotCatchingUp) limit *= 0.5f;
+    if (LengthSq(d) > limit) {
+        *move = d;
+        s->moveFlags |= kBotMoving | kBotCatchingUp;
+        return;
+    }
+    s->moveFlags &= static_cast<uint8_t>(~kBotCatchingUp);
+    if (own->enemyNear && s->target) {
+        s->CombatMovement(move);
+    } else {
+        s->waypoint = Flat(at);
+        s->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp));
+    }
+}
+
+void ActAsMember(Soldier* s, BotSquad* own, const Soldier* leader, const NavGrid& nav, Vector3* move) {
+    if (DoRoleTask(s, move)) {
+    } else if (s->moveFlags & kBotHasWaypoint) {
+        KeepRegrouping(s, own, leader, nav);
+    } else {
+        FollowLeader(s, own, leader, move);
+    }
+    WalkBackIntoHeldArea(s, HeldObjective(own), move);
+}
+
+void MoveByRole(Soldier* s, const NavGrid& nav, Vector3* move) {
+    BotSquad* own = s->squad;
+    Soldier* leader = own->leader;
+    if (leader == s)
+        LeadSquad(s, own, nav, move);
+    else if (leader)
+        ActAsMember(s, own, leader, nav, move);
+}
+
+void WalkToRegroupWaypoint(Soldier* s, const BotSquad* own, Vector3* move) {
+    if ((s->moveFlags & kBotHasWaypoint) && !own->enemyNear) {
+        *move = Flat(Sub(s->waypoint, Pos(s)));
+        s->moveFlags |= kBotMoving;
+    }
+}
+
+// The side for steering is taken before the evasion turns the move.
+void EvadeThenSteer(Soldier* s, Vector3* move) {
+    const Vector3 ahead = Pos(s);
+    const Vector3 side{move->y, -move->x, 0.0f};
+    const Vector3 before = *move;
+    s->EvadeProjectiles(move);
+    if (!IsFinite(*move)) *move = before;
+    if (!((s->moveFlags & kBotMoving) && s->CheckMoveBlocked(move))) s->Steer(&ahead, &side, move);
+}
+
+// Without a target or an alert a bot looks where it walks, or where its
+// leader looks when it walks behind him the same way.
+void LookAlongWalk(Soldier* s, const Soldier* leader, const Vector3& move) {
+    const Vector3& at = Pos(s);
+    const bool followsLook = leader && leader != s && !(s->moveFlags & kBotHasWaypoint) &&
+                             Dot(s->motion.heading, Heading(leader)) > 0.0f &&
+                             Dot(Heading(leader), Sub(at, Pos(leader))) > 0.0f;
+    const Vector3 look = followsLook ? Heading(leader) : move;
+    s->SetTargetPoint(&look, kLookFar, false);
+    s->SetFacing(&look, false);
+    s->AimAt(Add(at, Scale(look, kLookFar)), false);
+}
+
+// A rise ahead is jumped, up to the ceiling; a bot stuck since the last
+// step also tries the ground right in front and jumps at a lower step.
+void JumpUpRises(Soldier* s, bool wasMoving, const Vector3& move) {
+    const Vector3& at = Pos(s);
+    const Vector3 pa = Add(at, Scale(move, kJumpProbeNear));
+    const Vector3 pb = Add(at, Scale(move, kJumpProbeFar));
+    const float ha = GroundHeight(s, pa.x, pa.y);
+    const float hb = GroundHeight(s, pb.x, pb.y);
+    float threshold = 3.0f;
+    if (wasMoving && DistSq(at, s->motion.previousPosition) < kStuckSq) {
+        const Vector3 pc = Add(at, Scale(move, kStuckProbe));
+        const float hc = GroundHeight(s, pc.x, pc.y);
+        const SoldierType* type = s->GetType();
+        const float jump = type ? type->jumpHeight : 0.0f;
+        if (hc > at.z + 0.5f && hc < at.z + jump) s->Jump(false);
+        threshold = 0.5f;
+    }
+    if ((ha > at.z + threshold || hb > ha + 0.5f) && ha < at.z + kJumpCeiling) s->Jump(false);
+}
+
+// An alerted bot out of contact stands to turn toward the alert.
+void WalkLookAndJump(Soldier* s, const BotSquad* own, bool wasMoving, Vector3* move) {
+    const bool going = (s->moveFlags & (kBotMoving | kBotEvading)) != 0;
+    if (!going) {
+        StandStill(s);
+        return;
+    }
+    if (!(LengthSq2(*move) > 0.0f)) return;
+    *move = Normalized2(*move);
+    if (!s->target && !(s->moveFlags & kBotAlerted)) LookAlongWalk(s, own->leader, *move);
+    if ((s->moveFlags & kBotAlerted) && !own->enemyNear) {
+        StandStill(s);
+    } else {
+        s->SetMoveVelocity(move);
+        JumpUpRises(s, wasMoving, *move);
+    }
+    s->lookPoint = Add(Pos(s), Scale(s->motion.heading, kLookNear));
+}
+
+// The alert is forgotten once a living target is found.
+void TurnTowardAlert(Soldier* s) {
+    if (!(s->moveFlags & kBotAlerted)) return;
+    if (s->target && s->target->health > 0.0f) {
+        s->moveFlags &= static_cast<uint8_t>(~kBotAlerted);
+        return;
+    }
+    s->SetTargetPoint(&s->alertDir, kLookFar, false);
+    s->SetFacing(&s->alertDir, false);
+    s->AimAt(Add(Pos(s), Scale(s->motion.heading, kLookNear)), false);
+    if (Dot(s->motion.heading, s->alertDir) > kAlertFacedDot) s->LookAround();
+}
+
+}  // namespace
 
 void Soldier::BotThink(float) {
     BotDirector* director = DirectorOf(this);
     if (!squad || !director) return;
-    // A bomb whose projectile is gone (it went off, or the dodging code let
-    // go of it) is no longer carried.
-    if ((stateFlags & kBotBombAttached) && !threatProjectile) stateFlags &= static_cast<uint8_t>(~kBotBombAttached);
-    BotSquad* own = squad;
-    const NavGrid& nav = director->navGrid;
+    ForgetGoneBomb(this);
     const bool wasMoving = (moveFlags & kBotMoving) != 0;
     Vector3 move = motion.heading;
-    const Vector3& at = motion.position;
-    Soldier* leader = own->leader;
-
-    const auto roleTask = [&]() {
-        if (stateFlags & kBotBombAttached) {
-            MoveWithAttachedBomb(&move);
-            return true;
-        }
-        return (stateFlags & kBotCollector) && SeekBodyPart(&move);
-    };
-
-    if (leader == this) {
-        const SideObjective* hold = HeldObjective(own);
-        if (roleTask()) {
-        } else if (target &&
-                   (own->order == SquadOrder::None || own->order == SquadOrder::HoldArea ||
-                    own->order == SquadOrder::FollowPlayer) &&
-                   nav.IsWalkable(&at, &Pos(target), false)) {
-            if (hold && DistSq2(at, hold->position) > hold->radius * hold->radius) {
-                move = Sub(hold->position, at);
-                moveFlags |= kBotMoving;
-            } else {
-                CombatMovement(&move);
-            }
-        } else if (!own->path.empty() && pathNode != kPathEnd) {
-            moveFlags |= kBotMoving;
-            if (!own->InPath(pathNode)) own->PlanPath();
-            const BotPathNode next = own->NextPathId(pathNode);
-            if (next != kPathEnd) {
-                const Vector3 point = nav.CellPoint(own->path[static_cast<size_t>(own->PathIndexOf(next))].cell);
-                if (nav.IsWalkable(&at, &point, false)) {
-                    pathNode = next;
-                    waypoint = point;
-                }
-            }
-            move = Flat(Sub(waypoint, at));
-            const bool reached =
-                DistSq2(at, waypoint) < kWaypointReachedSq ||
-                (hold && DistSq2(at, own->target) < (hold->radius + 1.0f) * (hold->radius + 1.0f)) ||
-                ((own->order == SquadOrder::MoveTo || own->order == SquadOrder::Investigate) &&
-                 DistSq2(at, own->target) < kTargetReachedSq);
-            if (reached) {
-                pathNode = own->NextPathId(pathNode);
-                if (pathNode == kPathEnd) {
-                    moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotHasWaypoint | kBotOnSquadPath));
-                    own->arrivalPause = kArrivalPauseSteps;
-                } else {
-                    waypoint = nav.CellPoint(own->path[static_cast<size_t>(own->PathIndexOf(pathNode))].cell);
-                }
-            }
-        } else if (own->enemyNear && target && own->order == SquadOrder::None) {
-            own->target = Pos(target);
-            own->PlanPath();
-        } else {
-            // Nothing to walk to. A leader still moving from before (the
-            // planner cut its path or changed the order) would walk on along
-            // its heading until it left the land.
-            moveFlags &= static_cast<uint8_t>(~kBotMoving);
-        }
-    } else if (leader) {
-        if (roleTask()) {
-        } else if (moveFlags & kBotHasWaypoint) {
-            // Regrouping.
-            if (!target && nav.IsWalkable(&at, &Pos(leader), false)) {
-                moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
-                waypoint = Flat(Pos(leader));
-            } else if (own->enemyNear) {
-                moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
-            } else if (DistSq2(at, waypoint) < kWaypointReachedSq) {
-                if ((moveFlags & kBotOnSquadPath) && own->InPath(pathNode)) {
-                    pathNode = own->NextPathId(pathNode);
-                    if (pathNode == kPathEnd)
-                        moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
-                    else
-                        waypoint = nav.CellPoint(own->path[static_cast<size_t>(own->PathIndexOf(pathNode))].cell);
-                } else {
-                    own->PlanPath(this);
-                }
-            }
-        } else {
-            // Following.
-            const Vector3 d = Flat(Sub(Pos(leader), at));
-            float limit = own->enemyNear ? kContactFollowSq : followDistSq;
-            if (moveFlags & kBotCatchingUp) limit *= 0.5f;
-            if (LengthSq(d) > limit) {
-                move = d;
-                moveFlags |= kBotMoving | kBotCatchingUp;
-            } else {
-                moveFlags &= static_cast<uint8_t>(~kBotCatchingUp);
-                if (own->enemyNear && target) {
-                    CombatMovement(&move);
-                } else {
-                    waypoint = Flat(at);
-                    moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp));
-                }
-            }
-        }
-        if (const SideObjective* hold = HeldObjective(own))
-            if (DistSq2(at, hold->position) > hold->radius * hold->radius) {
-                move = Sub(hold->position, at);
-                moveFlags |= kBotMoving;
-            }
-    }
-    // The think above may have moved this soldier to another squad.
+    MoveByRole(this, director->navGrid, &move);
+    // The move above may have put this soldier in another squad, or none.
     if (!squad) return;
-    own = squad;
-
-    // 3-4. A regrouping soldier walks to its waypoint.
-    if ((moveFlags & kBotHasWaypoint) && !own->enemyNear) {
-        move = Flat(Sub(waypoint, at));
-        moveFlags |= kBotMoving;
-    }
+    const BotSquad* own = squad;
+    WalkToRegroupWaypoint(this, own, &move);
     if ((moveFlags & kBotMoving) && LengthSq(move) > 0.0f) move = Normalized(move);
-
-    // 5-7. Evade, then steer.
-    const Vector3 ahead = at;
-    const Vector3 side{move.y, -move.x, 0.0f};
-    const Vector3 before = move;
-    EvadeProjectiles(&move);
-    if (!IsFinite(move)) move = before;
-    if (!((moveFlags & kBotMoving) && CheckMoveBlocked(&move))) Steer(&ahead, &side, &move);
-
-    // 8. Walk, look and jump.
-    const bool going = (moveFlags & (kBotMoving | kBotEvading)) != 0;
-    if (going && LengthSq2(move) > 0.0f) {
-        move = Normalized2(move);
-        leader = own->leader;
-        if (!target && !(moveFlags & kBotAlerted)) {
-            const bool followsLook = leader && leader != this && !(moveFlags & kBotHasWaypoint) &&
-                                     Dot(motion.heading, Heading(leader)) > 0.0f &&
-                                     Dot(Heading(leader), Sub(at, Pos(leader))) > 0.0f;
-            const Vector3 look = followsLook ? Heading(leader) : move;
-            SetTargetPoint(&look, kLookFar, false);
-            SetFacing(&look, false);
-            AimAt(Add(at, Scale(look, kLookFar)), false);
-        }
-        if ((moveFlags & kBotAlerted) && !own->enemyNear) {
-            const Vector3 still{0.0f, 0.0f, 0.0f};
-            SetMoveVelocity(&still);
-        } else {
-            SetMoveVelocity(&move);
-            const Vector3 pa = Add(at, Scale(move, kJumpProbeNear));
-            const Vector3 pb = Add(at, Scale(move, kJumpProbeFar));
-            const float ha = GroundHeight(this, pa.x, pa.y);
-            const float hb = GroundHeight(this, pb.x, pb.y);
-            float threshold = 3.0f;
-            if (wasMoving && DistSq(at, motion.previousPosition) < kStuckSq) {
-                const Vector3 pc = Add(at, Scale(move, kStuckProbe));
-                const float hc = GroundHeight(this, pc.x, pc.y);
-                const SoldierType* type = GetType();
-                const float jump = type ? type->jumpHeight : 0.0f;
-                if (hc > at.z + 0.5f && hc < at.z + jump) Jump(false);
-                threshold = 0.5f;
-            }
-            if ((ha > at.z + threshold || hb > ha + 0.5f) && ha < at.z + kJumpCeiling) Jump(false);
-        }
-        lookPoint = Add(at, Scale(motion.heading, kLookNear));
-    } else if (!going) {
-        const Vector3 still{0.0f, 0.0f, 0.0f};
-        SetMoveVelocity(&still);
-    }
-
-    // 9. Turn toward an alert, then look around.
-    if (moveFlags & kBotAlerted) {
-        if (target && target->health > 0.0f) {
-            moveFlags &= static_cast<uint8_t>(~kBotAlerted);
-        } else {
-            SetTargetPoint(&alertDir, kLookFar, false);
-            SetFacing(&alertDir, false);
-            AimAt(Add(at, Scale(motion.heading, kLookNear)), false);
-            if (Dot(motion.heading, alertDir) > kAlertFacedDot) LookAround();
-        }
-    }
+    EvadeThenSteer(this, &move);
+    WalkLookAndJump(this, own, wasMoving, &move);
+    TurnTowardAlert(this);
 }
