@@ -39,6 +39,7 @@ class Weapon;
 class World;
 struct LooseBodyPart;
 struct RigidBody;
+struct SoldierMotion;
 struct VehicleBody;
 
 // The world lists a ray or segment query tests, as mask bits; the lists
@@ -192,6 +193,16 @@ public:
     uint32_t startMs = 0;        // clock value at the start of the current Run
 
 private:
+    // --- Soldier pass: the steps of CollideSoldier ---------------------------------
+    void IntegrateSoldierStep(float step, SoldierMotion* motion);
+    void SeparateFromOtherSoldiers(Soldier* soldier);
+    void CollideSoldierWithObjects(Soldier* soldier);
+    // height: of the soldier's feet above the ground.
+    void KeepFooting(float step, Soldier* soldier, float ground, const Vector3& groundNormal, float height);
+    void LandFromFall(Soldier* soldier, float ground, const Vector3& groundNormal, int mode);
+    // flag: the soldier's onObject, onVehicle or onTree, for the mask's list.
+    void LandOnSupport(Soldier* soldier, int mask, int mode, unsigned char* flag);
+
     Clock clock;
     // Built by UpdateSoldiers for its walk; null outside it, where every
     // soldier is a candidate.

@@ -135,6 +135,182 @@ bool ValidLandTriangle(const QuadGrid& grid, const CellTriangle& t) {
 
 float PlaneDistance(const TerrainTriangle& t, const Vector3& point) { return Vector3Dot(Sub(point, t.p0), t.normal); }
 
+// The local player meets an object only where a probe finds a steep face:
+// straight down while it stands on an object, else along its move.
+bool ProbeMeetsSteepFace(const SoldierMotion& m, GenericObject& object) {
+    Ray probe;
+    if (m.onObject) {
+        probe = DownFrom(m.position);
+    } else if (HasMoved(m)) {
+        probe = Ray{m.previousPosition, UnitOrZero(Displacement(m))};
+    } else {
+        return false;
+    }
+    HitRecord face;
+    return IntersectRayBody(probe, &object.collision, &face, 3, 1) && face.normal.z < kSteepNormalZ;
+}
+
+struct GroundUnder {
+    float height = 0.0f;
+    Vector3 normal{0.0f, 0.0f, 1.0f};
+};
+
+// The ground under the soldier. Where there is none it is far below, and
+// false when the soldier has fallen out of the world (and died of it).
+bool FindGroundUnder(const Terrain& terrain, Soldier* s, GroundUnder* ground) {
+    SoldierMotion& m = s->motion;
+    if (terrain.GetHeightAt(m.position.x, m.position.y, &ground->height, &ground->normal, &m.groundTriangle))
+        return true;
+    m.onGround = 0;
+    m.onObject = 0;
+    ground->height = kNoGroundHeight;
+    if (m.position.z < kFallOutHeight) {
+        KillFallenSoldier(s);
+        return false;
+    }
+    return true;
+}
+
+// On the ground it stays on it, unless the drop is more than gravity
+// pulls it in one step.
+void FollowGround(float step, float ground, const Vector3& groundNormal, float height, SoldierMotion* m) {
+    if (height > Gravity * step * step * m->gravityFactor) {
+        m->onGround = 0;  // walked off an edge
+    } else {
+        m->position.z = ground;
+        m->groundNormal = groundNormal;
+    }
+}
+
+// Standing on a body, it keeps to the body's top; with no top under it
+// the flag drops.
+void FollowSupport(CollisionBody* body, int probeMode, SoldierMotion* m, unsigned char* flag) {
+    HitRecord top;
+    if (!body || !IntersectRayBody(DownFrom(m->position), body, &top, probeMode, 1)) {
+        *flag = 0;
+        return;
+    }
+    m->position = top.point;
+    m->groundNormal = top.normal;
+}
+
+// The object, vehicle or tree a landing soldier hit becomes its support;
+// its body, or null.
+CollisionBody* TakeSupport(Soldier* s, int mask, void* object) {
+    if (mask == QueryMask::kGenericObjects) {
+        s->supportObject = static_cast<GenericObject*>(object);
+        return s->supportObject ? &s->supportObject->collision : nullptr;
+    }
+    if (mask == QueryMask::kVehicles) {
+        s->supportVehicle = static_cast<Vehicle*>(object);
+        return QueryBodyOf(s->supportVehicle);
+    }
+    s->supportTree = static_cast<Tree*>(object);
+    return s->supportTree ? &s->supportTree->collision : nullptr;
+}
+
+// A box-level hit stops where the step ended, inside the box; only a later
+// move would lift the soldier out. The support's own probe puts the feet on
+// its top at once.
+void StandOnTop(CollisionBody* support, int mode, SoldierMotion* m) {
+    HitRecord top;
+    if (support && IntersectRayBody(DownFrom(m->position), support, &top, mode, 1) && top.point.z > m->position.z) {
+        m->position = top.point;
+        m->groundNormal = top.normal;
+    }
+}
+
+// The terrain triangles too steep to walk that the moved sphere, heading
+// in direction, pushes into.
+std::vector<WallContact> SteepContacts(const QuadGrid& grid, const Sphere& sphere, const Vector3& position,
+                                       const Vector3& direction) {
+    std::vector<CellTriangle> candidates;
+    candidates.reserve(32);
+    grid.GatherTriangles(position.x, position.y, sphere.radius, candidates);
+    std::vector<WallContact> contacts;
+    for (const CellTriangle& candidate : candidates) {
+        if (!ValidLandTriangle(grid, candidate)) continue;
+        WallContact contact{candidate.offset, candidate.number, 0.0f, 0.0f};
+        const TerrainTriangle t = LandTriangle(grid, contact);
+        if (t.normal.z > kSteepNormalZ || Vector3Dot(direction, t.normal) > 0.0f) continue;
+        if (!IntersectSphereTriangle(sphere, t.p0, t.p1, t.p2, t.normal, &contact.depth)) continue;
+        contact.planeDistance = PlaneDistance(t, sphere.centre);
+        contacts.push_back(contact);
+    }
+    return contacts;
+}
+
+WallContact TakeDeepest(std::vector<WallContact>* contacts) {
+    std::stable_sort(contacts->begin(), contacts->end(), CompareContactDepth);
+    const WallContact first = contacts->front();
+    contacts->erase(contacts->begin());
+    return first;
+}
+
+// The wall's normal laid flat; false for a wall with no sideways normal.
+bool LevelNormal(const QuadGrid& grid, const WallContact& contact, Vector3* level) {
+    const Vector3 n = LandTriangle(grid, contact).normal;
+    *level = Vector3{n.x, n.y, 0.0f};
+    if (Vector3Dot(*level, *level) < 0.00001f) return false;
+    Vector3Normalize(level);
+    return true;
+}
+
+// Along a crease between walls already met.
+Vector3 CreasePush(const Vector3& level, const std::vector<Vector3>& used) {
+    Vector3 push = level;
+    for (const Vector3& u : used)
+        if (Vector3Dot(push, u) < -0.00001f) {
+            push = Cross(push, Cross(u, push));
+            Vector3Normalize(&push);
+        }
+    return push;
+}
+
+// How far the push along a crease must go to clear a wall depth deep.
+float PushLength(const Vector3& push, const Vector3& level, float depth) {
+    const float cosine = std::max(-1.0f, std::min(1.0f, Vector3Dot(push, level)));
+    const float theta = std::acos(cosine);
+    const float t = depth;
+    return std::sqrt((t * std::sin(theta)) * (t * std::sin(theta)) + t * t);
+}
+
+// The rest are tested again from the moved sphere.
+void KeepTouching(const QuadGrid& grid, const Sphere& sphere, std::vector<WallContact>* contacts) {
+    std::vector<WallContact> still;
+    for (WallContact c : *contacts) {
+        const TerrainTriangle tri = LandTriangle(grid, c);
+        if (IntersectSphereTriangle(sphere, tri.p0, tri.p1, tri.p2, tri.normal, &c.depth)) still.push_back(c);
+    }
+    contacts->swap(still);
+}
+
+// Slopes too steep to walk push the soldier back along them, deepest
+// first; a push that cannot be worked out puts him back where he was.
+void PushBackFromSteepSlopes(const QuadGrid& grid, Soldier* s) {
+    SoldierMotion& m = s->motion;
+    const Vector3 displacement = Displacement(m);
+    const Vector3 direction = UnitOrZero(displacement);
+    Sphere sphere{Add(s->collision.sphereCentre, displacement), s->collision.sphereRadius};
+    std::vector<WallContact> contacts = SteepContacts(grid, sphere, m.position, direction);
+    std::vector<Vector3> used;
+    while (!contacts.empty()) {
+        const WallContact first = TakeDeepest(&contacts);
+        Vector3 level;
+        if (!LevelNormal(grid, first, &level)) continue;
+        used.push_back(level);
+        const Vector3 push = CreasePush(level, used);
+        if (!Finite(push)) {
+            m.position = m.previousPosition;
+            return;
+        }
+        const float length = PushLength(push, level, first.depth);
+        sphere.centre = Add(sphere.centre, Mul(push, length));
+        m.position = Add(m.position, Mul(push, length));
+        KeepTouching(grid, sphere, &contacts);
+    }
+}
+
 }  // namespace
 
 bool CollisionManager::UpdateSoldiers() {
@@ -182,198 +358,113 @@ bool CollisionManager::UpdateSoldiers() {
 void CollisionManager::CollideSoldier(float step, Soldier* s) {
     if (!world || !s) return;
     SoldierMotion& m = s->motion;
-    const bool localPlayer = IsLocalPlayer(s);
+    IntegrateSoldierStep(step, &m);
+    // Other soldiers, objects and trees.
+    SeparateFromOtherSoldiers(s);
+    CollideSoldierWithObjects(s);
+    for (Tree* tree : world->trees) CollideSoldierWithTree(s, tree);
+    // Nothing below concerns a soldier who did not move.
+    if (!HasMoved(m)) return;
+    GroundUnder ground;
+    if (!FindGroundUnder(world->terrain, s, &ground)) return;
+    // How high he is above the ground, and whether that counts as near it.
+    const float height = m.position.z - ground.height;
+    m.nearGround = height < kNearGroundHeight ? 1 : 0;
+    KeepFooting(step, s, ground.height, ground.normal, height);
+    PushBackFromSteepSlopes(world->terrain.quadGrid, s);
+}
 
-    // 1. Water halves the step and the pull of gravity.
+// Water halves the step and the pull of gravity.
+void CollisionManager::IntegrateSoldierStep(float step, SoldierMotion* m) {
     float integrationStep = step;
-    m.gravityFactor = kLandGravityFactor;
-    if (IsUnderWater(m.position)) {
+    m->gravityFactor = kLandGravityFactor;
+    if (IsUnderWater(m->position)) {
         integrationStep = step * kWaterStepShare;
-        m.gravityFactor = kWaterGravityFactor;
+        m->gravityFactor = kWaterGravityFactor;
     }
-    IntegrateSoldierMotion(integrationStep, &m);
+    IntegrateSoldierMotion(integrationStep, m);
+}
 
-    // 2-4. Other soldiers, objects and trees. Within the pass only the
-    // soldiers near enough to touch are visited, in list order.
-    if (neighbours) {
-        const float reach = 2.0f * neighbours->LargestRadius() * kStandApartShare;
-        // A push moves the soldier by at most one reach.
-        const float radius = 2.0f * reach + SidewaysMove(m) + neighbourShift;
-        std::vector<int> near;
-        neighbours->Gather(s->collision.sphereCentre.x, s->collision.sphereCentre.y, radius, &near);
-        bool metSupport = false;
-        for (int index : near) {
-            Soldier* other = world->soldiers[static_cast<size_t>(index)];
-            metSupport = metSupport || other == s->supportSoldier;
-            if (other != s && other->health > 0.0f) SeparateSoldiers(s, other);
-        }
-        // Far from the one it stood on: it stands on it no longer.
-        Soldier* support = s->supportSoldier;
-        if (!metSupport && support && support != s && support->health > 0.0f) SeparateSoldiers(s, support);
-    } else {
+// Within the pass only the soldiers near enough to touch are visited, in
+// list order; outside it, every soldier.
+void CollisionManager::SeparateFromOtherSoldiers(Soldier* s) {
+    if (!neighbours) {
         for (Soldier* other : world->soldiers)
             if (other != s && other->health > 0.0f) SeparateSoldiers(s, other);
+        return;
     }
-    for (GenericObject* object : world->genericObjects) {
-        if (!localPlayer) {
-            CollideSoldierWithObject(s, object);
-            continue;
-        }
-        Ray probe;
-        if (m.onObject) {
-            probe = DownFrom(m.position);
-        } else if (HasMoved(m)) {
-            probe = Ray{m.previousPosition, UnitOrZero(Displacement(m))};
-        } else {
-            continue;
-        }
-        HitRecord face;
-        if (IntersectRayBody(probe, &object->collision, &face, 3, 1) && face.normal.z < kSteepNormalZ)
-            CollideSoldierWithObject(s, object);
+    const float reach = 2.0f * neighbours->LargestRadius() * kStandApartShare;
+    // A push moves the soldier by at most one reach.
+    const float radius = 2.0f * reach + SidewaysMove(s->motion) + neighbourShift;
+    std::vector<int> near;
+    neighbours->Gather(s->collision.sphereCentre.x, s->collision.sphereCentre.y, radius, &near);
+    bool metSupport = false;
+    for (int index : near) {
+        Soldier* other = world->soldiers[static_cast<size_t>(index)];
+        metSupport = metSupport || other == s->supportSoldier;
+        if (other != s && other->health > 0.0f) SeparateSoldiers(s, other);
     }
-    for (Tree* tree : world->trees) CollideSoldierWithTree(s, tree);
+    // Far from the one it stood on: it stands on it no longer.
+    Soldier* support = s->supportSoldier;
+    if (!metSupport && support && support != s && support->health > 0.0f) SeparateSoldiers(s, support);
+}
 
-    // 5. Nothing below concerns a soldier who did not move.
-    if (!HasMoved(m)) return;
+void CollisionManager::CollideSoldierWithObjects(Soldier* s) {
+    const bool localPlayer = IsLocalPlayer(s);
+    for (GenericObject* object : world->genericObjects)
+        if (!localPlayer || ProbeMeetsSteepFace(s->motion, *object)) CollideSoldierWithObject(s, object);
+}
 
-    // 6. The ground under the soldier.
-    float ground = 0.0f;
-    Vector3 groundNormal{0.0f, 0.0f, 1.0f};
-    if (!world->terrain.GetHeightAt(m.position.x, m.position.y, &ground, &groundNormal, &m.groundTriangle)) {
-        m.onGround = 0;
-        m.onObject = 0;
-        ground = kNoGroundHeight;
-        if (m.position.z < kFallOutHeight) {
-            KillFallenSoldier(s);
-            return;
-        }
-    }
-
-    // 7. How high he is above the ground, and whether that counts as near it.
-    const float height = m.position.z - ground;
-    m.nearGround = height < kNearGroundHeight ? 1 : 0;
-
-    // 8. What it stands on.
-    const int mode = localPlayer ? 3 : 2;
-    const auto followSupport = [&](CollisionBody* body, int probeMode, unsigned char* flag) {
-        HitRecord top;
-        if (!body || !IntersectRayBody(DownFrom(m.position), body, &top, probeMode, 1)) {
-            *flag = 0;
-            return;
-        }
-        m.position = top.point;
-        m.groundNormal = top.normal;
-    };
+// What it stands on: the ground, another soldier, or an object, vehicle or
+// tree it follows; or, in the air, what it lands on.
+void CollisionManager::KeepFooting(float step, Soldier* s, float ground, const Vector3& groundNormal, float height) {
+    SoldierMotion& m = s->motion;
+    const int mode = IsLocalPlayer(s) ? 3 : 2;
     if (m.onGround) {
-        if (height > Gravity * step * step * m.gravityFactor) {
-            m.onGround = 0;  // walked off an edge
-        } else {
-            m.position.z = ground;
-            m.groundNormal = groundNormal;
-        }
+        FollowGround(step, ground, groundNormal, height, &m);
     } else if (m.onSoldier) {
         // The soldier pushes keep it on top.
     } else if (m.onObject) {
-        followSupport(s->supportObject ? &s->supportObject->collision : nullptr, mode, &m.onObject);
+        FollowSupport(s->supportObject ? &s->supportObject->collision : nullptr, mode, &m, &m.onObject);
     } else if (m.onVehicle) {
-        followSupport(QueryBodyOf(s->supportVehicle), 2, &m.onVehicle);
+        FollowSupport(QueryBodyOf(s->supportVehicle), 2, &m, &m.onVehicle);
     } else if (m.onTree) {
-        followSupport(s->supportTree ? &s->supportTree->collision : nullptr, 2, &m.onTree);
+        FollowSupport(s->supportTree ? &s->supportTree->collision : nullptr, 2, &m, &m.onTree);
     } else {
-        if (m.velocity.z <= 0.0f) {
-            const auto land = [&](int mask, unsigned char* flag, auto assignSupport) {
-                HitRecord hit;
-                const LineSegment path{m.previousPosition, m.position};
-                if (!SegmentQuery(path, mask, &hit, s, mode, 1)) return;
-                m.position = hit.point;
-                m.groundNormal = hit.normal;
-                *flag = 1;
-                CollisionBody* support = assignSupport(hit.object);
-                m.velocity = Vector3{0.0f, 0.0f, 0.0f};
-                // A box-level hit stops where the step ended, inside the
-                // box; only a later move would lift the soldier out. The
-                // support's own probe puts the feet on its top at once.
-                HitRecord top;
-                if (support && IntersectRayBody(DownFrom(m.position), support, &top, mode, 1) &&
-                    top.point.z > m.position.z) {
-                    m.position = top.point;
-                    m.groundNormal = top.normal;
-                }
-            };
-            land(QueryMask::kGenericObjects, &m.onObject, [&](void* o) {
-                s->supportObject = static_cast<GenericObject*>(o);
-                return s->supportObject ? &s->supportObject->collision : nullptr;
-            });
-            land(QueryMask::kVehicles, &m.onVehicle, [&](void* o) {
-                s->supportVehicle = static_cast<Vehicle*>(o);
-                return QueryBodyOf(s->supportVehicle);
-            });
-            land(QueryMask::kTrees, &m.onTree, [&](void* o) {
-                s->supportTree = static_cast<Tree*>(o);
-                return s->supportTree ? &s->supportTree->collision : nullptr;
-            });
-        }
-        if (ground > m.position.z) {
-            m.position.z = ground;
-            m.velocity = Vector3{0.0f, 0.0f, 0.0f};
-            m.groundNormal = groundNormal;
-            m.onGround = 1;
-        }
+        LandFromFall(s, ground, groundNormal, mode);
     }
+}
 
-    // 9. Slopes too steep to walk push the soldier back along them.
-    const QuadGrid& grid = world->terrain.quadGrid;
-    const Vector3 displacement = Displacement(m);
-    const Vector3 direction = UnitOrZero(displacement);
-    Sphere sphere{Add(s->collision.sphereCentre, displacement), s->collision.sphereRadius};
-    std::vector<CellTriangle> candidates;
-    candidates.reserve(32);
-    grid.GatherTriangles(m.position.x, m.position.y, sphere.radius, candidates);
-    std::vector<WallContact> contacts;
-    for (const CellTriangle& candidate : candidates) {
-        if (!ValidLandTriangle(grid, candidate)) continue;
-        WallContact contact{candidate.offset, candidate.number, 0.0f, 0.0f};
-        const TerrainTriangle t = LandTriangle(grid, contact);
-        if (t.normal.z > kSteepNormalZ || Vector3Dot(direction, t.normal) > 0.0f) continue;
-        if (!IntersectSphereTriangle(sphere, t.p0, t.p1, t.p2, t.normal, &contact.depth)) continue;
-        contact.planeDistance = PlaneDistance(t, sphere.centre);
-        contacts.push_back(contact);
+// Falling, it lands on an object, vehicle or tree its step passed through,
+// and in any case not below the ground.
+void CollisionManager::LandFromFall(Soldier* s, float ground, const Vector3& groundNormal, int mode) {
+    SoldierMotion& m = s->motion;
+    if (m.velocity.z <= 0.0f) {
+        LandOnSupport(s, QueryMask::kGenericObjects, mode, &m.onObject);
+        LandOnSupport(s, QueryMask::kVehicles, mode, &m.onVehicle);
+        LandOnSupport(s, QueryMask::kTrees, mode, &m.onTree);
     }
-    std::vector<Vector3> used;
-    while (!contacts.empty()) {
-        std::stable_sort(contacts.begin(), contacts.end(), CompareContactDepth);
-        const WallContact first = contacts.front();
-        contacts.erase(contacts.begin());
-        const Vector3 n = LandTriangle(grid, first).normal;
-        Vector3 h{n.x, n.y, 0.0f};
-        if (Vector3Dot(h, h) < 0.00001f) continue;
-        Vector3Normalize(&h);
-        used.push_back(h);
-        // Along a crease between walls already met.
-        Vector3 push = h;
-        for (const Vector3& u : used)
-            if (Vector3Dot(push, u) < -0.00001f) {
-                push = Cross(push, Cross(u, push));
-                Vector3Normalize(&push);
-            }
-        if (!Finite(push)) {
-            m.position = m.previousPosition;
-            return;
-        }
-        const float cosine = std::max(-1.0f, std::min(1.0f, Vector3Dot(push, h)));
-        const float theta = std::acos(cosine);
-        const float t = first.depth;
-        const float length = std::sqrt((t * std::sin(theta)) * (t * std::sin(theta)) + t * t);
-        sphere.centre = Add(sphere.centre, Mul(push, length));
-        m.position = Add(m.position, Mul(push, length));
-        // The rest are tested again from the moved sphere.
-        std::vector<WallContact> still;
-        for (WallContact c : contacts) {
-            const TerrainTriangle tri = LandTriangle(grid, c);
-            if (IntersectSphereTriangle(sphere, tri.p0, tri.p1, tri.p2, tri.normal, &c.depth)) still.push_back(c);
-        }
-        contacts.swap(still);
+    if (ground > m.position.z) {
+        m.position.z = ground;
+        m.velocity = Vector3{0.0f, 0.0f, 0.0f};
+        m.groundNormal = groundNormal;
+        m.onGround = 1;
     }
+}
+
+// The nearest thing of the masked list on the step's path becomes the
+// soldier's support.
+void CollisionManager::LandOnSupport(Soldier* s, int mask, int mode, unsigned char* flag) {
+    SoldierMotion& m = s->motion;
+    HitRecord hit;
+    const LineSegment path{m.previousPosition, m.position};
+    if (!SegmentQuery(path, mask, &hit, s, mode, 1)) return;
+    m.position = hit.point;
+    m.groundNormal = hit.normal;
+    *flag = 1;
+    CollisionBody* support = TakeSupport(s, mask, hit.object);
+    m.velocity = Vector3{0.0f, 0.0f, 0.0f};
+    StandOnTop(support, mode, &m);
 }
 
 void CollisionManager::SeparateSoldiers(Soldier* a, Soldier* b) {
