@@ -10,6 +10,8 @@
 #include "world/world.h"
 #include "world/world_records.h"
 
+using namespace bot;
+
 namespace {
 
 constexpr float kFleeRangeSq = 10000.0f;
@@ -35,145 +37,206 @@ constexpr float kPartSightLevel = 0.3f;
 
 uint8_t NewCoverCountdown() { return static_cast<uint8_t>(kCoverCountdownBase + RandomInt() % kCoverCountdownSpread); }
 
-}  // namespace
+// The target as the bot sizes it up: how far it is (squared), the way to
+// it (up when both stand on one spot) and the band of distances to fight
+// it from.
+struct Engagement {
+    Soldier* target;
+    float distSq;
+    Vector3 dir;
+    EngagementBand band;
+};
 
-using namespace bot;
+// Where the bot's cover stands and how wide it is.
+struct CoverPlace {
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    float radius = 0.0f;
+    bool vehicle = false;
+};
+
+Engagement SizeUp(const Soldier* s, Soldier* t) {
+    const Vector3 v = Sub(Pos(t), Pos(s));
+    const float distSq = LengthSq(v);
+    const Vector3 dir = distSq <= 0.001f ? Vector3{0.0f, 0.0f, 1.0f} : Scale(v, 1.0f / std::sqrt(distSq));
+    const int theirKind = WeaponKind(t);
+    const bool close = theirKind == BotWeaponKind::kFlameThrower || theirKind == BotWeaponKind::kSword;
+    return {t, distSq, dir, EngagementBandFor(WeaponKind(s), close)};
+}
+
+// Hurt and in the open: run from the target until healed. True while the
+// bot still runs.
+bool FleeWhileHurt(Soldier* s, const Engagement& e, Vector3* move) {
+    if (!(s->stateFlags & kBotHurt) || s->cover) return false;
+    if (e.distSq < kFleeRangeSq) {
+        *move = Scale(e.dir, -1.0f);
+        s->moveFlags |= kBotMoving;
+    } else {
+        Stop(s);
+    }
+    if (!(s->health > kHurtRecovered)) return true;
+    s->stateFlags &= static_cast<uint8_t>(~kBotHurt);
+    return false;
+}
+
+// Cover too far from the target is no cover.
+void DropCoverOutOfBand(Soldier* s, const Engagement& e, CoverPlace* place) {
+    if (s->cover && (!CoverShape(s, &place->position, &place->radius, &place->vehicle) ||
+                     DistSq(Pos(e.target), place->position) > e.band.maxSq)) {
+        s->cover = nullptr;
+        s->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
+    }
+}
+
+// A squad holding an area fights from inside it: a goal outside sends the
+// bot to the area's edge toward the target. False when the goal lies
+// inside, or the squad holds no area.
+bool KeepToHeldArea(Soldier* s, const Soldier* t, const Vector3& goal, Vector3* move) {
+    const BotSquad* squad = s->squad;
+    const SideObjective* hold = nullptr;
+    if (squad && squad->order == SquadOrder::HoldArea && squad->commander && squad->objectiveIndex >= 0 &&
+        squad->objectiveIndex < static_cast<int>(squad->commander->objectives.size()))
+        hold = &squad->commander->objectives[static_cast<size_t>(squad->objectiveIndex)];
+    if (!hold || !(DistSq2(goal, hold->position) > hold->radius * hold->radius)) return false;
+    const Vector3& own = Pos(s);
+    const Vector3 edge = Add(hold->position, Scale(Normalized(Sub(Pos(t), hold->position)), hold->radius));
+    const float near = (s->moveFlags & kBotEvading) ? 9.0f : 1.0f;
+    if (DistSq2(edge, own) <= near) {
+        Stop(s);
+    } else {
+        s->waypoint = Flat(edge);
+        *move = Flat(Sub(edge, own));
+        s->moveFlags |= kBotMoving;
+    }
+    return true;
+}
+
+// Once closing, the bot walks on until it has arrived at its goal.
+void KeepClosing(Soldier* s, const EngagementBand& band, const Vector3& goal, Vector3* move) {
+    const float arrived = std::min(kClosingArrived, kClosingArrivedShare * band.preferred);
+    if (DistSq(Pos(s), goal) >= arrived * arrived) {
+        *move = Sub(goal, Pos(s));
+        s->moveFlags |= kBotMoving;
+    } else {
+        s->stateFlags &= static_cast<uint8_t>(~kBotClosing);
+        Stop(s);
+    }
+}
+
+// A target hiding behind cover, with the bot on the far side of it, is
+// flanked: sideways toward the target's side. False when there is nothing
+// to flank.
+bool FlankHidingTarget(Soldier* s, const BotDirector* director, const Soldier* t, Vector3* move) {
+    Vector3 tk;
+    float tr = 0.0f;
+    bool tv = false;
+    if (!CoverShape(t, &tk, &tr, &tv) || !(director->level >= kFlankLevel)) return false;
+    const Vector3& own = Pos(s);
+    const Vector3 fromCover = Sub(own, tk);
+    const Vector3 targetFromCover = Sub(Pos(t), tk);
+    if (!(Dot(fromCover, targetFromCover) < 0.0f)) return false;
+    const Vector3 q = Sub(tk, own);
+    const Vector3 side{q.y, -q.x, 0.0f};
+    *move = Dot(side, targetFromCover) > 0.0f ? side : Scale(side, -1.0f);
+    s->moveFlags |= kBotMoving;
+    return true;
+}
+
+// In the open the bot keeps to its band of distances: out of it, it closes
+// in (to the held area's edge at most); in it, it flanks a hiding target or
+// holds.
+void FightInTheOpen(Soldier* s, const BotDirector* director, const Engagement& e, Vector3* move) {
+    const Soldier* t = e.target;
+    const Vector3 goal = Sub(Pos(t), Scale(e.dir, e.band.preferred));
+    const bool outOfBand = e.distSq < e.band.minSq || e.distSq > e.band.maxSq;
+    if (outOfBand) {
+        if (KeepToHeldArea(s, t, goal, move)) return;
+        s->stateFlags |= kBotClosing;
+        *move = Sub(goal, Pos(s));
+        s->moveFlags |= kBotMoving;
+        return;
+    }
+    if (s->stateFlags & kBotClosing) {
+        KeepClosing(s, e.band, goal, move);
+        return;
+    }
+    if (!FlankHidingTarget(s, director, t, move)) Stop(s);
+}
+
+// At the hiding spot the bot reloads a half-empty clip and, unless hurt,
+// waits out its countdown before it picks a side to peek out to.
+void WaitAtHideSpot(Soldier* s) {
+    if (Weapon* weapon = s->GetCurrentWeapon())
+        if (weapon->GetClipAmmo(true) * 2 < weapon->GetClipSize(true)) weapon->Reload();
+    Stop(s);
+    if (s->stateFlags & kBotHurt) return;
+    if (s->countdown > 0) --s->countdown;
+    if (s->countdown >= 1) return;
+    if (RandomInt() & 1)
+        s->stateFlags |= kBotPeekSide;
+    else
+        s->stateFlags &= static_cast<uint8_t>(~kBotPeekSide);
+    s->countdown = NewCoverCountdown();
+    s->moveFlags &= static_cast<uint8_t>(~kBotToHideSpot);
+}
+
+void HideBehindCover(Soldier* s, const Vector3& hide, Vector3* move) {
+    if (DistSq2(Pos(s), hide) < kArrivedHideSq) {
+        WaitAtHideSpot(s);
+        return;
+    }
+    *move = Sub(hide, Pos(s));
+    s->moveFlags |= kBotMoving;
+}
+
+// At the peeking spot the bot waits out its countdown, then hides again.
+void PeekFromCover(Soldier* s, const Vector3& peek, Vector3* move) {
+    s->waypoint = Flat(peek);
+    if (DistSq2(Pos(s), peek) < kArrivedPeekSq) {
+        Stop(s);
+        if (s->countdown > 0) --s->countdown;
+        if (s->countdown == 0) {
+            s->moveFlags |= kBotToHideSpot;
+            s->countdown = NewCoverCountdown();
+        }
+    } else {
+        *move = Sub(peek, Pos(s));
+        s->moveFlags |= kBotMoving;
+    }
+}
+
+// Behind cover: hide on its far side from the target, then peek out to one
+// side for a while.
+void FightFromCover(Soldier* s, const Soldier* t, const CoverPlace& place, Vector3* move) {
+    const Vector3& own = Pos(s);
+    const Vector3& k = place.position;
+    const float w = place.vehicle ? kVehicleHideDistance : place.radius + kHideMargin;
+    const Vector3 u = Normalized2(Sub(k, Pos(t)), Normalized2(Sub(own, Pos(t)), Vector3{1.0f, 0.0f, 0.0f}));
+    if (s->moveFlags & kBotToHideSpot) {
+        HideBehindCover(s, Add(k, Scale(u, w)), move);
+        return;
+    }
+    const Vector3 p{u.y, -u.x, 0.0f};
+    const Vector3 sideways = Scale(p, (s->stateFlags & kBotPeekSide) ? w + kPeekMargin : -(w + kPeekMargin));
+    PeekFromCover(s, Add(Add(k, Scale(u, w)), sideways), move);
+}
+
+}  // namespace
 
 void Soldier::CombatMovement(Vector3* move) {
     if (!target) return;
     BotDirector* director = DirectorOf(this);
     if (!director) return;
-    Soldier* t = target;
-    const Vector3& own = motion.position;
-    Vector3 v = Sub(Pos(t), own);
-    const float s = LengthSq(v);
-    Vector3 dir;
-    if (s <= 0.001f) {
-        v = dir = Vector3{0.0f, 0.0f, 1.0f};
-    } else {
-        dir = Scale(v, 1.0f / std::sqrt(s));
-    }
-    const int theirKind = WeaponKind(t);
-    const bool close = theirKind == BotWeaponKind::kFlameThrower || theirKind == BotWeaponKind::kSword;
-    const EngagementBand band = EngagementBandFor(WeaponKind(this), close);
-
-    // 1. Hurt and in the open: run.
-    if ((stateFlags & kBotHurt) && !cover) {
-        if (s < kFleeRangeSq) {
-            *move = Scale(dir, -1.0f);
-            moveFlags |= kBotMoving;
-        } else {
-            Stop(this);
-        }
-        if (!(health > kHurtRecovered)) return;
-        stateFlags &= static_cast<uint8_t>(~kBotHurt);
-    }
-
-    // 2. Cover too far from the target is no cover.
-    Vector3 k;
-    float radius = 0.0f;
-    bool vehicle = false;
-    if (cover && (!CoverShape(this, &k, &radius, &vehicle) || DistSq(Pos(t), k) > band.maxSq)) {
-        cover = nullptr;
-        moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
-    }
-
-    const bool useCover = cover && (t->target == this || IsLocalPlayer(t));
-    if (!useCover) {
-        const Vector3 goal = Sub(Pos(t), Scale(dir, band.preferred));
-        const bool outOfBand = s < band.minSq || s > band.maxSq;
-        if (outOfBand) {
-            const SideObjective* hold = nullptr;
-            if (squad && squad->order == SquadOrder::HoldArea && squad->commander && squad->objectiveIndex >= 0 &&
-                squad->objectiveIndex < static_cast<int>(squad->commander->objectives.size()))
-                hold = &squad->commander->objectives[static_cast<size_t>(squad->objectiveIndex)];
-            if (hold && DistSq2(goal, hold->position) > hold->radius * hold->radius) {
-                const Vector3 edge =
-                    Add(hold->position, Scale(Normalized(Sub(Pos(t), hold->position)), hold->radius));
-                const float near = (moveFlags & kBotEvading) ? 9.0f : 1.0f;
-                if (DistSq2(edge, own) <= near) {
-                    Stop(this);
-                } else {
-                    waypoint = Flat(edge);
-                    *move = Flat(Sub(edge, own));
-                    moveFlags |= kBotMoving;
-                }
-                return;
-            }
-            stateFlags |= kBotClosing;
-            *move = Sub(goal, own);
-            moveFlags |= kBotMoving;
-            return;
-        }
-        if (stateFlags & kBotClosing) {
-            const float arrived = std::min(kClosingArrived, kClosingArrivedShare * band.preferred);
-            if (DistSq(own, goal) >= arrived * arrived) {
-                *move = Sub(goal, own);
-                moveFlags |= kBotMoving;
-            } else {
-                stateFlags &= static_cast<uint8_t>(~kBotClosing);
-                Stop(this);
-            }
-            return;
-        }
-        // In band: flank a target that hides, else hold.
-        Vector3 tk;
-        float tr = 0.0f;
-        bool tv = false;
-        if (CoverShape(t, &tk, &tr, &tv) && director->level >= kFlankLevel) {
-            const Vector3 fromCover = Sub(own, tk);
-            const Vector3 targetFromCover = Sub(Pos(t), tk);
-            if (Dot(fromCover, targetFromCover) < 0.0f) {
-                const Vector3 q = Sub(tk, own);
-                const Vector3 side{q.y, -q.x, 0.0f};
-                *move = Dot(side, targetFromCover) > 0.0f ? side : Scale(side, -1.0f);
-                moveFlags |= kBotMoving;
-                return;
-            }
-        }
-        Stop(this);
-        return;
-    }
-
-    // 4. Behind cover: hide, then peek out to one side for a while.
-    const float w = vehicle ? kVehicleHideDistance : radius + kHideMargin;
-    const Vector3 u = Normalized2(Sub(k, Pos(t)), Normalized2(Sub(own, Pos(t)), Vector3{1.0f, 0.0f, 0.0f}));
-    const Vector3 p{u.y, -u.x, 0.0f};
-    if (moveFlags & kBotToHideSpot) {
-        const Vector3 hide = Add(k, Scale(u, w));
-        if (DistSq2(own, hide) < kArrivedHideSq) {
-            if (Weapon* weapon = GetCurrentWeapon())
-                if (weapon->GetClipAmmo(true) * 2 < weapon->GetClipSize(true)) weapon->Reload();
-            Stop(this);
-            if (stateFlags & kBotHurt) return;
-            if (countdown > 0) --countdown;
-            if (countdown >= 1) return;
-            if (RandomInt() & 1)
-                stateFlags |= kBotPeekSide;
-            else
-                stateFlags &= static_cast<uint8_t>(~kBotPeekSide);
-            countdown = NewCoverCountdown();
-            moveFlags &= static_cast<uint8_t>(~kBotToHideSpot);
-        } else {
-            *move = Sub(hide, own);
-            moveFlags |= kBotMoving;
-        }
-        return;
-    }
-    const Vector3 sideways = Scale(p, (stateFlags & kBotPeekSide) ? w + kPeekMargin : -(w + kPeekMargin));
-    const Vector3 peek = Add(Add(k, Scale(u, w)), sideways);
-    waypoint = Flat(peek);
-    if (DistSq2(own, peek) < kArrivedPeekSq) {
-        Stop(this);
-        if (countdown > 0) --countdown;
-        if (countdown == 0) {
-            moveFlags |= kBotToHideSpot;
-            countdown = NewCoverCountdown();
-        }
-    } else {
-        *move = Sub(peek, own);
-        moveFlags |= kBotMoving;
-    }
+    const Engagement e = SizeUp(this, target);
+    if (FleeWhileHurt(this, e, move)) return;
+    CoverPlace place;
+    DropCoverOutOfBand(this, e, &place);
+    // Cover counts only against a target that has this bot for its target,
+    // or against the player.
+    const bool useCover = cover && (e.target->target == this || IsLocalPlayer(e.target));
+    if (useCover)
+        FightFromCover(this, e.target, place, move);
+    else
+        FightInTheOpen(this, director, e, move);
 }
 
 void Soldier::Regroup() {
