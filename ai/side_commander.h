@@ -68,4 +68,15 @@ public:
 private:
     // Gives the squad to objective `index` (split first by the caller).
     void AssignSquad(int index, BotSquad* squad);
+
+    // Plan's steps: the flag-mode shares of the side's soldiers, idle
+    // squads sent to the objectives, then every squad's target by its order.
+    void ShareSoldiersBetweenFlags(BotDirector& director);
+    void SendNearestIdleSquads();
+    void SteerSquadsByOrder(BotDirector& director);
+    void SteerHoldingSquad(BotDirector& director, BotSquad& squad, const SideObjective* objective);
+    // `follow` is how close the squad may be to the player, grown for the next.
+    void SteerFollowingSquad(BotDirector& director, BotSquad& squad, const Soldier* player, float* follow);
+    void SteerInvestigatingSquad(BotDirector& director, BotSquad& squad, const SideObjective* objective);
+    void SteerCapturingSquad(BotDirector& director, BotSquad& squad, const SideObjective* objective);
 };

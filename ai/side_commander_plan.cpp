@@ -11,6 +11,8 @@
 #include "world/weapon.h"
 #include "world/world.h"
 
+using namespace bot;
+
 namespace {
 
 constexpr float kFollowFirstDistance = 7.0f;
@@ -33,9 +35,64 @@ bool AtHome(const Vector3& a, const Vector3& b) {
     return std::fabs(a.x - b.x) <= 0.00001f && std::fabs(a.y - b.y) <= 0.00001f && std::fabs(a.z - b.z) <= 0.00001f;
 }
 
-}  // namespace
+// True when the flag of that index stands away from its base.
+bool FlagAwayFromHome(const BotDirector& director, int index) {
+    if (index < 0 || index >= static_cast<int>(director.flags.size())) return false;
+    const FlagRecord& f = director.flags[static_cast<size_t>(index)];
+    return f.flag && !AtHome(*f.flag->GetPosition(), f.home);
+}
 
-using namespace bot;
+// The squad with a leader and no objective nearest to `at`, or null.
+BotSquad* NearestIdleSquad(std::list<BotSquad>& squads, const Vector3& at) {
+    BotSquad* nearest = nullptr;
+    float best = 0.0f;
+    for (BotSquad& squad : squads) {
+        if (squad.removed || !squad.leader || squad.objectiveIndex != -1 || IsLocalPlayer(squad.leader)) continue;
+        const float d = DistSq(squad.centre, at);
+        if (!nearest || d < best) {
+            nearest = &squad;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+// A random point of the held area, x drawn before y.
+Vector3 RandomPointOfArea(const SideObjective& objective) {
+    const float steps = std::clamp(objective.radius * 20.0f, 0.0f, kMaxHoldSteps);
+    const int w = static_cast<int>(steps);
+    Vector3 point = objective.position;
+    if (w > 0) {
+        point.x += static_cast<float>(RandomInt() % w) * 0.1f - static_cast<float>(w) * 0.05f;
+        point.y += static_cast<float>(RandomInt() % w) * 0.1f - static_cast<float>(w) * 0.05f;
+    }
+    return point;
+}
+
+// True when the leader is on the squad's path and the path's last cell has
+// a clear walk to `to`: the path may stay.
+bool PathEndWalksTo(const NavGrid& grid, const BotSquad& squad, const Vector3& to) {
+    if (squad.path.empty() || !squad.InPath(squad.leader->pathNode)) return false;
+    const Vector3 last = grid.CellPoint(squad.path.back().cell);
+    return grid.IsWalkable(&last, &to, false);
+}
+
+// Toward a flag not in the leader's hands. Within reach of a carried flag,
+// with a clear walk to it, the squad stands; a path that still ends in a
+// clear walk to the flag is kept.
+void ChaseFlag(const NavGrid& grid, BotSquad& squad, const Vector3& flagAt, bool carried) {
+    const float limit = carried ? 100.0f : 0.0f;
+    const bool keep = PathEndWalksTo(grid, squad, flagAt);
+    if (DistSq(Pos(squad.leader), flagAt) < limit && grid.IsWalkable(&Pos(squad.leader), &flagAt, false))
+        squad.target = Pos(squad.leader);
+    else if (keep)
+        return;
+    else
+        squad.target = Flat(flagAt);
+    squad.PlanPath();
+}
+
+}  // namespace
 
 void SideCommander::AssignSquad(int index, BotSquad* squad) {
     SideObjective& objective = objectives[static_cast<size_t>(index)];
@@ -50,159 +107,134 @@ void SideCommander::AssignSquad(int index, BotSquad* squad) {
 void SideCommander::Plan() {
     BotDirector* director = Director();
     if (!director) return;
+    if (flags & kFlagMode) ShareSoldiersBetweenFlags(*director);
+    SendNearestIdleSquads();
+    SteerSquadsByOrder(*director);
+    SweepRemovedSquads();
+}
 
-    // 1. Flag shares.
-    if (flags & kFlagMode) {
-        int defenders = std::min(livingCount / 2, 3);
-        if (side < director->flags.size()) {
-            const FlagRecord& own = director->flags[side];
-            if (own.flag && !AtHome(*own.flag->GetPosition(), own.home)) defenders = livingCount / 2;
+void SideCommander::ShareSoldiersBetweenFlags(BotDirector& director) {
+    // At most three defenders, never over half the side; half the side
+    // while its own flag is away from home.
+    int defenders = std::min(livingCount / 2, 3);
+    if (FlagAwayFromHome(director, side)) defenders = livingCount / 2;
+    const int attackers = livingCount - defenders;
+    for (size_t i = 0; i < objectives.size(); ++i) {
+        SideObjective& o = objectives[i];
+        int share = -1;
+        if (o.kind == ObjectiveKind::HoldArea && o.target == side) share = defenders;
+        if (o.kind == ObjectiveKind::CaptureFlag && o.target >= 0) share = attackers;
+        if (share < 0) continue;
+        if (share < o.wanted) {
+            // A smaller share lets the objective's squads go, to be assigned anew.
+            director.SetObjectiveActive(side, static_cast<int>(i), false);
+            director.SetObjectiveActive(side, static_cast<int>(i), true);
         }
-        const int attackers = livingCount - defenders;
-        for (size_t i = 0; i < objectives.size(); ++i) {
-            SideObjective& o = objectives[i];
-            int share = -1;
-            if (o.kind == ObjectiveKind::HoldArea && o.target == side) share = defenders;
-            if (o.kind == ObjectiveKind::CaptureFlag && o.target >= 0) share = attackers;
-            if (share < 0) continue;
-            if (share < o.wanted) {
-                director->SetObjectiveActive(side, static_cast<int>(i), false);
-                director->SetObjectiveActive(side, static_cast<int>(i), true);
-            }
-            o.wanted = static_cast<uint8_t>(share);
-        }
+        o.wanted = static_cast<uint8_t>(share);
     }
+}
 
-    // 2. At most one idle squad for each objective that wants soldiers.
+void SideCommander::SendNearestIdleSquads() {
+    // At most one idle squad for each objective that wants soldiers.
     for (size_t i = 0; i < objectives.size(); ++i) {
         const SideObjective& o = objectives[i];
         if (!o.active || o.assigned >= o.wanted) continue;
-        BotSquad* nearest = nullptr;
-        float best = 0.0f;
-        for (BotSquad& squad : squads) {
-            if (squad.removed || !squad.leader || squad.objectiveIndex != -1 || IsLocalPlayer(squad.leader)) continue;
-            const float d = DistSq(squad.centre, o.position);
-            if (!nearest || d < best) {
-                nearest = &squad;
-                best = d;
-            }
-        }
+        BotSquad* nearest = NearestIdleSquad(squads, o.position);
         if (!nearest) continue;
         const int excess = o.assigned + nearest->MemberCount() - o.wanted;
         if (excess > 2 || (excess > 0 && (flags & kFlagMode))) SplitSquad(nearest, excess);
         AssignSquad(static_cast<int>(i), nearest);
     }
+}
 
-    // 3. Every squad's target by its order.
+void SideCommander::SteerSquadsByOrder(BotDirector& director) {
+    // The player's own side's following squads keep back from him in steps:
+    // each one that sets out leaves the next farther behind.
     float follow = kFollowFirstDistance;
-    Soldier* player = world ? world->GetLocalPlayer() : nullptr;
+    const Soldier* player = world ? world->GetLocalPlayer() : nullptr;
     for (BotSquad& squad : squads) {
         if (squad.removed || !squad.leader || IsLocalPlayer(squad.leader)) continue;
-        Soldier* leader = squad.leader;
-        SideObjective* objective = nullptr;
+        const SideObjective* objective = nullptr;
         if (squad.objectiveIndex >= 0 && squad.objectiveIndex < static_cast<int>(objectives.size()))
             objective = &objectives[static_cast<size_t>(squad.objectiveIndex)];
         switch (squad.order) {
-        case SquadOrder::HoldArea: {
-            if ((flags & kFlagMode) && objective && objective->target >= 0 &&
-                objective->target < static_cast<int>(director->flags.size())) {
-                const FlagRecord& f = director->flags[static_cast<size_t>(objective->target)];
-                if (f.flag && !AtHome(*f.flag->GetPosition(), f.home)) {
-                    squad.target = objective->position;
-                    squad.PlanPath();
-                    break;
-                }
-            }
-            if ((leader->moveFlags & kBotMoving) || !objective || squad.arrivalPause != 0) break;
-            const float steps = std::clamp(objective->radius * 20.0f, 0.0f, kMaxHoldSteps);
-            const int w = static_cast<int>(steps);
-            squad.target = objective->position;
-            if (w > 0) {
-                squad.target.x += static_cast<float>(RandomInt() % w) * 0.1f - static_cast<float>(w) * 0.05f;
-                squad.target.y += static_cast<float>(RandomInt() % w) * 0.1f - static_cast<float>(w) * 0.05f;
-            }
-            squad.PlanPath();
-            break;
-        }
+        case SquadOrder::HoldArea: SteerHoldingSquad(director, squad, objective); break;
         case SquadOrder::JoinSquad:
             if (DistSq(squad.target, squad.centre) < kJoinArrivedSq) MergeIntoNearbySquad(&squad);
             break;
-        case SquadOrder::FollowPlayer: {
-            if (squad.enemyNear || !player) break;
-            const float s = DistSq(Pos(leader), Pos(player));
-            const bool walk = director->navGrid.IsWalkable(&Pos(leader), &Pos(player), false);
-            bool changed = true;
-            if (walk && s <= follow * follow) {
-                squad.target = Pos(leader);
-            } else if (walk) {
-                squad.target = Flat(Pos(player));
-            } else {
-                bool keep = false;
-                if (!squad.path.empty() && squad.InPath(leader->pathNode)) {
-                    const Vector3 last = director->navGrid.CellPoint(squad.path.back().cell);
-                    keep = director->navGrid.IsWalkable(&last, &Pos(player), false);
-                }
-                if (keep)
-                    changed = false;
-                else
-                    squad.target = Flat(Pos(player));
-            }
-            if (changed) {
-                squad.PlanPath();
-                if (side == 0) follow += kFollowStep;
-            }
-            break;
-        }
-        case SquadOrder::Investigate: {
-            if (!objective || DistSq2(squad.target, Pos(leader)) >= kInvestigateNearSq) break;
-            const Vector3 look = Add(Pos(leader), Scale(objective->direction, kInvestigateLook));
-            if (DistSq2(objective->position, Pos(leader)) > kInvestigateGiveUpSq ||
-                !director->navGrid.IsWalkable(&Pos(leader), &look, true)) {
-                squad.target = objective->position;
-                director->SetObjectiveActive(side, squad.objectiveIndex, false);
-            } else {
-                squad.target = look;
-            }
-            squad.PlanPath();
-            break;
-        }
-        case SquadOrder::CaptureFlag: {
-            if (!(flags & kFlagMode) || !objective || objective->target < 0 ||
-                objective->target >= static_cast<int>(director->flags.size()))
-                break;
-            const FlagRecord& f = director->flags[static_cast<size_t>(objective->target)];
-            if (!f.flag) break;
-            const bool carried = !f.flag->IsInWorld();
-            const Vector3 flagAt = *f.flag->GetPosition();
-            if (carried && leader->GetCurrentWeapon() == f.flag) {
-                if (side < director->flags.size()) {
-                    const Vector3 home = Flat(director->flags[side].home);
-                    if (!AtHome(squad.target, home)) {
-                        squad.target = home;
-                        squad.PlanPath();
-                    }
-                }
-                break;
-            }
-            const float limit = carried ? 100.0f : 0.0f;
-            bool keep = false;
-            if (!squad.path.empty() && squad.InPath(leader->pathNode)) {
-                const Vector3 last = director->navGrid.CellPoint(squad.path.back().cell);
-                keep = director->navGrid.IsWalkable(&last, &flagAt, false);
-            }
-            if (DistSq(Pos(leader), flagAt) < limit && director->navGrid.IsWalkable(&Pos(leader), &flagAt, false))
-                squad.target = Pos(leader);
-            else if (keep)
-                break;
-            else
-                squad.target = Flat(flagAt);
-            squad.PlanPath();
-            break;
-        }
+        case SquadOrder::FollowPlayer: SteerFollowingSquad(director, squad, player, &follow); break;
+        case SquadOrder::Investigate: SteerInvestigatingSquad(director, squad, objective); break;
+        case SquadOrder::CaptureFlag: SteerCapturingSquad(director, squad, objective); break;
         default: break;
         }
     }
-    SweepRemovedSquads();
+}
+
+void SideCommander::SteerHoldingSquad(BotDirector& director, BotSquad& squad, const SideObjective* objective) {
+    // While the held flag is away from its base the squad heads for the
+    // objective's own point.
+    if ((flags & kFlagMode) && objective && FlagAwayFromHome(director, objective->target)) {
+        squad.target = objective->position;
+        squad.PlanPath();
+        return;
+    }
+    if ((squad.leader->moveFlags & kBotMoving) || !objective || squad.arrivalPause != 0) return;
+    squad.target = RandomPointOfArea(*objective);
+    squad.PlanPath();
+}
+
+void SideCommander::SteerFollowingSquad(BotDirector& director, BotSquad& squad, const Soldier* player,
+                                        float* follow) {
+    if (squad.enemyNear || !player) return;
+    const Soldier* leader = squad.leader;
+    const float s = DistSq(Pos(leader), Pos(player));
+    const bool walk = director.navGrid.IsWalkable(&Pos(leader), &Pos(player), false);
+    if (walk && s <= *follow * *follow)
+        squad.target = Pos(leader);
+    else if (walk || !PathEndWalksTo(director.navGrid, squad, Pos(player)))
+        squad.target = Flat(Pos(player));
+    else
+        return;  // the path already ends in a clear walk to the player
+    squad.PlanPath();
+    if (side == 0) *follow += kFollowStep;
+}
+
+void SideCommander::SteerInvestigatingSquad(BotDirector& director, BotSquad& squad, const SideObjective* objective) {
+    const Soldier* leader = squad.leader;
+    if (!objective || DistSq2(squad.target, Pos(leader)) >= kInvestigateNearSq) return;
+    // Near its target the squad looks on along the threat's direction; too
+    // far from the report, or with no walk that way, it gives up.
+    const Vector3 look = Add(Pos(leader), Scale(objective->direction, kInvestigateLook));
+    if (DistSq2(objective->position, Pos(leader)) > kInvestigateGiveUpSq ||
+        !director.navGrid.IsWalkable(&Pos(leader), &look, true)) {
+        squad.target = objective->position;
+        director.SetObjectiveActive(side, squad.objectiveIndex, false);
+    } else {
+        squad.target = look;
+    }
+    squad.PlanPath();
+}
+
+void SideCommander::SteerCapturingSquad(BotDirector& director, BotSquad& squad, const SideObjective* objective) {
+    if (!(flags & kFlagMode) || !objective || objective->target < 0 ||
+        objective->target >= static_cast<int>(director.flags.size()))
+        return;
+    const FlagRecord& f = director.flags[static_cast<size_t>(objective->target)];
+    if (!f.flag) return;
+    const bool carried = !f.flag->IsInWorld();
+    const Vector3 flagAt = *f.flag->GetPosition();
+    if (carried && squad.leader->GetCurrentWeapon() == f.flag) {
+        // The leader has it: home to the own flag's base.
+        if (side < director.flags.size()) {
+            const Vector3 home = Flat(director.flags[side].home);
+            if (!AtHome(squad.target, home)) {
+                squad.target = home;
+                squad.PlanPath();
+            }
+        }
+        return;
+    }
+    ChaseFlag(director.navGrid, squad, flagAt, carried);
 }
 
 void SideCommander::AssignIdleSquads() {
