@@ -99,6 +99,16 @@ private:
     // join order, that squad's centre as the target, a path there. False,
     // changing nothing, when there is none.
     bool JoinNearestSquad();
+
+    // Combat's steps that act on the squad itself.
+    void GoToLastSighting();
+    // Members choose targets (or glance aside) and the weaker take cover.
+    void FightInContact();
+    // Just arrived: the members look around for a while.
+    void LookAroundAfterArrival();
+    // Out of contact: glances while idle or following, the join order's
+    // fallback.
+    void ActOnOrder();
 };
 
 // The idle order of a side: side 0 (the player's) follows the player.

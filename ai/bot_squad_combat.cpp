@@ -10,6 +10,8 @@
 #include "core/math/random.h"
 #include "world/world.h"
 
+using namespace bot;
+
 namespace {
 
 constexpr float kLoseTargetDistanceSq = 400.0f;
@@ -29,9 +31,91 @@ constexpr float kObstacleCoverTargetSq = 2500.0f;
 constexpr int kCoverCountdownBase = 15;
 constexpr int kCoverCountdownSpread = 25;
 
-}  // namespace
+// What the squad's side knows of the enemy squads in the buckets around:
+// one of their members seen (near), or only listed (known).
+struct EnemyScan {
+    bool enemyNear = false;
+    bool enemyKnown = false;
+};
 
-using namespace bot;
+EnemyScan ScanForEnemies(const BotSquad& squad) {
+    const ObstacleGrid& grid = squad.director->obstacleGrid;
+    const uint32_t seenBit = squad.commander->SeenBit();
+    const uint32_t listedBit = squad.commander->ListedBit();
+    EnemyScan scan;
+    grid.ForEachBucketAround(squad.bucketColumn, squad.bucketRow, GridEdge::kWholeGrid, [&](int c, int r) {
+        const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
+        if (!listed) return true;
+        for (const BotSquad* other : *listed) {
+            if (other->commander == squad.commander || other->members.empty()) continue;
+            for (const Soldier* m : other->members) {
+                if (m->seenMask & seenBit) {
+                    scan.enemyNear = true;
+                    break;
+                }
+                if (m->seenMask & listedBit) scan.enemyKnown = true;
+            }
+            if (scan.enemyNear) break;
+        }
+        return !scan.enemyNear;
+    });
+    return scan;
+}
+
+// Targets out of the side's sight and away are dropped.
+void DropLostTargets(const std::vector<Soldier*>& members, uint32_t seenBit) {
+    for (Soldier* m : members) {
+        if (IsLocalPlayer(m) || !m->target) continue;
+        if (!(m->target->seenMask & seenBit) && DistSq(Pos(m->target), Pos(m)) > kLoseTargetDistanceSq)
+            m->target = nullptr;
+    }
+}
+
+// One member collects loose body parts: one missing its right forearm,
+// else, out of contact, the last of the collector type or the first free.
+// The leader in contact stays.
+void ChooseCollector(const std::vector<Soldier*>& members, const Soldier* leader, bool enemyNear) {
+    Soldier* candidate = nullptr;
+    Soldier* armless = nullptr;
+    for (Soldier* m : members) {
+        m->stateFlags &= static_cast<uint8_t>(~kBotCollector);
+        if (IsLocalPlayer(m) || (m->stateFlags & kBotClosing) || (m == leader && enemyNear)) continue;
+        if (!candidate || m->type == kSoldierTypeCollector) candidate = m;
+        if (!HasNode(m, "RLowerArm")) {
+            armless = m;
+            if (armless == candidate) break;
+        }
+    }
+    if (armless)
+        armless->stateFlags |= kBotCollector;
+    else if (candidate && !enemyNear)
+        candidate->stateFlags |= kBotCollector;
+}
+
+// The local player's squad shows him the nearest cover.
+void ShowPlayerNearestCover(ObstacleGrid& grid, int column, int row, Soldier* player) {
+    player->cover = nullptr;
+    player->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
+    Obstacle* best = nullptr;
+    float bestD = kPlayerCoverDistanceSq;
+    grid.ForEachBucketAround(column, row, GridEdge::kWholeGrid, [&](int c, int r) {
+        std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r);
+        if (!obstacles) return;
+        for (Obstacle& o : *obstacles) {
+            const float d = DistSq(Vector3{o.x, o.y, o.z}, Pos(player));
+            if (d < bestD) {
+                bestD = d;
+                best = &o;
+            }
+        }
+    });
+    if (best) {
+        player->cover = best;
+        player->moveFlags |= kBotToHideSpot;
+    }
+}
+
+}  // namespace
 
 void BotSquad::LookAside(Soldier* member, bool aim) {
     Vector3 d;
@@ -46,146 +130,95 @@ void BotSquad::LookAside(Soldier* member, bool aim) {
 void BotSquad::Combat() {
     if (!commander || members.empty()) return;
     World* world = commander->world;
-    ObstacleGrid& grid = director->obstacleGrid;
+    const EnemyScan scan = ScanForEnemies(*this);
+    enemyNear = scan.enemyNear ? 1 : 0;
+    DropLostTargets(members, commander->SeenBit());
+    // An idle squad goes to where it last saw an enemy it no longer sees.
+    if (!enemyNear && leader && !IsLocalPlayer(leader) && scan.enemyKnown && arrivalPause == 0 && objectiveIndex < 0)
+        GoToLastSighting();
+    if ((director->level >= kCollectorLevel || commander->side == 0) && world && !world->groundParts.empty())
+        ChooseCollector(members, leader, enemyNear != 0);
+    if (leader && IsLocalPlayer(leader))
+        ShowPlayerNearestCover(director->obstacleGrid, bucketColumn, bucketRow, leader);
+    if (enemyNear) {
+        FightInContact();
+        return;
+    }
+    if (arrivalPause > 0) {
+        LookAroundAfterArrival();
+        return;
+    }
+    ActOnOrder();
+}
+
+void BotSquad::GoToLastSighting() {
     const uint32_t seenBit = commander->SeenBit();
     const uint32_t listedBit = commander->ListedBit();
-
-    // 1. Is an enemy near (seen by the side in the buckets around), or known?
-    enemyNear = 0;
-    bool enemyKnown = false;
-    grid.ForEachBucketAround(bucketColumn, bucketRow, GridEdge::kWholeGrid, [&](int c, int r) {
-        const std::list<BotSquad*>* listed = grid.SquadsAt(c, r);
-        if (!listed) return true;
-        for (const BotSquad* other : *listed) {
-            if (other->commander == commander || other->members.empty()) continue;
-            for (const Soldier* m : other->members) {
-                if (m->seenMask & seenBit) {
-                    enemyNear = 1;
-                    break;
-                }
-                if (m->seenMask & listedBit) enemyKnown = true;
-            }
-            if (enemyNear) break;
+    float limit = director->viewRangeSq;
+    const SpottedRecord* candidate = nullptr;
+    for (auto it = commander->spotted.begin(); it != commander->spotted.end(); ++it) {
+        if (it->soldier->seenMask & seenBit) continue;
+        // Records lie at z = 0: measured in the ground plane, or a
+        // squad on high ground would never arrive.
+        const float d = DistSq2(Pos(leader), it->position);
+        if (d >= limit) continue;
+        if (d < kArrivedDistanceSq) {
+            // Arrived: the squad looks around and the side forgets the enemy.
+            arrivalPause = kArrivalPauseSteps;
+            it->soldier->seenMask &= ~listedBit;
+            commander->spotted.erase(it);
+            candidate = nullptr;
+            break;
         }
-        return !enemyNear;
-    });
+        limit = d;
+        candidate = &*it;
+    }
+    if (!candidate || arrivalPause != 0) return;
+    if (DistSq2(candidate->position, target) > kRetargetDistanceSq) {
+        target = candidate->position;
+        PlanPath();
+    }
+    if (DistSq2(target, Pos(leader)) > kRetargetDistanceSq) leader->moveFlags |= kBotMoving;
+}
 
-    // 2. Targets out of sight and away are dropped.
+void BotSquad::FightInContact() {
+    underFire = 0;
+    // An investigation ends when it meets the enemy.
+    if (order == SquadOrder::Investigate && objectiveIndex >= 0) {
+        order = IdleOrderOfSide(commander->side);
+        if (SideObjective* o = Objective()) o->active = 0;
+    }
+    // A squad without orders stops where its leader stands.
+    if (order == SquadOrder::None && leader && !IsLocalPlayer(leader)) {
+        target = Flat(Pos(leader));
+        PlanPath();
+    }
     for (Soldier* m : members) {
-        if (IsLocalPlayer(m) || !m->target) continue;
-        if (!(m->target->seenMask & seenBit) && DistSq(Pos(m->target), Pos(m)) > kLoseTargetDistanceSq)
-            m->target = nullptr;
+        if (IsLocalPlayer(m)) continue;
+        m->ChooseTarget();
+        if (!m->target) LookAside(m, false);
     }
+    if (director->level > kCoverLevel) ChooseCover();
+}
 
-    // 3. An idle squad goes to where it last saw an enemy it no longer sees.
-    if (!enemyNear && leader && !IsLocalPlayer(leader) && enemyKnown && arrivalPause == 0 && objectiveIndex < 0) {
-        float limit = director->viewRangeSq;
-        const SpottedRecord* candidate = nullptr;
-        for (auto it = commander->spotted.begin(); it != commander->spotted.end(); ++it) {
-            if (it->soldier->seenMask & seenBit) continue;
-            // Records lie at z = 0: measured in the ground plane, or a
-            // squad on high ground would never arrive.
-            const float d = DistSq2(Pos(leader), it->position);
-            if (d >= limit) continue;
-            if (d < kArrivedDistanceSq) {
-                arrivalPause = kArrivalPauseSteps;
-                it->soldier->seenMask &= ~listedBit;
-                commander->spotted.erase(it);
-                candidate = nullptr;
-                break;
-            }
-            limit = d;
-            candidate = &*it;
-        }
-        if (candidate && arrivalPause == 0) {
-            if (DistSq2(candidate->position, target) > kRetargetDistanceSq) {
-                target = candidate->position;
-                PlanPath();
-            }
-            if (DistSq2(target, Pos(leader)) > kRetargetDistanceSq) leader->moveFlags |= kBotMoving;
-        }
-    }
+void BotSquad::LookAroundAfterArrival() {
+    if (!(leader && IsLocalPlayer(leader)))
+        for (Soldier* m : members) LookAside(m, true);
+    --arrivalPause;
+}
 
-    // 4. One member collects loose body parts.
-    if ((director->level >= kCollectorLevel || commander->side == 0) && world && !world->groundParts.empty()) {
-        Soldier* candidate = nullptr;
-        Soldier* armless = nullptr;
-        for (Soldier* m : members) {
-            m->stateFlags &= static_cast<uint8_t>(~kBotCollector);
-            if (IsLocalPlayer(m) || (m->stateFlags & kBotClosing) || (m == leader && enemyNear)) continue;
-            if (!candidate || m->type == kSoldierTypeCollector) candidate = m;
-            if (!HasNode(m, "RLowerArm")) {
-                armless = m;
-                if (armless == candidate) break;
-            }
-        }
-        if (armless)
-            armless->stateFlags |= kBotCollector;
-        else if (candidate && !enemyNear)
-            candidate->stateFlags |= kBotCollector;
-    }
-
-    // 5. The local player's squad shows him the nearest cover.
-    if (leader && IsLocalPlayer(leader)) {
-        leader->cover = nullptr;
-        leader->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
-        Obstacle* best = nullptr;
-        float bestD = kPlayerCoverDistanceSq;
-        grid.ForEachBucketAround(bucketColumn, bucketRow, GridEdge::kWholeGrid, [&](int c, int r) {
-            std::list<Obstacle>* obstacles = grid.ObstaclesAt(c, r);
-            if (!obstacles) return;
-            for (Obstacle& o : *obstacles) {
-                const float d = DistSq(Vector3{o.x, o.y, o.z}, Pos(leader));
-                if (d < bestD) {
-                    bestD = d;
-                    best = &o;
-                }
-            }
-        });
-        if (best) {
-            leader->cover = best;
-            leader->moveFlags |= kBotToHideSpot;
-        }
-    }
-
-    // 6. In contact: targets, glances and cover.
-    if (enemyNear) {
-        underFire = 0;
-        if (order == SquadOrder::Investigate && objectiveIndex >= 0) {
-            order = IdleOrderOfSide(commander->side);
-            if (SideObjective* o = Objective()) o->active = 0;
-        }
-        if (order == SquadOrder::None && leader && !IsLocalPlayer(leader)) {
-            target = Flat(Pos(leader));
-            PlanPath();
-        }
-        for (Soldier* m : members) {
-            if (IsLocalPlayer(m)) continue;
-            m->ChooseTarget();
-            if (!m->target) LookAside(m, false);
-        }
-        if (director->level > kCoverLevel) ChooseCover();
-        return;
-    }
-
-    // 7. Just arrived: look around for a while.
-    if (arrivalPause > 0) {
-        if (!(leader && IsLocalPlayer(leader)))
-            for (Soldier* m : members) LookAside(m, true);
-        --arrivalPause;
-        return;
-    }
-
-    // 8. By order.
+void BotSquad::ActOnOrder() {
     switch (order) {
     case SquadOrder::None:
     case SquadOrder::FollowPlayer:
+        // Members standing still glance aside now and then.
         for (Soldier* m : members) {
             if (IsLocalPlayer(m) || (m->moveFlags & (kBotMoving | kBotEvading))) continue;
             if (RandomInt() % 4 == 0) LookAside(m, true);
         }
         break;
     case SquadOrder::JoinSquad: {
+        // Without a squad to join: the nearest other one, if any.
         if (joinTarget || !leader) break;
         order = IdleOrderOfSide(commander->side);
         JoinNearestSquad();
