@@ -132,7 +132,7 @@ bool CollisionManager::UpdateItems() {
     if (!world) return CheckBudget();
     const QuadGrid& grid = world->terrain.quadGrid;
 
-    // 1. Pickup attraction.
+    // Pickup attraction.
     for (Soldier* s : world->soldiers) {
         if (s->health <= 0.0f) continue;
         for (Grenade* grenade : world->groundGrenades)
@@ -145,7 +145,7 @@ bool CollisionManager::UpdateItems() {
             if (s->CanTakeAmmoFrom(weapon)) AttractItem(s, weapon->collision.GetSphere(), &weapon->body);
     }
 
-    // 2. Dropped weapons, then dropped grenades.
+    // Dropped weapons, then dropped grenades.
     const auto stepItem = [&](Model& model, CollisionBody& collision, RigidBody& body, const void* owner) {
         ModelNode* root = model.GetRootNode();
         if (!root) return;
@@ -168,7 +168,7 @@ bool CollisionManager::UpdateItems() {
     for (Grenade* grenade : world->groundGrenades)
         stepItem(grenade->model, grenade->collision, grenade->body, grenade);
 
-    // 3. Loose body parts, each on its own node and collision instance.
+    // Loose body parts, each on its own node and collision instance.
     for (LooseBodyPart* part : world->groundParts) {
         if (!part->node || !part->collision) continue;
         Matrix3 rotation = NodeRotation(*part->node);

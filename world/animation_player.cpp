@@ -71,6 +71,29 @@ void SkipWholeLoops(const std::vector<AnimationKey>& keys, float span, float* tr
         *trackTime = static_cast<float>(*trackTime - std::floor((*trackTime - span) / loop) * loop);
 }
 
+// Keeps a bone's contributions of the highest priority, then averages
+// them pairwise in place into the first.
+void KeepTopPriorityAveraged(BoneContribution& c) {
+    if (c.priorities.empty()) return;
+    const int top = *std::max_element(c.priorities.begin(), c.priorities.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < c.priorities.size(); ++i)
+        if (c.priorities[i] == top) {
+            c.rotations[kept] = c.rotations[i];
+            c.positions[kept] = c.positions[i];
+            c.priorities[kept] = c.priorities[i];
+            ++kept;
+        }
+    c.rotations.resize(kept);
+    c.positions.resize(kept);
+    c.priorities.resize(kept);
+    for (size_t m = kept; m >= 2; --m)
+        for (size_t i = 1; i < m; ++i) {
+            *c.rotations[i - 1] = Slerp(*c.rotations[i - 1], *c.rotations[i], 0.5f);
+            *c.positions[i - 1] = Lerp(*c.positions[i - 1], *c.positions[i], 0.5f);
+        }
+}
+
 void ComputeControls(const AnimationTrack& track, const TrackKeyState& s, Quaternion* rot, Vector3* pos) {
     const int k = static_cast<int>(track.keys.size());
     const AnimationKey& kp = track.keys[s.prev];
@@ -219,12 +242,18 @@ bool AnimationPlayer::IsExcluded(const ModelNode* node) const {
 
 void AnimationPlayer::Update(float dt) {
     if (!std::isfinite(dt)) dt = 0.0f;
-    // 1. The cross-fade's clock runs on frame time.
+    // The cross-fade's clock runs on frame time.
     if (smoothing) {
         smoothTime += dt;
         if (smoothTime >= smoothDuration) smoothing = false;
     }
-    // 2. Sample, and retire entries whose time ran out.
+    SampleAndRetireEntries(dt);
+    GatherContributions();
+    for (BoneContribution& c : m_contributions) KeepTopPriorityAveraged(c);
+    WriteBones();
+}
+
+void AnimationPlayer::SampleAndRetireEntries(float dt) {
     for (auto it = playing.begin(); it != playing.end();) {
         PlayEntry& entry = *it;
         float d = dt * entry.speed;
@@ -241,7 +270,9 @@ void AnimationPlayer::Update(float dt) {
         }
         ++it;
     }
-    // 3. Contributions per bone, in list and track order.
+}
+
+void AnimationPlayer::GatherContributions() {
     if (m_contributions.size() != bones.size()) m_contributions.resize(bones.size());
     for (BoneContribution& c : m_contributions) {
         c.rotations.clear();
@@ -259,28 +290,9 @@ void AnimationPlayer::Update(float dt) {
             c.priorities.push_back(entry.priority);
         }
     }
-    // 4 and 5. Keep the highest priority, then average pairwise in place.
-    for (BoneContribution& c : m_contributions) {
-        if (c.priorities.empty()) continue;
-        const int top = *std::max_element(c.priorities.begin(), c.priorities.end());
-        size_t kept = 0;
-        for (size_t i = 0; i < c.priorities.size(); ++i)
-            if (c.priorities[i] == top) {
-                c.rotations[kept] = c.rotations[i];
-                c.positions[kept] = c.positions[i];
-                c.priorities[kept] = c.priorities[i];
-                ++kept;
-            }
-        c.rotations.resize(kept);
-        c.positions.resize(kept);
-        c.priorities.resize(kept);
-        for (size_t m = kept; m >= 2; --m)
-            for (size_t i = 1; i < m; ++i) {
-                *c.rotations[i - 1] = Slerp(*c.rotations[i - 1], *c.rotations[i], 0.5f);
-                *c.positions[i - 1] = Lerp(*c.positions[i - 1], *c.positions[i], 0.5f);
-            }
-    }
-    // 6. Write the bones.
+}
+
+void AnimationPlayer::WriteBones() {
     const float u = smoothing && smoothDuration > 0.0f ? smoothTime / smoothDuration : 1.0f;
     for (size_t i = 0; i < bones.size(); ++i) {
         BoneState& bone = bones[i];

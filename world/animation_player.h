@@ -92,6 +92,12 @@ private:
     void SampleTracks(PlayEntry& entry, float d);
     void CacheBoneIndices(PlayEntry& entry);
     bool IsExcluded(const ModelNode* node) const;
+    // Update's steps: sample every entry and retire those whose time ran
+    // out; gather the contributions per bone, in list and track order; and
+    // write the bones, blended with the snapshot while a cross-fade runs.
+    void SampleAndRetireEntries(float dt);
+    void GatherContributions();
+    void WriteBones();
 
     std::vector<BoneState> bones;
     bool bound = false;

@@ -113,7 +113,7 @@ void Soldier::KickUpDust(float dt) {
 }
 
 void Soldier::Update(float dt) {
-    // 1. The model goes where the soldier (or its driver's seat) is.
+    // The model goes where the soldier (or its driver's seat) is.
     Matrix4 placed;
     if (vehicleMode == kDriving && nearbyVehicle) {
         Vehicle* vehicle = nearbyVehicle;

@@ -317,4 +317,25 @@ private:
     // a soldier whose time is up comes back at one of the record's points.
     void QueueSpawnDeaths();
     void ServeSpawn(const SpawnRecord& spawn, Soldier* soldier);
+    // Update's steps (world_update.cpp).
+    // Debug watches at the player's (else the viewer's) position.
+    void SetViewerWatches();
+    // The profile's play time grows by the real frame time, paused or not.
+    void AddPlayTime(float dt);
+    // Soldiers think, vehicles drive, projectiles fly, the collision manager
+    // runs and soldiers animate: vehicles and the collision manager join as
+    // their classes do. They move bodies and spheres the visibility thread
+    // reads, so they run under the lock; a pool rebuild they ask for waits
+    // until it is let go (the pool lock comes first).
+    void MoveUnits(float dt, float g);
+    // The bots, under the lock, while the "ai" state is on and the units
+    // are active.
+    void UpdateBots(float g);
+    // Trees and generic objects move their nodes and bounding spheres,
+    // which the visibility thread reads under the lock.
+    void MoveTreesAndObjects(float g);
+    // The time of day moves on, wrapping round at midnight.
+    void AdvanceTimeOfDay(float g);
+    // The post effect wavers while the camera is under water.
+    void WaverUnderWater();
 };

@@ -40,70 +40,91 @@ Vector3 RandomUnitCubePoint() { return Vector3{RandomUnit(), RandomUnit(), Rando
 
 void World::Update(float dt) {
     const float g = timeRunning ? dt : 0.0f;
+    SetViewerWatches();
+    AddPlayTime(dt);
+    // The game clock of the Slayer and Flag modes.
+    if (descriptor.gameType == kGameTypeSlayer || descriptor.gameType == kGameTypeFlag) gameClock += 30.0f * g;
+    MoveUnits(dt, g);
+    RebuildDuePools();
+    // Torn-off parts.
+    UpdateLooseBodyParts(g);
+    UpdateBots(g);
+    MoveTreesAndObjects(g);
+    // Weapons and grenades lying about.
+    UpdateDroppedItems(g);
+    // Dialogue.
+    if (dialogueEnabled) dialogue.Update(g);
+    // The first-person weapon pass, with the unpaused frame time.
+    g_GameCamera.UpdateWeaponView(dt);
+    // Particles and terrain segment visibility.
+    particles.Update(g);
+    terrain.Update(g);
+    const int treeCount = static_cast<int>(trees.size());
+    DebugPane::SetHookInt(treeCount, "treecount");
+    // The visibility thread walks the moved world again, and the
+    // renderer rebuilds the pools of the lists that changed.
+    if (visibility) visibility->MarkDirty();
+    FlushChanges();
+    // The lighting and the reflections keep to where the player was.
+    if (const Soldier* player = GetLocalPlayer()) viewerPosition = *player->GetPosition();
+    AdvanceTimeOfDay(g);
+    WaverUnderWater();
+}
 
-    // 1. Watches at the player's (else the viewer's) position.
-    {
-        const Vector3 at = *GetViewerPosition();
-        Vector3 hit, normal;
-        const Ray down{Vector3{at.x, at.y, at.z + 1000.0f}, Vector3{0.0f, 0.0f, -1.0f}};
-        if (terrain.RayCast(down, &hit, &normal, false, 1)) DebugPane::SetHookFloat(hit.z, "plrTerrainZ1");
-        float z = 0.0f;
-        if (terrain.GetHeightAt(at.x, at.y, &z, nullptr, nullptr)) DebugPane::SetHookFloat(z, "plrTerrainZ2");
-        const float sampled = terrain.SampleHeight(at.x, at.y);
-        DebugPane::SetHookFloat(sampled, "plrTerrainZ3");
-        const GenericObject* nearest = nullptr;
-        float best = 1e8f;
-        for (const GenericObject* object : genericObjects) {
-            const float d = std::sqrt(Vector3DistanceSquared(*object->GetPosition(), at));
-            if (d < best) {
-                best = d;
-                nearest = object;
-            }
+void World::SetViewerWatches() {
+    const Vector3 at = *GetViewerPosition();
+    Vector3 hit, normal;
+    const Ray down{Vector3{at.x, at.y, at.z + 1000.0f}, Vector3{0.0f, 0.0f, -1.0f}};
+    if (terrain.RayCast(down, &hit, &normal, false, 1)) DebugPane::SetHookFloat(hit.z, "plrTerrainZ1");
+    float z = 0.0f;
+    if (terrain.GetHeightAt(at.x, at.y, &z, nullptr, nullptr)) DebugPane::SetHookFloat(z, "plrTerrainZ2");
+    const float sampled = terrain.SampleHeight(at.x, at.y);
+    DebugPane::SetHookFloat(sampled, "plrTerrainZ3");
+    const GenericObject* nearest = nullptr;
+    float best = 1e8f;
+    for (const GenericObject* object : genericObjects) {
+        const float d = std::sqrt(Vector3DistanceSquared(*object->GetPosition(), at));
+        if (d < best) {
+            best = d;
+            nearest = object;
         }
-        if (nearest) DebugPane::SetHookVector3(*nearest->GetPosition(), "objNearZ");
     }
-    // 2. Play time grows by the real frame time, paused or not.
+    if (nearest) DebugPane::SetHookVector3(*nearest->GetPosition(), "objNearZ");
+}
+
+void World::AddPlayTime(float dt) {
     if (!g_Profiles.empty() && descriptor.profileIndex >= 0 &&
         descriptor.profileIndex < static_cast<int>(g_Profiles.size()))
         g_Profiles[descriptor.profileIndex].playTime += dt;
-    // 3. The game clock of the Slayer and Flag modes.
-    if (descriptor.gameType == kGameTypeSlayer || descriptor.gameType == kGameTypeFlag) gameClock += 30.0f * g;
-    // 4-8. Soldiers think, vehicles drive, projectiles fly, the collision
-    // manager runs and soldiers animate: vehicles and the collision manager
-    // join as their classes do.
-    // They move bodies and spheres the visibility thread reads, so they
-    // run under the lock; a pool rebuild they ask for waits until it is
-    // let go (the pool lock comes first).
+}
+
+void World::MoveUnits(float dt, float g) {
     const float unitStep = DebugStateOn("ai") && unitsActive ? g : 0.0f;
-    {
-        ScopedLock hold(lock);
-        ThinkSoldiers(unitStep, g);
-        const int soldierCount = static_cast<int>(soldiers.size());
-        DebugPane::SetHookInt(soldierCount, "soldiercount");
-        // 5. Vehicles take their drivers' controls.
-        for (Vehicle* vehicle : vehicles) vehicle->Update(g);
-        const int vehicleCount = static_cast<int>(vehicles.size());
-        DebugPane::SetHookInt(vehicleCount, "vehiclecount");
-        // 6. Projectiles fly; spent ones go, and run-out fuses blow up.
-        projectiles.Update(g);
-        // 7. Collision passes with the raw frame time; a stopped world gives
-        // them no budget, which skips them.
-        collision.dt = dt;
-        collision.Run(true, g > 0.0f ? kCollisionBudgetMs : 0.0);
-        // 8. Soldiers animate, hold their weapons and fire.
-        UpdateSoldiers(unitStep, g);
-    }
-    RebuildDuePools();
-    // 9. Torn-off parts.
-    UpdateLooseBodyParts(g);
-    // 10. The bots, under the lock, while the "ai" state is on and the
-    // units are active.
-    if (DebugStateOn(DebugState::Ai) && unitsActive) {
-        ScopedLock hold(lock);
-        bots.Update(g);
-    }
-    // 11-12. Trees and generic objects move their nodes and bounding
-    // spheres, which the visibility thread reads under the lock.
+    ScopedLock hold(lock);
+    ThinkSoldiers(unitStep, g);
+    const int soldierCount = static_cast<int>(soldiers.size());
+    DebugPane::SetHookInt(soldierCount, "soldiercount");
+    // Vehicles take their drivers' controls.
+    for (Vehicle* vehicle : vehicles) vehicle->Update(g);
+    const int vehicleCount = static_cast<int>(vehicles.size());
+    DebugPane::SetHookInt(vehicleCount, "vehiclecount");
+    // Projectiles fly; spent ones go, and run-out fuses blow up.
+    projectiles.Update(g);
+    // Collision passes with the raw frame time; a stopped world gives
+    // them no budget, which skips them.
+    collision.dt = dt;
+    collision.Run(true, g > 0.0f ? kCollisionBudgetMs : 0.0);
+    // Soldiers animate, hold their weapons and fire.
+    UpdateSoldiers(unitStep, g);
+}
+
+void World::UpdateBots(float g) {
+    if (!DebugStateOn(DebugState::Ai) || !unitsActive) return;
+    ScopedLock hold(lock);
+    bots.Update(g);
+}
+
+void World::MoveTreesAndObjects(float g) {
     {
         ScopedLock hold(lock);
         for (Tree* tree : trees) tree->Update(g);
@@ -111,32 +132,18 @@ void World::Update(float dt) {
     }
     const int genericCount = static_cast<int>(genericObjects.size());
     DebugPane::SetHookInt(genericCount, "genericcount");
-    // 13-14. Weapons and grenades lying about.
-    UpdateDroppedItems(g);
-    // 15. Dialogue.
-    if (dialogueEnabled) dialogue.Update(g);
-    // 16. The first-person weapon pass, with the unpaused frame time.
-    g_GameCamera.UpdateWeaponView(dt);
-    // 17. Particles and terrain segment visibility.
-    particles.Update(g);
-    terrain.Update(g);
-    const int treeCount = static_cast<int>(trees.size());
-    DebugPane::SetHookInt(treeCount, "treecount");
-    // 18. The visibility thread walks the moved world again, and the
-    // renderer rebuilds the pools of the lists that changed.
-    if (visibility) visibility->MarkDirty();
-    FlushChanges();
-    // 19. The lighting and the reflections keep to where the player was.
-    if (const Soldier* player = GetLocalPlayer()) viewerPosition = *player->GetPosition();
-    // 20. The time of day moves on, wrapping round at midnight.
+}
+
+void World::AdvanceTimeOfDay(float g) {
     phase += kPhaseRate * g;
     if (phase > 1.0f) phase -= 1.0f;
-    // 21. The post effect wavers while the camera is under water.
-    if (renderer) {
-        Camera* camera = GetCurrentCamera();
-        const bool under = camera && IsUnderWater(*camera->GetPosition(), nullptr);
-        RendererSetWaverTarget(renderer, under ? kUnderWaterWaver : 0.0f);
-    }
+}
+
+void World::WaverUnderWater() {
+    if (!renderer) return;
+    Camera* camera = GetCurrentCamera();
+    const bool under = camera && IsUnderWater(*camera->GetPosition(), nullptr);
+    RendererSetWaverTarget(renderer, under ? kUnderWaterWaver : 0.0f);
 }
 
 void World::UpdateLooseBodyParts(float g) {
