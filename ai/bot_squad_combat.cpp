@@ -75,10 +75,11 @@ void DropLostTargets(const std::vector<Soldier*>& members, uint32_t seenBit) {
 // else, out of contact, the last of the collector type or the first free.
 // The leader in contact stays.
 void ChooseCollector(const std::vector<Soldier*>& members, const Soldier* leader, bool enemyNear) {
+    // Every member loses the bit before the scan, which can end early.
+    for (Soldier* m : members) m->stateFlags &= static_cast<uint8_t>(~kBotCollector);
     Soldier* candidate = nullptr;
     Soldier* armless = nullptr;
     for (Soldier* m : members) {
-        m->stateFlags &= static_cast<uint8_t>(~kBotCollector);
         if (IsLocalPlayer(m) || (m->stateFlags & kBotClosing) || (m == leader && enemyNear)) continue;
         if (!candidate || m->type == kSoldierTypeCollector) candidate = m;
         if (!HasNode(m, "RLowerArm")) {

@@ -397,6 +397,22 @@ TEST_F(SquadCombat, AnIdleSquadWalksToARememberedEnemyAndPausesThere) {
     EXPECT_EQ(squad->arrivalPause, 0);
 }
 
+// One member collects loose parts: a scan that ends early, at a first
+// member without a right forearm, still takes the bit from the members after
+// him (one of them held it from the step before). These bots have no body
+// model, so each counts as one without that forearm.
+TEST_F(SquadCombat, OnlyOneMemberCollectsWhenTheScanEndsEarly) {
+    for (float x : {100.0f, 100.5f, 101.0f}) AddSoldier(0, x, 100.0f);
+    SetUpBots();
+    BotSquad* squad = owned.front()->squad;
+    ASSERT_EQ(squad->members.size(), 3u);
+    world->AddLooseBodyPart(nullptr, nullptr, nullptr, 0, 0.0f);
+    squad->members[2]->stateFlags |= kBotCollector;
+    squad->Combat();
+    for (size_t i = 0; i < squad->members.size(); ++i)
+        EXPECT_EQ((squad->members[i]->stateFlags & kBotCollector) != 0, i == 0) << "member " << i;
+}
+
 // A leader still moving when its path is emptied under it (a new plan, a
 // merge) stops: it used to walk on along its heading off the land.
 TEST_F(SquadCombat, ALeaderLeftWithoutPathOrTargetStandsStill) {
