@@ -98,8 +98,10 @@ def rim(p):
 
 
 def blip(p):
-    """The player's blip: pure green added over the disc."""
-    return p[1] > 230 and p[1] > p[0] + 60
+    """The player's blip: pure green added over the disc. Where an ally's
+    yellow blip lies over it, their light adds up to yellow: blue stays low
+    either way, unlike the disc's light cross lines."""
+    return p[1] > 230 and p[1] > p[2] + 60
 
 
 def rim_angles(img, radii):
@@ -125,7 +127,7 @@ def check_radar(img):
     cx, cy = RADAR
     green = sum(1 for p in img.region(cx - 4, cy - 4, cx + 5, cy + 5) if blip(p))
     if green < 4:
-        fail(f"no player's blip in the middle of the radar: {green} green pixels")
+        fail(f"no player's blip in the middle of the radar: {green} green or yellow pixels")
 
 
 def check_clock(img):
