@@ -121,7 +121,9 @@ def check_radar(img):
     at its anchor, and the player's own green blip in its middle."""
     on_rim = rim_angles(img, (67, 68, 69, 70, 71, 72, 73))
     inside, outside = rim_angles(img, (55, 56)), rim_angles(img, (86, 87))
-    if on_rim < 30 or inside > 6 or outside > 6:
+    # Blips of soldiers out of range sit on the rim (their distance is
+    # capped at its radius) and hide it in a few directions.
+    if on_rim < 24 or inside > 6 or outside > 6:
         fail(f"no radar rim 70 pixels around {RADAR}: the rim's colour in {on_rim} of 36 directions at 70,"
              f" {inside} at 55, {outside} at 86")
     cx, cy = RADAR
