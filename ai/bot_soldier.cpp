@@ -71,6 +71,13 @@ float GroundHeight(const Soldier* s, float x, float y) {
     return s->world ? s->world->terrain.SampleHeight(x, y) : 0.0f;
 }
 
+const SideObjective* HeldObjective(const BotSquad* squad) {
+    if (!squad || squad->order != SquadOrder::HoldArea || !squad->commander || squad->objectiveIndex < 0 ||
+        squad->objectiveIndex >= static_cast<int>(squad->commander->objectives.size()))
+        return nullptr;
+    return &squad->commander->objectives[static_cast<size_t>(squad->objectiveIndex)];
+}
+
 void StopAt(Soldier* s, const Vector3& point) {
     s->waypoint = Flat(point);
     s->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotHasWaypoint | kBotOnSquadPath));

@@ -6,6 +6,8 @@
 #include "world/soldier.h"
 
 class BotDirector;
+class BotSquad;
+struct SideObjective;
 
 namespace bot {
 
@@ -28,6 +30,9 @@ void EyeRay(Soldier* from, Soldier* to, Vector3* eye, Vector3* direction);
 // (every list, ignoring `looker`) is `other`.
 bool RayHitsSoldier(Soldier* looker, Soldier* other, const Vector3& eye, const Vector3& direction);
 BotDirector* DirectorOf(const Soldier* s);
+// The area a squad holds by its order; null without a squad, that order or
+// a valid objective.
+const SideObjective* HeldObjective(const BotSquad* squad);
 // The ground height the bots reckon with: their grids' ground (the world's
 // terrain), else the terrain itself.
 float GroundHeight(const Soldier* s, float x, float y);

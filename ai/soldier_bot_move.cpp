@@ -91,11 +91,7 @@ void DropCoverOutOfBand(Soldier* s, const Engagement& e, CoverPlace* place) {
 // bot to the area's edge toward the target. False when the goal lies
 // inside, or the squad holds no area.
 bool KeepToHeldArea(Soldier* s, const Soldier* t, const Vector3& goal, Vector3* move) {
-    const BotSquad* squad = s->squad;
-    const SideObjective* hold = nullptr;
-    if (squad && squad->order == SquadOrder::HoldArea && squad->commander && squad->objectiveIndex >= 0 &&
-        squad->objectiveIndex < static_cast<int>(squad->commander->objectives.size()))
-        hold = &squad->commander->objectives[static_cast<size_t>(squad->objectiveIndex)];
+    const SideObjective* hold = HeldObjective(s->squad);
     if (!hold || !(DistSq2(goal, hold->position) > hold->radius * hold->radius)) return false;
     const Vector3& own = Pos(s);
     const Vector3 edge = Add(hold->position, Scale(Normalized(Sub(Pos(t), hold->position)), hold->radius));

@@ -23,13 +23,6 @@ constexpr float kStuckProbe = 0.5f;
 constexpr float kJumpCeiling = 4.0f;
 constexpr float kAlertFacedDot = 0.95f;
 
-const SideObjective* HeldObjective(const BotSquad* squad) {
-    if (squad->order != SquadOrder::HoldArea || !squad->commander || squad->objectiveIndex < 0 ||
-        squad->objectiveIndex >= static_cast<int>(squad->commander->objectives.size()))
-        return nullptr;
-    return &squad->commander->objectives[static_cast<size_t>(squad->objectiveIndex)];
-}
-
 Vector3 PathPoint(const NavGrid& nav, const BotSquad* own, BotPathNode node) {
     return nav.CellPoint(own->path[static_cast<size_t>(own->PathIndexOf(node))].cell);
 }
