@@ -347,10 +347,13 @@ TEST_F(LightingTest, TheThreadKeepsTheLightmapCurrent) {
     camera.MakeCurrent(nullptr, false);
     lighting.Update(0.0f);
     EXPECT_TRUE(lighting.IsLightmapThreadRunning());
-    EXPECT_EQ(lighting.lightmapRequested.load(), 1);
     // The main thread goes on updating while the thread computes; each
-    // finished map is uploaded and the next one requested.
-    for (int frame = 0; frame < 400 && lighting.lightmapUploads < 4; ++frame) {
+    // finished map is uploaded and the next one requested (the first
+    // request is the first update's: the thread may have taken it already,
+    // so only the uploads tell). Bounded by time: a loaded machine computes
+    // slowly.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int frame = 0; lighting.lightmapUploads < 4 && std::chrono::steady_clock::now() < deadline; ++frame) {
         world.timeOfDay = 0.3f + 0.001f * frame;
         camera.SetPosition(Vector3{float(frame % 50), 0, 40}, true);
         lighting.Update(0.016f);

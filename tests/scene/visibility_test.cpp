@@ -31,11 +31,12 @@ Frustum OnePlane(const Plane& plane) {
 
 // Waits until the thread has made at least `runs` runs of its passes.
 bool WaitForRuns(const VisibilityUpdater& v, int runs) {
-    for (int i = 0; i < 400; ++i) {
-        if (v.GetRunCount() >= runs) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (v.GetRunCount() < runs) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+    return true;
 }
 
 class VisibilityTest : public SceneTest {

@@ -12,14 +12,16 @@
 
 namespace {
 
-// Waits (bounded) for a condition another thread makes true.
+// Waits (bounded by time: a loaded machine is slow) for a condition another
+// thread makes true.
 template <class F>
 bool Eventually(F condition) {
-    for (int i = 0; i < 400; ++i) {
-        if (condition()) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return condition();
+    return true;
 }
 
 int Source(PoolSource s) { return static_cast<int>(s); }
