@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/debug/debug_pane.h"
 #include "core/screens/screen_stack.h"
 #include "gfx/models/model.h"
 #include "physics/body_part_hits.h"
@@ -41,6 +42,9 @@ protected:
         // in place.
         m_cwd = std::make_unique<ScopedWorkingDir>(m_scratch.Path());
         ASSERT_TRUE(m_cwd->Active());
+        // As at the game's start-up: without a console every debug drawing
+        // is on (the soldiers' bounding spheres over the picture).
+        CreateDebugPane(m_scratch.File("dpane.history"));
         ASSERT_TRUE(UseAllTreeData({"levels"}));
         CreateCollisionPools();
         ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
@@ -62,6 +66,7 @@ protected:
         VehicleTypeTable::Clear();
         ProjectileTypeTable::Clear();
         AnimationRegistry::ClearList();
+        DestroyDebugPane();
         m_cwd.reset();
         VisualTest::TearDown();
     }
