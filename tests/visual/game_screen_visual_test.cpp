@@ -128,8 +128,9 @@ TEST_F(GameScreenVisualTest, PickupFeedAndPartsPanel) {
     };
     RunUntil([&] { return spares() == 4 && game->GetUi().IsPartsPanelShown(); }, 200);
     ASSERT_TRUE(game->GetUi().IsPartsPanelShown());
-    // The panel slides in from the right: let it arrive.
-    for (int i = 0; i < 4; ++i) game->Update(0.05f);
+    // The pieces held slide in from the right for half a second: let them
+    // arrive.
+    for (int i = 0; i < 11; ++i) game->Update(0.05f);
     Frame f = Draw("collecting");
     ASSERT_TRUE(f.Valid());
     EXPECT_GT(FeedText(f), 40) << "the feed's notices";
