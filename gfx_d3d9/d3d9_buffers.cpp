@@ -11,9 +11,6 @@
 #include "gfx_d3d9/d3d9_internal.h"
 #include "gfx_d3d9/portable/d3d9_logic.h"
 
-ResourceRegistry<VertexBufferRecord> g_VertexBufferRegistry;
-ResourceRegistry<IndexBufferRecord> g_IndexBufferRegistry;
-
 namespace {
 
 // Eight stream slots; only slot 0 is ever set (stream 1 only ever holds
@@ -229,12 +226,6 @@ namespace {
 
 // A released handle leaves the binding slots that hold it; under the render
 // lock, so a release on a worker thread never races a bind.
-template <typename T>
-void ForgetIfBound(std::atomic<T*>& slot, T* handle) {
-    T* expected = handle;
-    slot.compare_exchange_strong(expected, nullptr);
-}
-
 void ForgetVertexBinding(VertexBuffer* handle) {
     ScopedLock hold(g_RenderLock);
     for (std::atomic<VertexBuffer*>& slot : g_boundVertexBuffer) ForgetIfBound(slot, handle);
@@ -247,22 +238,16 @@ void ForgetIndexBinding(IndexBuffer* handle) {
 
 }  // namespace
 
-VertexBuffer::VertexBuffer(const VertexBuffer& other) : ResourceHandle<VertexBufferRecord>(other) {}
-
 VertexBuffer& VertexBuffer::operator=(const VertexBuffer& other) {
     if (this != &other) ForgetVertexBinding(this);
     ResourceHandle<VertexBufferRecord>::operator=(other);
     return *this;
 }
 
-VertexBuffer::~VertexBuffer() { Release(); }
-
 void VertexBuffer::Release() {
     ForgetVertexBinding(this);
     ReleaseData();
 }
-
-void VertexBuffer::ReleaseData() { ResourceHandle<VertexBufferRecord>::ReleaseData(); }
 
 void VertexBuffer::ReleaseDeviceData() {
     ScopedLock hold(g_RenderLock);
@@ -285,13 +270,7 @@ bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int strid
         buffer = CreateVertexBufferObject(bytes, dynamic, writeOnly);
         if (!buffer) return false;
     }
-    VertexBufferRecord* r = NewRecord();
-    r->dynamic = dynamic;
-    r->format = format;
-    r->vertexCount = vertexCount;
-    r->stride = stride;
-    r->writeOnly = writeOnly;
-    r->written = false;
+    VertexBufferRecord* r = NewVertexBufferRecord(*this, vertexCount, format, stride, dynamic, writeOnly);
     r->device = new VertexBufferDevicePart;
     r->device->buffer = buffer;
     r->device->bytes = bytes;
@@ -315,14 +294,6 @@ void VertexBuffer::Bind() {
     g_boundVertexBuffer[0] = this;
 }
 
-int VertexBuffer::GetVertexCount() const { return shared ? shared->vertexCount : 0; }
-int VertexBuffer::GetStride() const { return shared ? shared->stride : 0; }
-const VertexFormat* VertexBuffer::GetFormat() const { return shared ? &shared->format : nullptr; }
-bool VertexBuffer::IsDynamic() const { return shared && shared->dynamic; }
-bool VertexBuffer::IsWriteOnly() const { return shared && shared->writeOnly; }
-bool VertexBuffer::WasWritten() const { return shared && shared->written; }
-int32_t VertexBuffer::RefCount() const { return shared ? shared->refCount.load() : 0; }
-
 void GfxUnbindVertexBuffer() {
     if (g_D3DDevice) g_D3DDevice->SetStreamSource(0, nullptr, 0, 0);
     g_boundVertexBuffer[0] = nullptr;
@@ -345,8 +316,6 @@ VertexBufferLock::VertexBufferLock(VertexBuffer* target, bool discard) : buffer(
     pointer = p;
 }
 
-VertexBufferLock::~VertexBufferLock() { Unlock(); }
-
 void VertexBufferLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
@@ -357,16 +326,8 @@ void VertexBufferLock::Unlock() {
     pointer = nullptr;
 }
 
-bool VertexBufferLock::GetPointer(void** out) {
-    if (pointer && buffer && buffer->shared) buffer->shared->written = true;
-    if (out) *out = pointer;
-    return pointer != nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // IndexBuffer
-
-IndexBuffer::IndexBuffer(const IndexBuffer& other) : ResourceHandle<IndexBufferRecord>(other) {}
 
 IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
     if (this != &other) ForgetIndexBinding(this);
@@ -374,14 +335,10 @@ IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
     return *this;
 }
 
-IndexBuffer::~IndexBuffer() { Release(); }
-
 void IndexBuffer::Release() {
     ForgetIndexBinding(this);
     ReleaseData();
 }
-
-void IndexBuffer::ReleaseData() { ResourceHandle<IndexBufferRecord>::ReleaseData(); }
 
 void IndexBuffer::ReleaseDeviceData() {
     ScopedLock hold(g_RenderLock);
@@ -392,8 +349,7 @@ void IndexBuffer::ReleaseDeviceData() {
 }
 
 bool IndexBuffer::Create(int indexCount, bool dynamic, bool writeOnly) {
-    // Sixteen-bit counts only: larger ones are refused, never wrapped.
-    if (indexCount < 0 || indexCount > 65535) return false;
+    if (!IndexCountValid(indexCount)) return false;
     RegisterCallbacks();
     uint32_t bytes = 0;
     if (!D3d9BufferBytes(indexCount, 2, &bytes)) return false;
@@ -406,11 +362,7 @@ bool IndexBuffer::Create(int indexCount, bool dynamic, bool writeOnly) {
         if (!api) return false;
     }
     Release();
-    IndexBufferRecord* r = NewRecord();
-    r->dynamic = dynamic;
-    r->indexCount = indexCount;
-    r->writeOnly = writeOnly;
-    r->written = false;
+    IndexBufferRecord* r = NewIndexBufferRecord(*this, indexCount, dynamic, writeOnly);
     r->device = new IndexBufferDevicePart;
     r->device->buffer = api;
     r->device->bytes = bytes;
@@ -422,12 +374,6 @@ void IndexBuffer::Bind() {
     g_D3DDevice->SetIndices(shared->device->buffer);
     g_boundIndexBuffer = this;
 }
-
-int IndexBuffer::GetIndexCount() const { return shared ? shared->indexCount : 0; }
-bool IndexBuffer::IsDynamic() const { return shared && shared->dynamic; }
-bool IndexBuffer::IsWriteOnly() const { return shared && shared->writeOnly; }
-bool IndexBuffer::WasWritten() const { return shared && shared->written; }
-int32_t IndexBuffer::RefCount() const { return shared ? shared->refCount.load() : 0; }
 
 void GfxUnbindIndexBuffer() {
     if (g_D3DDevice) g_D3DDevice->SetIndices(nullptr);
@@ -449,8 +395,6 @@ IndexBufferLock::IndexBufferLock(IndexBuffer* target, bool discard) : buffer(tar
     pointer = static_cast<uint16_t*>(p);
 }
 
-IndexBufferLock::~IndexBufferLock() { Unlock(); }
-
 void IndexBufferLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
@@ -459,10 +403,4 @@ void IndexBufferLock::Unlock() {
     api->Release();
     locked = nullptr;
     pointer = nullptr;
-}
-
-bool IndexBufferLock::GetPointer(uint16_t** out) {
-    if (pointer && buffer && buffer->shared) buffer->shared->written = true;
-    if (out) *out = pointer;
-    return pointer != nullptr;
 }

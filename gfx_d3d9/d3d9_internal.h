@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/buffer_backend.h"
 #include "gfx/renderer.h"
 #include "gfx/texture_backend.h"
 #include "gfx_d3d9/d3d9_backend.h"
@@ -71,32 +72,10 @@ struct VertexBufferDevicePart {
     std::vector<uint8_t> saved;
 };
 
-struct VertexBufferRecord : ResourceRecord {
-    static ResourceRegistry<VertexBufferRecord>& Registry() { return g_VertexBufferRegistry; }
-
-    int vertexCount = 0;
-    int stride = 0;
-    VertexFormat format;
-    bool dynamic = false;
-    bool writeOnly = true;
-    bool written = false;
-    VertexBufferDevicePart* device = nullptr;
-};
-
 struct IndexBufferDevicePart {
     IDirect3DIndexBuffer9* buffer = nullptr;
     uint32_t bytes = 0;
     std::vector<uint8_t> saved;
-};
-
-struct IndexBufferRecord : ResourceRecord {
-    static ResourceRegistry<IndexBufferRecord>& Registry() { return g_IndexBufferRegistry; }
-
-    int indexCount = 0;
-    bool dynamic = false;
-    bool writeOnly = true;
-    bool written = false;
-    IndexBufferDevicePart* device = nullptr;
 };
 
 // Sets the declaration of an immediate-mode format through the cache.

@@ -3,8 +3,6 @@
 // turns into client-array pointers when the buffer is bound. Work asked for
 // off the context thread waits for it (gl_deferred.h).
 #include <atomic>
-#include <climits>
-#include <memory>
 
 #include "core/sys/threads.h"
 #include "gfx/device_callbacks.h"
@@ -12,21 +10,12 @@
 #include "gfx_gl/gl_internal.h"
 #include "gfx_gl/gl_logic.h"
 
-ResourceRegistry<VertexBufferRecord> g_VertexBufferRegistry;
-ResourceRegistry<IndexBufferRecord> g_IndexBufferRegistry;
-
 namespace {
 
 // Written on the context thread; a release on any thread forgets its own
 // handle, so both are atomic.
 std::atomic<VertexBuffer*> g_boundVertexBuffer{nullptr};
 std::atomic<IndexBuffer*> g_boundIndexBuffer{nullptr};
-
-template <typename T>
-void ForgetIfBound(std::atomic<T*>& bound, T* handle) {
-    T* expected = handle;
-    bound.compare_exchange_strong(expected, nullptr);
-}
 
 void NoDeviceWork() {}
 
@@ -69,24 +58,28 @@ bool Realize(GlBufferPart* part, GLenum target) {
     return true;
 }
 
-void FreePart(std::unique_ptr<GlBufferPart>& part) {
+template <typename Part>
+void FreePart(Part*& part) {
     if (!part) return;
     if (part->pending) g_GlPendingBuffers.fetch_sub(1, std::memory_order_acq_rel);
     if (part->name != 0) {
         if (GlOnContextThread()) g_GlEntry.glDeleteBuffersARB(1, &part->name);
         else GlQueueBufferDelete(part->name);
     }
-    part.reset();
+    delete part;
+    part = nullptr;
 }
 
 // A new part of zeroed bytes; its OpenGL buffer is made at once on the
-// context thread, else when the context thread next realises it.
-std::unique_ptr<GlBufferPart> NewPart(GLenum target, size_t bytes, GLenum usage) {
-    auto part = std::make_unique<GlBufferPart>();
+// context thread, else when the context thread next realises it. Null when
+// that failed.
+template <typename Part>
+Part* NewPart(GLenum target, size_t bytes, GLenum usage) {
+    Part* part = new Part;
     part->usage = usage;
     part->copy.assign(bytes, 0);
-    MarkPending(part.get());
-    if (GlOnContextThread() && !Realize(part.get(), target)) FreePart(part);
+    MarkPending(part);
+    if (GlOnContextThread() && !Realize(part, target)) FreePart(part);
     return part;
 }
 
@@ -106,10 +99,10 @@ void GlForgetBoundBuffers() {
 
 void GlRealizePendingBuffers() {
     g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) {
-        if (r.gl && r.gl->pending) Realize(r.gl.get(), GL_ARRAY_BUFFER_ARB);
+        if (r.device && r.device->pending) Realize(r.device, GL_ARRAY_BUFFER_ARB);
     });
     g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) {
-        if (r.gl && r.gl->pending) Realize(r.gl.get(), GL_ELEMENT_ARRAY_BUFFER_ARB);
+        if (r.device && r.device->pending) Realize(r.device, GL_ELEMENT_ARRAY_BUFFER_ARB);
     });
     // Realising binds and unbinds; the next Bind must really bind.
     GlForgetBoundBuffers();
@@ -128,15 +121,13 @@ void ForgetPart(GlBufferPart* part) {
 }  // namespace
 
 void GlForgetBufferObjects() {
-    g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) { ForgetPart(r.gl.get()); });
-    g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) { ForgetPart(r.gl.get()); });
+    g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) { ForgetPart(r.device); });
+    g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) { ForgetPart(r.device); });
     GlForgetBoundBuffers();
 }
 
 // ---------------------------------------------------------------------------
 // VertexBuffer
-
-VertexBuffer::VertexBuffer(const VertexBuffer& other) : ResourceHandle<VertexBufferRecord>(other) {}
 
 VertexBuffer& VertexBuffer::operator=(const VertexBuffer& other) {
     ForgetIfBound(g_boundVertexBuffer, this);
@@ -144,18 +135,14 @@ VertexBuffer& VertexBuffer::operator=(const VertexBuffer& other) {
     return *this;
 }
 
-VertexBuffer::~VertexBuffer() { Release(); }
-
 void VertexBuffer::Release() {
     ForgetIfBound(g_boundVertexBuffer, this);
     ReleaseData();
 }
 
-void VertexBuffer::ReleaseData() { ResourceHandle<VertexBufferRecord>::ReleaseData(); }
-
 void VertexBuffer::ReleaseDeviceData() {
     ScopedLock hold(g_RenderLock);
-    if (shared) FreePart(shared->gl);
+    if (shared) FreePart(shared->device);
 }
 
 bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int stride, bool dynamic, bool writeOnly) {
@@ -168,35 +155,28 @@ bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int strid
     (void)callbacksAdded;
     ScopedLock hold(g_RenderLock);
     Release();
-    if (vertexCount < 0 || stride < 0 || (stride != 0 && vertexCount > INT_MAX / stride)) return false;
+    if (!VertexBufferSizeValid(vertexCount, stride)) return false;
     if (GlOnContextThread()) {
         g_GlEntry.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
         DisableClientArrays();
         g_boundVertexBuffer = nullptr;
     }
-    std::unique_ptr<GlBufferPart> part =
-        NewPart(GL_ARRAY_BUFFER_ARB, size_t(vertexCount) * size_t(stride), GlBufferUsage(dynamic, writeOnly));
+    VertexBufferDevicePart* part = NewPart<VertexBufferDevicePart>(
+        GL_ARRAY_BUFFER_ARB, size_t(vertexCount) * size_t(stride), GlBufferUsage(dynamic, writeOnly));
     if (!part) return false;
-    VertexBufferRecord* r = NewRecord();
-    r->dynamic = dynamic;
-    r->format = format;
-    r->vertexCount = vertexCount;
-    r->stride = stride;
-    r->writeOnly = writeOnly;
-    r->modified = false;
-    r->gl = std::move(part);
+    NewVertexBufferRecord(*this, vertexCount, format, stride, dynamic, writeOnly)->device = part;
     return true;
 }
 
 void VertexBuffer::Bind() {
     if (!shared || !GlOnContextThread()) return;
     ScopedLock hold(g_RenderLock);
-    if (!shared->gl) return;
+    if (!shared->device) return;
     // Contents given on a worker since the last bind must be uploaded first.
-    const bool pending = shared->gl->pending;
+    const bool pending = shared->device->pending;
     if (g_boundVertexBuffer == this && !pending) return;
-    if (!Realize(shared->gl.get(), GL_ARRAY_BUFFER_ARB)) return;
-    g_GlEntry.glBindBufferARB(GL_ARRAY_BUFFER_ARB, shared->gl->name);
+    if (!Realize(shared->device, GL_ARRAY_BUFFER_ARB)) return;
+    g_GlEntry.glBindBufferARB(GL_ARRAY_BUFFER_ARB, shared->device->name);
     DisableClientArrays();
     const GLsizei stride = shared->stride;
     for (const GlArraySetup& a : GlArraysForFormat(shared->format)) {
@@ -225,14 +205,6 @@ void VertexBuffer::Bind() {
     g_boundVertexBuffer = this;
 }
 
-int VertexBuffer::GetVertexCount() const { return shared ? shared->vertexCount : 0; }
-int VertexBuffer::GetStride() const { return shared ? shared->stride : 0; }
-const VertexFormat* VertexBuffer::GetFormat() const { return shared ? &shared->format : nullptr; }
-bool VertexBuffer::IsDynamic() const { return shared && shared->dynamic; }
-bool VertexBuffer::IsWriteOnly() const { return shared && shared->writeOnly; }
-bool VertexBuffer::WasWritten() const { return shared && shared->modified; }
-int32_t VertexBuffer::RefCount() const { return shared ? shared->refCount.load() : 0; }
-
 void GfxUnbindVertexBuffer() {
     if (GlOnContextThread()) {
         g_GlEntry.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
@@ -245,36 +217,26 @@ VertexBuffer* GfxGetBoundVertexBuffer() { return g_boundVertexBuffer; }
 
 VertexBufferLock::VertexBufferLock(VertexBuffer* target, bool discard) : buffer(target) {
     (void)discard;
-    if (!buffer || !buffer->shared || !buffer->shared->gl) return;
+    if (!buffer || !buffer->shared || !buffer->shared->device) return;
     ScopedLock hold(g_RenderLock);
-    GlBufferPart* part = buffer->shared->gl.get();
+    GlBufferPart* part = buffer->shared->device;
     pointer = part->copy.empty() ? nullptr : part->copy.data();
     if (pointer) locked = part;
 }
 
-VertexBufferLock::~VertexBufferLock() { Unlock(); }
-
 void VertexBufferLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
-    if (buffer && buffer->shared && buffer->shared->gl.get() == locked)
-        UnlockPart(buffer->shared->gl.get(), GL_ARRAY_BUFFER_ARB);
+    if (buffer && buffer->shared && buffer->shared->device == locked)
+        UnlockPart(buffer->shared->device, GL_ARRAY_BUFFER_ARB);
     pointer = nullptr;
     locked = nullptr;
     // The upload unbinds the array buffer: the next Bind must really bind.
     if (GlOnContextThread()) g_boundVertexBuffer = nullptr;
 }
 
-bool VertexBufferLock::GetPointer(void** out) {
-    if (pointer && buffer && buffer->shared) buffer->shared->modified = true;
-    *out = pointer;
-    return pointer != nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // IndexBuffer
-
-IndexBuffer::IndexBuffer(const IndexBuffer& other) : ResourceHandle<IndexBufferRecord>(other) {}
 
 IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
     ForgetIfBound(g_boundIndexBuffer, this);
@@ -282,24 +244,18 @@ IndexBuffer& IndexBuffer::operator=(const IndexBuffer& other) {
     return *this;
 }
 
-IndexBuffer::~IndexBuffer() { Release(); }
-
 void IndexBuffer::Release() {
     ForgetIfBound(g_boundIndexBuffer, this);
     ReleaseData();
 }
 
-void IndexBuffer::ReleaseData() { ResourceHandle<IndexBufferRecord>::ReleaseData(); }
-
 void IndexBuffer::ReleaseDeviceData() {
     ScopedLock hold(g_RenderLock);
-    if (shared) FreePart(shared->gl);
+    if (shared) FreePart(shared->device);
 }
 
 bool IndexBuffer::Create(int indexCount, bool dynamic, bool writeOnly) {
-    // The count crosses the interface as 16 bits in the other build; larger
-    // counts are refused rather than wrapped.
-    if (indexCount < 0 || indexCount > 65535) return false;
+    if (!IndexCountValid(indexCount)) return false;
     ScopedLock hold(g_RenderLock);
     Release();
     if (GlOnContextThread()) {
@@ -307,34 +263,23 @@ bool IndexBuffer::Create(int indexCount, bool dynamic, bool writeOnly) {
         g_GlEntry.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
         g_boundIndexBuffer = nullptr;
     }
-    std::unique_ptr<GlBufferPart> part =
-        NewPart(GL_ELEMENT_ARRAY_BUFFER_ARB, size_t(indexCount) * 2, GlBufferUsage(dynamic, writeOnly));
+    IndexBufferDevicePart* part = NewPart<IndexBufferDevicePart>(
+        GL_ELEMENT_ARRAY_BUFFER_ARB, size_t(indexCount) * 2, GlBufferUsage(dynamic, writeOnly));
     if (!part) return false;
-    IndexBufferRecord* r = NewRecord();
-    r->dynamic = dynamic;
-    r->indexCount = indexCount;
-    r->writeOnly = writeOnly;
-    r->modified = false;
-    r->gl = std::move(part);
+    NewIndexBufferRecord(*this, indexCount, dynamic, writeOnly)->device = part;
     return true;
 }
 
 void IndexBuffer::Bind() {
     if (!shared || !GlOnContextThread()) return;
     ScopedLock hold(g_RenderLock);
-    if (!shared->gl) return;
-    const bool pending = shared->gl->pending;
+    if (!shared->device) return;
+    const bool pending = shared->device->pending;
     if (g_boundIndexBuffer == this && !pending) return;
-    if (!Realize(shared->gl.get(), GL_ELEMENT_ARRAY_BUFFER_ARB)) return;
-    g_GlEntry.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, shared->gl->name);
+    if (!Realize(shared->device, GL_ELEMENT_ARRAY_BUFFER_ARB)) return;
+    g_GlEntry.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, shared->device->name);
     g_boundIndexBuffer = this;
 }
-
-int IndexBuffer::GetIndexCount() const { return shared ? shared->indexCount : 0; }
-bool IndexBuffer::IsDynamic() const { return shared && shared->dynamic; }
-bool IndexBuffer::IsWriteOnly() const { return shared && shared->writeOnly; }
-bool IndexBuffer::WasWritten() const { return shared && shared->modified; }
-int32_t IndexBuffer::RefCount() const { return shared ? shared->refCount.load() : 0; }
 
 void GfxUnbindIndexBuffer() {
     if (GlOnContextThread()) {
@@ -348,27 +293,19 @@ IndexBuffer* GfxGetBoundIndexBuffer() { return g_boundIndexBuffer; }
 
 IndexBufferLock::IndexBufferLock(IndexBuffer* target, bool discard) : buffer(target) {
     (void)discard;
-    if (!buffer || !buffer->shared || !buffer->shared->gl) return;
+    if (!buffer || !buffer->shared || !buffer->shared->device) return;
     ScopedLock hold(g_RenderLock);
-    GlBufferPart* part = buffer->shared->gl.get();
+    GlBufferPart* part = buffer->shared->device;
     pointer = part->copy.empty() ? nullptr : reinterpret_cast<uint16_t*>(part->copy.data());
     if (pointer) locked = part;
 }
 
-IndexBufferLock::~IndexBufferLock() { Unlock(); }
-
 void IndexBufferLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
-    if (buffer && buffer->shared && buffer->shared->gl.get() == locked)
-        UnlockPart(buffer->shared->gl.get(), GL_ELEMENT_ARRAY_BUFFER_ARB);
+    if (buffer && buffer->shared && buffer->shared->device == locked)
+        UnlockPart(buffer->shared->device, GL_ELEMENT_ARRAY_BUFFER_ARB);
     pointer = nullptr;
     locked = nullptr;
     if (GlOnContextThread()) g_boundIndexBuffer = nullptr;
-}
-
-bool IndexBufferLock::GetPointer(uint16_t** out) {
-    if (pointer && buffer && buffer->shared) buffer->shared->modified = true;
-    *out = pointer;
-    return pointer != nullptr;
 }

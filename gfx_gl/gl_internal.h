@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/buffer_backend.h"
 #include "gfx/renderer.h"
 #include "gfx/texture_backend.h"
 #include "gfx_gl/gl_api.h"
@@ -44,27 +45,8 @@ struct GlBufferPart {
     bool pending = false;
 };
 
-struct VertexBufferRecord : ResourceRecord {
-    static ResourceRegistry<VertexBufferRecord>& Registry() { return g_VertexBufferRegistry; }
-
-    int vertexCount = 0;
-    int stride = 0;
-    VertexFormat format;
-    bool dynamic = false;
-    bool writeOnly = true;
-    bool modified = false;
-    std::unique_ptr<GlBufferPart> gl;
-};
-
-struct IndexBufferRecord : ResourceRecord {
-    static ResourceRegistry<IndexBufferRecord>& Registry() { return g_IndexBufferRegistry; }
-
-    int indexCount = 0;
-    bool dynamic = false;
-    bool writeOnly = true;
-    bool modified = false;
-    std::unique_ptr<GlBufferPart> gl;
-};
+struct VertexBufferDevicePart : GlBufferPart {};
+struct IndexBufferDevicePart : GlBufferPart {};
 
 // Forgets the bound buffers so the next Bind really binds (immediate mode
 // unbinds them in OpenGL).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/buffer_backend.h"
 #include "gfx/renderer.h"
 #include "gfx/texture_backend.h"
 #include "gfx_null/null_backend.h"
@@ -17,28 +18,13 @@ struct TextureDevicePart {
     std::vector<uint8_t> pixels;
 };
 
-struct VertexBufferRecord : ResourceRecord {
-    static ResourceRegistry<VertexBufferRecord>& Registry() { return g_VertexBufferRegistry; }
-
-    int vertexCount = 0;
-    int stride = 0;
-    VertexFormat format;
-    bool dynamic = false;
-    bool writeOnly = true;
-    bool written = false;
+// A buffer's bytes.
+struct VertexBufferDevicePart {
     std::vector<uint8_t> bytes;
-    bool hasDeviceData = false;
 };
 
-struct IndexBufferRecord : ResourceRecord {
-    static ResourceRegistry<IndexBufferRecord>& Registry() { return g_IndexBufferRegistry; }
-
-    int indexCount = 0;
-    bool dynamic = false;
-    bool writeOnly = true;
-    bool written = false;
+struct IndexBufferDevicePart {
     std::vector<uint16_t> indices;
-    bool hasDeviceData = false;
 };
 
 struct RenderTextureRecord : ResourceRecord {

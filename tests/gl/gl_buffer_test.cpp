@@ -121,7 +121,7 @@ TEST_F(GlTest, ReleasingTheBoundBufferForgetsIt) {
     // A new buffer in the same handle object is really bound.
     ASSERT_TRUE(vb.Create(4, kColourFormat, 16, false, true));
     vb.Bind();
-    EXPECT_EQ(GLint(vb.shared->gl->name), ArrayBufferBinding());
+    EXPECT_EQ(GLint(vb.shared->device->name), ArrayBufferBinding());
 
     IndexBuffer ib;
     ASSERT_TRUE(ib.Create(3, true, true));
@@ -133,7 +133,7 @@ TEST_F(GlTest, ReleasingTheBoundBufferForgetsIt) {
 TEST_F(GlTest, CopiesShareOneBufferUntilTheLastRelease) {
     VertexBuffer a;
     ASSERT_TRUE(a.Create(8, kColourFormat, 16, false, false));
-    const GLuint name = a.shared->gl->name;
+    const GLuint name = a.shared->device->name;
     {
         VertexBuffer b(a);
         EXPECT_EQ(2, a.RefCount());

@@ -31,15 +31,15 @@ TEST_F(GlTest, BuffersMadeOnAWorkerAppearAtTheNextFrame) {
     IndexBuffer ib;
     OnWorker([&] { ASSERT_TRUE(FillQuad(&vb, &ib, 20, 20, 60, 60, 0xFF0000FFu, true)); });
     ASSERT_FALSE(vb.IsEmpty());
-    EXPECT_EQ(0u, vb.shared->gl->name);  // nothing made without the context
-    EXPECT_TRUE(vb.shared->gl->pending);
+    EXPECT_EQ(0u, vb.shared->device->name);  // nothing made without the context
+    EXPECT_TRUE(vb.shared->device->pending);
     EXPECT_GT(g_GlPendingBuffers.load(), 0);
 
     GfxEndScene();
     ASSERT_TRUE(GfxBeginFrame(0.0f, true, true));  // realises the pending records
-    EXPECT_NE(0u, vb.shared->gl->name);
-    EXPECT_NE(0u, ib.shared->gl->name);
-    EXPECT_FALSE(vb.shared->gl->pending);
+    EXPECT_NE(0u, vb.shared->device->name);
+    EXPECT_NE(0u, ib.shared->device->name);
+    EXPECT_FALSE(vb.shared->device->pending);
     GfxSetEnabled(kRenderCapDepthTest, false);
     vb.Bind();
     ib.Bind();
@@ -64,7 +64,7 @@ TEST_F(GlTest, WorkerRefillOfAMainThreadBuffer) {
     VertexBuffer vb;
     IndexBuffer ib;
     ASSERT_TRUE(FillQuad(&vb, &ib, 10, 10, 40, 40, 0xFF0000FFu, true));
-    const GLuint name = vb.shared->gl->name;
+    const GLuint name = vb.shared->device->name;
     ASSERT_NE(0u, name);
     vb.Bind();  // bound before the refill: the next Bind must still upload
     ib.Bind();
@@ -79,7 +79,7 @@ TEST_F(GlTest, WorkerRefillOfAMainThreadBuffer) {
     vb.Bind();
     ib.Bind();
     GfxDrawIndexedTriangles(2);
-    EXPECT_EQ(name, vb.shared->gl->name);  // same buffer object, new contents
+    EXPECT_EQ(name, vb.shared->device->name);  // same buffer object, new contents
     EXPECT_TRUE(Near(ReadPixel(170, 170), 0, 0, 255));
     EXPECT_TRUE(Near(ReadPixel(30, 30), 0, 0, 0));
 }
@@ -116,7 +116,7 @@ TEST_F(GlTest, WorkerReleasesAreDeletedAtTheNextFrame) {
     ASSERT_TRUE(texture->Create(8, 8, kTextureRgba, 1, false));
     texture->Bind(0);  // made at its first use
     GfxUnbindTexture(0);
-    const GLuint buffer = vb->shared->gl->name;
+    const GLuint buffer = vb->shared->device->name;
     const GLuint textureName = texture->shared->device->name;
     OnWorker([&] {
         delete vb;
