@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gfx/buffer_backend.h"
+#include "gfx/render_texture_backend.h"
 #include "gfx/renderer.h"
 #include "gfx/texture_backend.h"
 #include "gfx_d3d9/d3d9_backend.h"
@@ -96,16 +97,6 @@ struct RenderTextureDevicePart {
     IDirect3DTexture9* target = nullptr;
     IDirect3DCubeTexture9* cubeTarget = nullptr;
     bool rendering = false;
-};
-
-struct RenderTextureRecord : ResourceRecord {
-    static ResourceRegistry<RenderTextureRecord>& Registry() { return g_RenderTextureRegistry; }
-
-    int width = 0;
-    int height = 0;
-    bool cube = false;
-    bool skipBoundFlag = false;
-    RenderTextureDevicePart* device = nullptr;
 };
 
 void D3d9ReleaseAllRenderTextureObjects();

@@ -9,9 +9,6 @@
 #include "gfx_d3d9/d3d9_internal.h"
 #include "gfx_d3d9/portable/d3d9_logic.h"
 
-ResourceRegistry<RenderTextureRecord> g_RenderTextureRegistry;
-bool g_RenderTextureBound = false;
-
 namespace {
 
 bool g_callbacksRegistered = false;
@@ -128,18 +125,6 @@ IDirect3DBaseTexture9* D3d9GetRenderTextureObject(const RenderTexture& target) {
     return r->device->cubeTarget;
 }
 
-RenderTexture::RenderTexture(const RenderTexture& other) : ResourceHandle<RenderTextureRecord>(other) {}
-
-RenderTexture& RenderTexture::operator=(const RenderTexture& other) {
-    ResourceHandle<RenderTextureRecord>::operator=(other);
-    return *this;
-}
-
-RenderTexture::~RenderTexture() { ReleaseData(); }
-
-void RenderTexture::Release() { ReleaseData(); }
-void RenderTexture::ReleaseData() { ResourceHandle<RenderTextureRecord>::ReleaseData(); }
-
 void RenderTexture::ReleaseDeviceData() {
     if (!shared || !shared->device) return;
     ReleaseObjects(*shared->device);
@@ -152,13 +137,9 @@ bool RenderTexture::Create(int width, int height, bool cube, bool) {
     // Create leaves the handle empty, as the other resources do.
     if (!g_D3DDevice || !GfxIsDeviceReady()) return false;
     Release();
-    if (width <= 0 || height <= 0 || (cube && width != height)) return false;
+    if (!RenderTextureShapeValid(width, height, cube)) return false;
     RegisterCallbacks();
-    RenderTextureRecord* r = NewRecord();
-    r->width = width;
-    r->height = height;
-    r->cube = cube;
-    r->skipBoundFlag = false;
+    RenderTextureRecord* r = NewRenderTextureRecord(*this, width, height, cube);
     r->device = new RenderTextureDevicePart;
     // While the device is lost the objects are made when it is restored.
     if (IsDeviceLost()) return true;
@@ -174,9 +155,7 @@ bool RenderTexture::Begin(bool setProjection, float zNear, float zFar, const Vie
     RenderTextureRecord& r = *shared;
     RenderTextureDevicePart& d = *r.device;
     const int apiFace = D3d9ApiCubeFace(face);
-    Viewport rect;
-    if (area) rect = *area;
-    else rect = Viewport{0, 0, r.width, r.height};
+    const Viewport rect = RenderTextureArea(r, area);
     SetViewportRect(rect.x, rect.y, rect.width, rect.height);
 
     if (!r.cube) {
@@ -230,11 +209,6 @@ void RenderTexture::Bind(int stage) {
     g_D3DDevice->SetTexture(DWORD(stage), object);
     if (object && !shared->skipBoundFlag) g_RenderTextureBound = true;
 }
-
-int RenderTexture::GetWidth() const { return shared ? shared->width : 0; }
-int RenderTexture::GetHeight() const { return shared ? shared->height : 0; }
-bool RenderTexture::IsCube() const { return shared && shared->cube; }
-int32_t RenderTexture::RefCount() const { return shared ? shared->refCount.load() : 0; }
 
 void GfxBuildCubeFaceViewMatrix(Matrix4* out, CubeFace face, const Vector3* eye) {
     if (out && eye) *out = D3d9CubeFaceViewMatrix(face, *eye);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gfx/buffer_backend.h"
+#include "gfx/render_texture_backend.h"
 #include "gfx/renderer.h"
 #include "gfx/texture_backend.h"
 #include "gfx_gl/gl_api.h"
@@ -67,23 +68,13 @@ struct TextureDevicePart {
     bool configured = false;  // the object's fixed parameters are set
 };
 
-struct RenderTextureGlPart {
+struct RenderTextureDevicePart {
     GLuint framebuffer = 0;
     GLuint texture = 0;
     GLuint depth = 0;
     GLenum target = GL_TEXTURE_2D;
     bool cube = false;
     bool rendering = false;
-};
-
-struct RenderTextureRecord : ResourceRecord {
-    static ResourceRegistry<RenderTextureRecord>& Registry() { return g_RenderTextureRegistry; }
-
-    int width = 0;
-    int height = 0;
-    bool cube = false;
-    bool completeAtFirst = false;
-    std::unique_ptr<RenderTextureGlPart> gl;
 };
 
 // Before the context goes (GfxShutdown): every object is deleted; buffers

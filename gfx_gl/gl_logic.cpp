@@ -2,12 +2,12 @@
 #include "gfx_gl/gl_logic.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "core/math/matrix.h"
+#include "gfx/render_texture_backend.h"
 
 namespace {
 
@@ -174,40 +174,20 @@ void GlUpperLeft3x3(const Matrix4& m, float out[9]) {
 }
 
 Matrix4 GlRenderTextureProjection(bool cube, int width, int height, float zNear, float zFar) {
-    const float fov = cube ? 3.14159265358979f / 2.0f : 3.14159265358979f / 4.0f;
-    const float f = 1.0f / std::tan(fov / 2.0f);
-    const float aspect = width != 0 ? float(height) / float(width) : 1.0f;
-    Matrix4 p{};
-    p.m[0] = aspect * f;
-    p.m[5] = f;
-    p.m[10] = zFar / (zFar - zNear);
-    p.m[11] = 1.0f;
-    p.m[14] = zNear * zFar / (zNear - zFar);
-    return p;
+    return RenderTexturePerspective(cube, RenderTextureAspect(width, height), zNear, zFar);
 }
 
-int GlCubeFaceIndex(CubeFace face) {
-    if (face == kCubeFaceNegZ) return 5;
-    if (face == kCubeFacePosZ) return 4;
-    return int(face);
-}
+int GlCubeFaceIndex(CubeFace face) { return ApiCubeFace(face); }
 
 Matrix4 GlCubeFaceViewMatrix(CubeFace face, const Vector3& eye) {
-    struct FaceView {
-        Vector3 direction, up;
-        bool negateUp, negateSide;
-    };
-    static const FaceView kFaces[6] = {
+    // OpenGL's faces: the look-at mirrored, and -X, +Y and -Y upside down
+    // against Direct3D's.
+    static const CubeFaceView kFaces[6] = {
         {{1, 0, 0}, {0, 1, 0}, true, false},  {{-1, 0, 0}, {0, -1, 0}, true, true},
         {{0, 1, 0}, {0, 0, 1}, true, true},   {{0, -1, 0}, {0, 0, -1}, true, true},
         {{0, 0, -1}, {0, 1, 0}, true, false}, {{0, 0, 1}, {0, 1, 0}, true, false},
     };
-    Matrix4 out{};
-    if (face < kCubeFacePosX || face > kCubeFacePosZ) return out;
-    const FaceView& v = kFaces[face];
-    const Vector3 target{eye.x + v.direction.x, eye.y + v.direction.y, eye.z + v.direction.z};
-    Matrix4LookAt(&out, eye, target, v.up, v.negateUp, v.negateSide);
-    return out;
+    return CubeFaceViewMatrix(kFaces, face, eye);
 }
 
 std::vector<std::string> SplitGlExtensions(const char* extensions) {

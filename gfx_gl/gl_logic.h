@@ -62,7 +62,8 @@ void GlUpperLeft3x3(const Matrix4& m, float out[9]);
 // for a cube), aspect height / width of the area.
 Matrix4 GlRenderTextureProjection(bool cube, int width, int height, float zNear, float zFar);
 
-// The cube face's OpenGL face index (engine faces 4 and 5 exchanged).
+// The cube face's OpenGL face index (engine faces 4 and 5 exchanged; -1
+// outside 0..5).
 int GlCubeFaceIndex(CubeFace face);
 // The look-at table of the cube faces; zero matrix for a face outside 0..5.
 Matrix4 GlCubeFaceViewMatrix(CubeFace face, const Vector3& eye);

@@ -1,14 +1,8 @@
 // Render textures on OpenGL framebuffer objects: a colour texture (2D or
 // cube) and a depth renderbuffer. Main-thread objects, used inside frames.
-#include <memory>
-
-#include "core/math/matrix.h"
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
 #include "gfx_gl/gl_logic.h"
-
-ResourceRegistry<RenderTextureRecord> g_RenderTextureRegistry;
-bool g_RenderTextureBound = false;
 
 namespace {
 
@@ -20,7 +14,7 @@ bool Complete() {
     return g_GlEntry.glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
 }
 
-void DeleteObjects(RenderTextureGlPart* p) {
+void DeleteObjects(RenderTextureDevicePart* p) {
     if (p->framebuffer) g_GlEntry.glDeleteFramebuffersEXT(1, &p->framebuffer);
     if (p->depth) g_GlEntry.glDeleteRenderbuffersEXT(1, &p->depth);
     if (p->texture) glDeleteTextures(1, &p->texture);
@@ -29,36 +23,20 @@ void DeleteObjects(RenderTextureGlPart* p) {
 
 }  // namespace
 
-RenderTexture::RenderTexture(const RenderTexture& other) : ResourceHandle<RenderTextureRecord>(other) {}
-
-RenderTexture& RenderTexture::operator=(const RenderTexture& other) {
-    ResourceHandle<RenderTextureRecord>::operator=(other);
-    return *this;
-}
-
-RenderTexture::~RenderTexture() { ReleaseData(); }
-
-void RenderTexture::Release() { ReleaseData(); }
-void RenderTexture::ReleaseData() { ResourceHandle<RenderTextureRecord>::ReleaseData(); }
-
 void RenderTexture::ReleaseDeviceData() {
-    if (!shared || !shared->gl) return;
+    if (!shared || !shared->device) return;
     // Without the context the objects died with it.
-    if (GlOnContextThread() && g_GlCaps.framebuffers) DeleteObjects(shared->gl.get());
-    shared->gl.reset();
+    if (GlOnContextThread() && g_GlCaps.framebuffers) DeleteObjects(shared->device);
+    delete shared->device;
+    shared->device = nullptr;
 }
 
 bool RenderTexture::Create(int width, int height, bool cube, bool fallback) {
-    if (!Usable() || width <= 0 || height <= 0) return false;
-    if (cube && width != height) return false;  // a cube map is square
+    if (!Usable() || !RenderTextureShapeValid(width, height, cube)) return false;
     GlActiveTexture(0);
-    RenderTextureRecord* r = NewRecord();
-    r->width = width;
-    r->height = height;
-    r->cube = cube;
-    r->completeAtFirst = false;
-    r->gl = std::make_unique<RenderTextureGlPart>();
-    RenderTextureGlPart* p = r->gl.get();
+    RenderTextureRecord* r = NewRenderTextureRecord(*this, width, height, cube);
+    r->device = new RenderTextureDevicePart;
+    RenderTextureDevicePart* p = r->device;
     p->cube = cube;
 
     g_GlEntry.glGenFramebuffersEXT(1, &p->framebuffer);
@@ -104,7 +82,7 @@ bool RenderTexture::Create(int width, int height, bool cube, bool fallback) {
         complete = Complete();
     }
     if (complete) {
-        r->completeAtFirst = true;
+        r->skipBoundFlag = true;
     } else if (fallback) {
         // Third attempt: nothing on the stencil attachment point.
         g_GlEntry.glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, 0);
@@ -120,8 +98,8 @@ bool RenderTexture::Create(int width, int height, bool cube, bool fallback) {
 }
 
 bool RenderTexture::Begin(bool setProjection, float zNear, float zFar, const Viewport* area, CubeFace face) {
-    if (!Usable() || !shared || !shared->gl) return false;
-    RenderTextureGlPart* p = shared->gl.get();
+    if (!Usable() || !shared || !shared->device) return false;
+    RenderTextureDevicePart* p = shared->device;
     if (p->framebuffer == 0) return false;
     // A face outside the cube changes nothing.
     const int index = p->cube ? GlCubeFaceIndex(face) : 0;
@@ -136,7 +114,7 @@ bool RenderTexture::Begin(bool setProjection, float zNear, float zFar, const Vie
         g_GlEntry.glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
                                             GL_TEXTURE_CUBE_MAP_POSITIVE_X + index, p->texture, 0);
     }
-    const Viewport rect = area ? *area : Viewport{0, 0, shared->width, shared->height};
+    const Viewport rect = RenderTextureArea(*shared, area);
     glViewport(rect.x, rect.y, rect.width, rect.height);
     if (setProjection) {
         const Matrix4 projection = GlRenderTextureProjection(p->cube, rect.width, rect.height, zNear, zFar);
@@ -149,26 +127,21 @@ bool RenderTexture::Begin(bool setProjection, float zNear, float zFar, const Vie
 void RenderTexture::End() {
     if (!Usable()) return;
     g_GlEntry.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    if (shared && shared->gl) shared->gl->rendering = false;
+    if (shared && shared->device) shared->device->rendering = false;
     GfxSetCullFlip(false);
     g_RenderTextureBound = false;
 }
 
 void RenderTexture::Bind(int stage) {
     if (!Usable()) return;
-    if (!shared || !shared->gl) {
+    if (!shared || !shared->device) {
         GfxUnbindTexture(stage);
         return;
     }
-    if (shared->gl->rendering) return;
-    GlBindTextureToStage(stage, shared->gl->target, shared->gl->texture);
-    if (!shared->completeAtFirst) g_RenderTextureBound = true;
+    if (shared->device->rendering) return;
+    GlBindTextureToStage(stage, shared->device->target, shared->device->texture);
+    if (!shared->skipBoundFlag) g_RenderTextureBound = true;
 }
-
-int RenderTexture::GetWidth() const { return shared ? shared->width : 0; }
-int RenderTexture::GetHeight() const { return shared ? shared->height : 0; }
-bool RenderTexture::IsCube() const { return shared && shared->cube; }
-int32_t RenderTexture::RefCount() const { return shared ? shared->refCount.load() : 0; }
 
 void GfxBuildCubeFaceViewMatrix(Matrix4* out, CubeFace face, const Vector3* eye) {
     if (out && eye) *out = GlCubeFaceViewMatrix(face, *eye);
@@ -182,8 +155,8 @@ void GfxUnbindFramebuffer() {
 // handles stay but can no longer be drawn into.
 void GlForgetRenderTextureObjects() {
     g_RenderTextureRegistry.ForEach([](RenderTextureRecord& r) {
-        if (!r.gl) return;
-        if (g_GlCaps.framebuffers) DeleteObjects(r.gl.get());
-        r.gl->rendering = false;
+        if (!r.device) return;
+        if (g_GlCaps.framebuffers) DeleteObjects(r.device);
+        r.device->rendering = false;
     });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/buffer_backend.h"
+#include "gfx/render_texture_backend.h"
 #include "gfx/renderer.h"
 #include "gfx/texture_backend.h"
 #include "gfx_null/null_backend.h"
@@ -27,15 +28,8 @@ struct IndexBufferDevicePart {
     std::vector<uint16_t> indices;
 };
 
-struct RenderTextureRecord : ResourceRecord {
-    static ResourceRegistry<RenderTextureRecord>& Registry() { return g_RenderTextureRegistry; }
-
-    int width = 0;
-    int height = 0;
-    bool cube = false;
-    bool skipBoundFlag = false;
+struct RenderTextureDevicePart {
     bool rendering = false;
-    bool hasDeviceData = false;
 };
 
 struct NullUniforms {

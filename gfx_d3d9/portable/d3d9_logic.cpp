@@ -1,10 +1,10 @@
 #include "gfx_d3d9/portable/d3d9_logic.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstring>
 
 #include "core/math/matrix.h"
+#include "gfx/render_texture_backend.h"
 #include "gfx/texels.h"
 
 namespace {
@@ -439,40 +439,12 @@ Matrix4 D3d9ShaderMatrix(const D3d9UniformWrite& write) {
     return t;
 }
 
-int D3d9ApiCubeFace(CubeFace face) {
-    if (face < kCubeFacePosX || face > kCubeFacePosZ) return -1;
-    if (face == kCubeFaceNegZ) return 5;
-    if (face == kCubeFacePosZ) return 4;
-    return int(face);
-}
+int D3d9ApiCubeFace(CubeFace face) { return ApiCubeFace(face); }
 
-Matrix4 D3d9CubeFaceViewMatrix(CubeFace face, const Vector3& eye) {
-    struct FaceView {
-        Vector3 direction, up;
-    };
-    static const FaceView kFaces[6] = {
-        {{1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, -1}},
-        {{0, -1, 0}, {0, 0, 1}}, {{0, 0, -1}, {0, 1, 0}}, {{0, 0, 1}, {0, 1, 0}},
-    };
-    Matrix4 out{};
-    if (face < kCubeFacePosX || face > kCubeFacePosZ) return out;
-    const FaceView& v = kFaces[face];
-    const Vector3 target{eye.x + v.direction.x, eye.y + v.direction.y, eye.z + v.direction.z};
-    Matrix4LookAt(&out, eye, target, v.up, false, false);
-    return out;
-}
+Matrix4 D3d9CubeFaceViewMatrix(CubeFace face, const Vector3& eye) { return CubeFaceViewMatrix(kCubeFaceViews, face, eye); }
 
 Matrix4 D3d9RenderTextureProjection(bool cube, int width, int height, float zNear, float zFar) {
-    const float fov = cube ? 3.14159265358979f / 2.0f : 3.14159265358979f / 4.0f;
-    const float k = 1.0f / std::tan(fov / 2.0f);
-    const float q = cube || width == 0 ? 1.0f : float(height) / float(width);
-    Matrix4 p{};
-    p.m[0] = q * k;
-    p.m[5] = k;
-    p.m[10] = zFar / (zFar - zNear);
-    p.m[11] = 1.0f;
-    p.m[14] = zNear * zFar / (zNear - zFar);
-    return p;
+    return RenderTextureProjection(cube, width, height, zNear, zFar);
 }
 
 bool D3d9CompilerMessagesReportError(const std::string& s) {

@@ -231,7 +231,7 @@ TEST_F(GlTest, FiltersAndWrapsReachTheTexture) {
 TEST_F(GlTest, RenderTextureIsDrawnIntoAndSampled) {
     RenderTexture target;
     ASSERT_TRUE(target.Create(64, 64, false, false));
-    EXPECT_TRUE(target.shared->completeAtFirst);
+    EXPECT_TRUE(target.shared->skipBoundFlag);
     ASSERT_TRUE(target.Begin(false, 1.0f, 100.0f, nullptr, kCubeFacePosX));
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -272,7 +272,7 @@ TEST_F(GlTest, CubeRenderTextureFaces) {
     EXPECT_NE(0, g_GfxCullFlip);
     GLint fbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &fbo);
-    EXPECT_EQ(GLint(cube.shared->gl->framebuffer), fbo);
+    EXPECT_EQ(GLint(cube.shared->device->framebuffer), fbo);
     GLint face = 0;
     g_GlEntry.glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
                                                        GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE_EXT, &face);
@@ -280,7 +280,7 @@ TEST_F(GlTest, CubeRenderTextureFaces) {
     GfxClear(0xFF0000FFu, true, true, false, 0);  // red into -Z
     ASSERT_TRUE(cube.Begin(false, 1.0f, 10.0f, nullptr, kCubeFacePosZ));
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &fbo);
-    EXPECT_EQ(GLint(cube.shared->gl->framebuffer), fbo);
+    EXPECT_EQ(GLint(cube.shared->device->framebuffer), fbo);
     g_GlEntry.glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
                                                        GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE_EXT, &face);
     EXPECT_EQ(GL_TEXTURE_CUBE_MAP_POSITIVE_Z, face);
@@ -289,7 +289,7 @@ TEST_F(GlTest, CubeRenderTextureFaces) {
     SetFullScreenOrtho2D();
 
     std::vector<uint8_t> texels(16 * 16 * 4);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.shared->gl->texture);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.shared->device->texture);
     glGetTexImage(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_EQ(255, texels[0]);
     EXPECT_EQ(0, texels[1]);
