@@ -190,15 +190,6 @@ bool GfxCheckRequirements(int* vertexProcessing, std::string* warnings) {
 
 bool IsDirect3DMissing() { return g_NoDirect3D; }
 
-bool ValidateSetup(const Setup* setup, std::string* error) {
-    if (!setup) {
-        if (error) *error = "Invalid pointer passed for Setup struct.";
-        return false;
-    }
-    if (error) error->clear();
-    return true;
-}
-
 // This back end offers only the resolution it started with.
 bool IsResolutionSelectable(int index) { return index == g_Settings.resolutionIndex; }
 

@@ -19,6 +19,7 @@
 #include "gfx/buffer_backend.h"
 #include "gfx/render_texture_backend.h"
 #include "gfx/renderer.h"
+#include "gfx/shader_backend.h"
 #include "gfx/texture_backend.h"
 #include "gfx_d3d9/d3d9_backend.h"
 

@@ -8,8 +8,6 @@
 #include "gfx_d3d9/portable/d3d9_logic.h"
 #include "platform/files.h"
 
-ShaderProgram* g_CurrentShaderProgram = nullptr;
-
 namespace {
 
 bool MessagesReportError(ID3DXBuffer* messages) {
@@ -99,13 +97,8 @@ void WriteMatrix(ID3DXConstantTable* table, D3DXHANDLE handle, const Matrix4& m,
 
 }  // namespace
 
-ShaderProgram::ShaderProgram() : data(new ShaderProgramRecord()) {}
-
-ShaderProgram::~ShaderProgram() {
-    Release();
-    if (g_CurrentShaderProgram == this) g_CurrentShaderProgram = nullptr;
-    delete data;
-}
+ShaderProgramRecord* ShaderDeviceNewRecord() { return new ShaderProgramRecord(); }
+void ShaderDeviceDeleteRecord(ShaderProgramRecord* record) { delete record; }
 
 void ShaderProgram::Release() {
     D3d9Release(data->vertexConstants);
@@ -121,8 +114,7 @@ bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragm
     if (!vertexBase.empty()) data->vertexShader = CompileVertexShader(vertexBase + ".hlsl_v", &data->vertexConstants);
     if (!fragmentBase.empty() && g_GfxPixelShaders)
         data->pixelShader = CompilePixelShader(fragmentBase + ".hlsl_f", &data->pixelConstants);
-    if ((!data->vertexShader && !data->pixelShader) || (!vertexBase.empty() && !data->vertexShader) ||
-        (!fragmentBase.empty() && !data->pixelShader)) {
+    if (!ShaderStagesComplete(vertexBase, fragmentBase, data->vertexShader != nullptr, data->pixelShader != nullptr)) {
         Release();
         return false;
     }

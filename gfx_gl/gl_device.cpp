@@ -4,6 +4,7 @@
 
 #include "core/settings/settings.h"
 #include "core/sys/threads.h"
+#include "gfx/device_backend.h"
 #include "gfx/device_callbacks.h"
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
@@ -97,18 +98,7 @@ bool GfxCheckRequirements(int* vertexProcessing, std::string* warnings) {
 
 bool IsDirect3DMissing() { return false; }
 
-bool ValidateSetup(const Setup* setup, std::string* error) {
-    if (!setup) {
-        if (error) *error = "Invalid pointer passed for Setup struct.";
-        return false;
-    }
-    if (error) error->clear();
-    return true;
-}
-
-bool IsResolutionSelectable(int index) {
-    return index >= 0 && index <= 3 && (g_Settings.failedResolutionMask & (1u << index)) == 0;
-}
+bool IsResolutionSelectable(int index) { return ResolutionSelectableUnlessFailed(index); }
 
 bool GfxSetDisplayMode(int width, int height) {
     const Setup& s = g_GlDevice.setup;

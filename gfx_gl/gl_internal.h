@@ -8,6 +8,7 @@
 #include "gfx/buffer_backend.h"
 #include "gfx/render_texture_backend.h"
 #include "gfx/renderer.h"
+#include "gfx/shader_backend.h"
 #include "gfx/texture_backend.h"
 #include "gfx_gl/gl_api.h"
 

@@ -10,8 +10,6 @@
 #include "gfx_gl/gl_logic.h"
 #include "platform/files.h"
 
-ShaderProgram* g_CurrentShaderProgram = nullptr;
-
 namespace {
 
 std::string g_prelude;
@@ -85,13 +83,8 @@ GLint Location(ShaderProgram* program, const std::string& name) {
 
 }  // namespace
 
-ShaderProgram::ShaderProgram() : data(new ShaderProgramRecord()) {}
-
-ShaderProgram::~ShaderProgram() {
-    Release();
-    if (g_CurrentShaderProgram == this) g_CurrentShaderProgram = nullptr;
-    delete data;
-}
+ShaderProgramRecord* ShaderDeviceNewRecord() { return new ShaderProgramRecord(); }
+void ShaderDeviceDeleteRecord(ShaderProgramRecord* record) { delete record; }
 
 void ShaderProgram::Release() {
     // Without the context the objects died with it.
@@ -111,14 +104,7 @@ bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragm
     const std::string fragmentFile = fragmentBase.empty() ? std::string() : fragmentBase + ".glsl_f";
     if (!vertexFile.empty()) data->vertex = CompileStage(vertexFile, GL_VERTEX_SHADER_ARB);
     if (!fragmentFile.empty()) data->fragment = CompileStage(fragmentFile, GL_FRAGMENT_SHADER_ARB);
-    if (!data->vertex) {
-        if (!data->fragment) return false;
-        if (!vertexFile.empty()) {
-            Release();
-            return false;
-        }
-    }
-    if (!fragmentFile.empty() && !data->fragment) {
+    if (!ShaderStagesComplete(vertexBase, fragmentBase, data->vertex != 0, data->fragment != 0)) {
         Release();
         return false;
     }

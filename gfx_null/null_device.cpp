@@ -1,8 +1,8 @@
 // Device, frame and capability operations of the recording back end.
 #include <cstring>
 
-#include "core/settings/settings.h"
 #include "core/sys/threads.h"
+#include "gfx/device_backend.h"
 #include "gfx/device_callbacks.h"
 #include "gfx_null/null_internal.h"
 
@@ -46,15 +46,6 @@ bool GfxCheckRequirements(int* vertexProcessing, std::string* warnings) {
 }
 
 bool IsDirect3DMissing() { return false; }
-
-bool ValidateSetup(const Setup* setup, std::string* error) {
-    if (!setup) {
-        if (error) *error = "Invalid pointer passed for Setup struct.";
-        return false;
-    }
-    if (error) error->clear();
-    return true;
-}
 
 bool GfxInit(PlatformWindow* window, const Setup* setup) {
     ArmExitShutdown();
@@ -122,10 +113,8 @@ bool GfxSetDisplayMode(int width, int height) {
     return true;
 }
 
-// As the OpenGL build: the four sizes, except those that failed to apply.
-bool IsResolutionSelectable(int index) {
-    return index >= 0 && index <= 3 && (g_Settings.failedResolutionMask & (1u << index)) == 0;
-}
+// As the OpenGL build.
+bool IsResolutionSelectable(int index) { return ResolutionSelectableUnlessFailed(index); }
 
 bool GfxHasFatalError() { return g_Null.fatal; }
 bool GfxIsDeviceReady() { return g_Null.ready; }

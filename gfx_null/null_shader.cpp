@@ -6,8 +6,6 @@
 #include "gfx_null/null_internal.h"
 #include "platform/files.h"
 
-ShaderProgram* g_CurrentShaderProgram = nullptr;
-
 namespace {
 
 bool StageSourceExists(const std::string& path) {
@@ -23,21 +21,15 @@ void Write(ShaderProgram* program, const std::string& name, const float* value, 
 
 }  // namespace
 
-ShaderProgram::ShaderProgram() : data(new ShaderProgramRecord()) {}
-
-ShaderProgram::~ShaderProgram() {
-    Release();
-    if (g_CurrentShaderProgram == this) g_CurrentShaderProgram = nullptr;
-    delete data;
-}
+ShaderProgramRecord* ShaderDeviceNewRecord() { return new ShaderProgramRecord(); }
+void ShaderDeviceDeleteRecord(ShaderProgramRecord* record) { delete record; }
 
 bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragmentBase) {
     Release();
     if (g_Null.faults.shaderLoad) return false;
     data->vertexStage = !vertexBase.empty() && StageSourceExists(vertexBase + ".glsl_v");
     data->fragmentStage = !fragmentBase.empty() && StageSourceExists(fragmentBase + ".glsl_f");
-    if (!data->vertexStage && !data->fragmentStage) return false;
-    if ((!vertexBase.empty() && !data->vertexStage) || (!fragmentBase.empty() && !data->fragmentStage)) {
+    if (!ShaderStagesComplete(vertexBase, fragmentBase, data->vertexStage, data->fragmentStage)) {
         Release();
         return false;
     }
