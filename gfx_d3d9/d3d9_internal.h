@@ -2,14 +2,8 @@
 // Records and shared state of the Direct3D 9 back end (its own files only).
 // The platform headers come first: gfx/renderer.h undoes their LoadImage
 // macro.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <d3d9.h>
+#include "gfx_d3d9/d3d9_api.h"
+
 #include <d3dx9.h>
 
 #include <cstdint>

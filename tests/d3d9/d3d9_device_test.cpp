@@ -1,13 +1,6 @@
 // The device's life: start-up state, the frame bracket, device loss and a
 // reset that brings every resource back.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <d3d9.h>
+#include "gfx_d3d9/d3d9_api.h"
 
 #include <cstring>
 

@@ -1,13 +1,6 @@
 // Immediate mode, buffers and draw calls on a real device, checked by
 // reading the back buffer.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <d3d9.h>
+#include "gfx_d3d9/d3d9_api.h"
 
 #include <cstring>
 

@@ -1,13 +1,6 @@
 #include "d3d9/d3d9_fixture.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <d3d9.h>
+#include "gfx_d3d9/d3d9_api.h"
 #include <direct.h>
 
 #include <cstdio>

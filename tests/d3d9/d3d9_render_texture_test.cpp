@@ -1,13 +1,6 @@
 // Render textures on a real device: 2D and cube targets rendered into,
 // read back and sampled.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <d3d9.h>
+#include "gfx_d3d9/d3d9_api.h"
 
 #include <cmath>
 #include <string>

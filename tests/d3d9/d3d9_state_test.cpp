@@ -1,12 +1,5 @@
 // Render states, transforms, the viewport and clearing on a real device.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <d3d9.h>
+#include "gfx_d3d9/d3d9_api.h"
 
 #include "core/math/matrix.h"
 #include "d3d9/d3d9_fixture.h"

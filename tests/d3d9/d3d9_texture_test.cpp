@@ -1,13 +1,6 @@
 // Textures on a real device: creation rules, locks, loading image files
 // through D3DX, sharing by name, sampling settings and drawing.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <d3d9.h>
+#include "gfx_d3d9/d3d9_api.h"
 
 #include <cctype>
 
