@@ -5,6 +5,7 @@
 // the back end's own part (its API objects or memory), which the back end
 // defines, makes and frees. Only the back ends and the shared texture code
 // include this header.
+#include <cstdint>
 #include <string>
 
 #include "gfx/renderer.h"
@@ -65,3 +66,6 @@ bool TextureDeviceLockedFace(const TextureLock& lock, int face, void** pixels, i
 // (RGB, RGBA or alpha; RGB becomes RGBA when black is made transparent),
 // filled through TextureLock. False leaves the texture empty.
 bool FillTextureFromImageFile(Texture& texture, const std::string& name, bool blackTransparent, bool mipmaps);
+// TextureDeviceLockedFace for a back end that locks a copy of level 0 with
+// the six faces one after another, 4 bytes a texel, from `level`.
+bool LockedFaceOfLevelCopy(const TextureLock& lock, uint8_t* level, int face, void** pixels, int* pitch);

@@ -149,6 +149,13 @@ bool FillTextureFromImageFile(Texture& texture, const std::string& name, bool bl
     return true;
 }
 
+bool LockedFaceOfLevelCopy(const TextureLock& lock, uint8_t* level, int face, void** pixels, int* pitch) {
+    const TextureRecord& r = *lock.texture->shared;
+    *pixels = level + size_t(face) * r.width * r.height * 4;
+    *pitch = lock.rowPitch;
+    return true;
+}
+
 void Texture::SetWrap(bool u, bool v, bool w) {
     if (!shared) return;
     shared->wrapU = u;

@@ -177,10 +177,7 @@ bool TextureDeviceLoadImageFile(Texture& texture, const std::string& name, bool 
 }
 
 bool TextureDeviceLockedFace(const TextureLock& lock, int face, void** pixels, int* pitch) {
-    const TextureRecord& r = *lock.texture->shared;
-    *pixels = static_cast<uint8_t*>(lock.pixels) + size_t(face) * r.width * r.height * 4;
-    *pitch = lock.rowPitch;
-    return true;
+    return LockedFaceOfLevelCopy(lock, static_cast<uint8_t*>(lock.pixels), face, pixels, pitch);
 }
 
 void Texture::Bind(int stage) const {

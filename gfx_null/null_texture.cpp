@@ -56,10 +56,8 @@ bool TextureDeviceLoadImageFile(Texture& texture, const std::string& name, bool 
 }
 
 bool TextureDeviceLockedFace(const TextureLock& lock, int face, void** pixels, int* pitch) {
-    const TextureRecord& r = *lock.texture->shared;
-    *pixels = r.device->pixels.data() + size_t(face) * r.width * r.height * 4;
-    *pitch = lock.rowPitch;
-    return true;
+    // A cube lock hands out no level pointer of its own.
+    return LockedFaceOfLevelCopy(lock, lock.texture->shared->device->pixels.data(), face, pixels, pitch);
 }
 
 // ---------------------------------------------------------------------------

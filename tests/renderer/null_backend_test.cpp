@@ -280,6 +280,22 @@ TEST_F(NullTest, TexturesKeepPixelsAndBindPerStage) {
     EXPECT_FALSE(bad.Create(8, 8, kTextureAsFile, 1, false));
 }
 
+TEST_F(NullTest, CubeFacesFollowOneAnotherInTheLockedLevel) {
+    Texture cube;
+    ASSERT_TRUE(cube.Create(8, 8, kTextureCubeRgba, 1, false));
+    TextureLock lock(&cube, false, true);
+    void* first = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(lock.GetFace(0, &first, &pitch, nullptr, nullptr, nullptr));
+    EXPECT_EQ(32, pitch);
+    for (int face = 1; face < 6; ++face) {
+        void* pixels = nullptr;
+        ASSERT_TRUE(lock.GetFace(face, &pixels, &pitch, nullptr, nullptr, nullptr)) << face;
+        EXPECT_EQ(static_cast<uint8_t*>(first) + face * 8 * 8 * 4, pixels) << face;
+        EXPECT_EQ(32, pitch) << face;
+    }
+}
+
 TEST_F(NullTest, LoadedTexturesAreSharedByName) {
     ScratchDir dir;
     ASSERT_TRUE(WriteHalfBlackPng(dir.File("half.png"), 8, 4));
