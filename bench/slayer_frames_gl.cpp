@@ -31,7 +31,7 @@
 #include <map>
 #include <string>
 
-#include "core/app/app.h"
+#include "app/app.h"
 #include "platform/window.h"
 #include "ui/screens/game.h"
 #include "world/level_descriptor.h"

@@ -28,7 +28,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/app.h"
+#include "app/app.h"
 
 extern char** environ;
 

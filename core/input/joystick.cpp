@@ -2,9 +2,9 @@
 // absolute axes in -1024..1024, polled once per frame.
 #include <cstdlib>
 
-#include "core/app/app.h"
 #include "core/input/control_bindings.h"
 #include "core/math/truncate.h"
+#include "core/sys/app_state.h"
 #include "gfx/renderer.h"
 #include "platform/input.h"
 

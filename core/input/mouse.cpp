@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/app/app.h"
+#include "core/sys/app_state.h"
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
 #include "platform/input.h"

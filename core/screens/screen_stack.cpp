@@ -1,9 +1,9 @@
 #include "core/screens/screen_stack.h"
 
-#include "core/app/app.h"
 #include "core/debug/debug_pane.h"
 #include "core/screens/screen.h"
 #include "core/screens/screen_fps.h"
+#include "core/sys/app_state.h"
 #include "core/sys/state_lines.h"
 #include "core/sys/threads.h"
 #include "gfx/renderer.h"

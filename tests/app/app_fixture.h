@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/app.h"
+#include "app/app.h"
 #include "core/debug/debug_pane.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"

@@ -1,7 +1,7 @@
 // The main loop: frame timing against the threshold, one message per pass,
 // frames the back end begins or refuses, and the ways the loop ends.
+#include "app/main_loop.h"
 #include "app_fixture.h"
-#include "core/app/main_loop.h"
 
 #include <ostream>
 #include <string>

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "core/app/app.h"
 #include "core/debug/debug_console_view.h"
 #include "core/debug/debug_pane.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
+#include "core/sys/app_state.h"
 #include "platform/fake/fake_input.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"

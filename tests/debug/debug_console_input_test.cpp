@@ -2,11 +2,11 @@
 // over the scripted input devices.
 #include <gtest/gtest.h>
 
-#include "core/app/app.h"
 #include "core/debug/debug_pane.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/input/typed_chars.h"
+#include "core/sys/app_state.h"
 #include "platform/fake/fake_input.h"
 #include "platform/window.h"
 #include "support/null_renderer_fixture.h"

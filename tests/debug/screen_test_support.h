@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app/app.h"
 #include "core/debug/debug_pane.h"
 #include "core/screens/screen.h"
 #include "core/screens/screen_stack.h"
+#include "core/sys/app_state.h"
 #include "gfx_null/null_backend.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"

@@ -4,8 +4,8 @@
 // screen. Frame() polls as the main loop does once per frame.
 #include <gtest/gtest.h>
 
-#include "core/app/app.h"
 #include "core/input/input.h"
+#include "core/sys/app_state.h"
 #include "gfx/renderer.h"
 #include "platform/fake/fake_input.h"
 

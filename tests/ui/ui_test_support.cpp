@@ -1,6 +1,6 @@
 #include "ui_test_support.h"
 
-#include "core/app/app.h"
+#include "core/sys/app_state.h"
 #include "gfx/renderer.h"
 
 void UiTest::SetUp() {

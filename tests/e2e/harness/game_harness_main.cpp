@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/app.h"
+#include "app/app.h"
 #include "core/sys/state_lines.h"
 #include "ui/screens/game.h"
 #include "world/level_descriptor.h"

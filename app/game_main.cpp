@@ -1,10 +1,10 @@
 // The game's entry point: start-up, the main loop, shutdown.
 #include <string>
 
+#include "app/app.h"
+#include "app/app_internal.h"
+#include "app/main_loop.h"
 #include "audio/sound_manager.h"
-#include "core/app/app.h"
-#include "core/app/app_internal.h"
-#include "core/app/main_loop.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/screens/screen_stack.h"
@@ -14,6 +14,8 @@
 #include "gfx/renderer.h"
 #include "platform/window.h"
 #include "ui/screens/title_intro.h"
+
+void* g_EntryInstance = nullptr;
 
 namespace {
 

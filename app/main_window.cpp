@@ -1,6 +1,6 @@
 // The game window and its procedure.
-#include "core/app/app.h"
-#include "core/app/app_internal.h"
+#include "app/app.h"
+#include "app/app_internal.h"
 #include "core/input/mouse.h"
 #include "core/input/typed_chars.h"
 #include "core/screens/screen_stack.h"

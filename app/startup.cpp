@@ -1,7 +1,7 @@
 // The start-up data load and the release of what it made.
+#include "app/app.h"
+#include "app/app_internal.h"
 #include "audio/voice_banks.h"
-#include "core/app/app.h"
-#include "core/app/app_internal.h"
 #include "core/debug/debug_pane.h"
 #include "core/helpers/shared_ui.h"
 #include "core/input/control_bindings.h"

@@ -1,7 +1,7 @@
 // The frame loop (see main_loop.h).
-#include "core/app/main_loop.h"
+#include "app/main_loop.h"
 
-#include "core/app/app.h"
+#include "app/app.h"
 #include "core/input/control_bindings.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"

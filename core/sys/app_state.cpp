@@ -1,9 +1,7 @@
 // The entry point's process-wide state.
-#include "core/app/app.h"
-#include "core/app/app_internal.h"
+#include "core/sys/app_state.h"
 
 bool g_AppRunning = false;
 bool g_AppActive = true;
 PlatformWindow* g_MainWindow = nullptr;
 void* g_AppInstance = nullptr;
-void* g_EntryInstance = nullptr;
