@@ -7,6 +7,7 @@
 #include "core/input/mouse.h"
 #include "core/input/typed_chars.h"
 #include "core/screens/screen_stack.h"
+#include "core_draw/cursor_draw.h"
 #include "gfx/renderer.h"
 #include "gfx/viewport.h"
 #include "platform/time.h"

@@ -3,11 +3,11 @@
 #include <climits>
 #include <cstdlib>
 
-#include "core/helpers/shared_ui.h"
 #include "core/helpers/text_helpers.h"
 #include "core/sys/string_utils.h"
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
+#include "gfx/shared_ui.h"
 #include "platform/files.h"
 
 namespace {

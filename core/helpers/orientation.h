@@ -14,7 +14,3 @@ Matrix4* Matrix4RotateToward(Matrix4* out, float rate, const Vector3& current, c
 // An orientation (no translation) whose local x axis points along direction:
 // a yaw about z from the horizontal part, then a pitch.
 Matrix4* Matrix4FromDirection(Matrix4* out, const Vector3& direction);
-
-// The world point 12000 units in front of the current camera through pixel
-// (x, y) of the screen (the level editor's picking).
-void ScreenToWorldFarPoint(Vector3* out, float x, float y);

@@ -1,12 +1,11 @@
 // Mouse state from the platform's DirectInput-style mouse device, and the
-// cursor sprite.
+// cursor sprite's state.
 #include "core/input/mouse.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "core/sys/app_state.h"
-#include "gfx/draw2d.h"
 #include "gfx/renderer.h"
 #include "platform/input.h"
 #include "platform/time.h"
@@ -262,11 +261,15 @@ void InputSetCursorImage(const std::string& image, float animationSpeed) {
 void InputSetCursorColor(uint32_t packedColour) { g_mouse.colour = packedColour; }
 void InputSetCursorSize(float size) { g_mouse.size = size; }
 
-void InputDrawCursor() {
+bool InputGetCursorSprite(CursorSprite* out) {
     MouseState& m = g_mouse;
-    if (!m.enabled || m.sprite == nullptr || m.sprite->IsEmpty()) return;
-    DrawSpriteRotatedColoured(static_cast<float>(m.x), static_cast<float>(m.y), 0.0f, m.size, m.size,
-                              *m.sprite, m.colour, m.colour, m.colour, m.colour);
+    if (!m.enabled || m.sprite == nullptr || m.sprite->IsEmpty()) return false;
+    out->sprite = m.sprite.get();
+    out->x = static_cast<float>(m.x);
+    out->y = static_cast<float>(m.y);
+    out->size = m.size;
+    out->colour = m.colour;
+    return true;
 }
 
 bool InputIsCursorAnimated() { return g_mouse.spinSpeed != 0.0f || g_mouse.pulseOn; }

@@ -9,6 +9,7 @@
 #include <string>
 
 struct PlatformWindow;
+class Texture;
 
 // Resets the mouse state, opens the mouse with the cooperative level and
 // acquires it; false (mouse disabled) when the device cannot be set up.
@@ -51,8 +52,16 @@ void InputSetWindowCursor(int x, int y);
 void InputSetCursorImage(const std::string& image, float animationSpeed);
 void InputSetCursorColor(uint32_t packedColour);
 void InputSetCursorSize(float size);
-// Draws the cursor centred at the position (under a full-screen 2D projection).
-void InputDrawCursor();
+// What the cursor draw (core_draw/cursor_draw.h) puts on screen: the
+// sprite centred at (x, y), scaled by size, in one packed colour. False
+// while nothing is drawn: no mouse, or no image loaded.
+struct CursorSprite {
+    Texture* sprite = nullptr;
+    float x = 0.0f, y = 0.0f;
+    float size = 1.0f;
+    uint32_t colour = 0xFFFFFFFFu;
+};
+bool InputGetCursorSprite(CursorSprite* out);
 bool InputIsCursorAnimated();
 
 // Buttons and wheel read as untouched: no button held, no edge, wheel 0.

@@ -2,10 +2,8 @@
 
 #include <cstdio>
 
-#include "core/screens/screen_stack.h"
 #include "core/settings/user_folder.h"
 #include "core/sys/file_utils.h"
-#include "gfx/models/model.h"
 #include "gfx/renderer.h"
 #include "platform/files.h"
 
@@ -33,12 +31,11 @@ uint32_t GetUint32(const std::string& in, size_t offset) {
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
-// Until the program ends the options page refuses the index.
+}  // namespace
+
 void MarkResolutionFailed(int32_t index) {
     g_Settings.failedResolutionMask |= 1u << (static_cast<uint32_t>(index) & 31u);
 }
-
-}  // namespace
 
 uint32_t GetSettingsMagic() { return SettingsMagic; }
 
@@ -138,25 +135,6 @@ void NoteResolutionFallback() {
     if (g_Settings.resolutionIndex != 0) MarkResolutionFailed(g_Settings.resolutionIndex);
     g_Settings.resolutionIndex = 0;
     g_Settings.appliedResolutionIndex = 0;
-}
-
-void ApplySettings() {
-    if (g_Settings.resolutionIndex != g_Settings.appliedResolutionIndex) {
-        int width = 0, height = 0;
-        GetResolutionSize(&width, &height);
-        if (GfxSetDisplayMode(width, height)) {
-            g_Settings.appliedResolutionIndex = g_Settings.resolutionIndex;
-        } else {
-            MarkResolutionFailed(g_Settings.resolutionIndex);
-            g_Settings.resolutionIndex = g_Settings.appliedResolutionIndex;
-        }
-    }
-    // Runs on every call, whichever field changed.
-    if (g_Settings.shaderQuality >= 2)
-        LoadModelNormalMaps();
-    else
-        ReleaseModelNormalMaps();
-    NotifyScreensDisplayChanged();
 }
 
 bool IsSkyOptionAllowed(int index) { return index != 0; }

@@ -55,11 +55,8 @@ void ClampSettings(Settings* settings);
 // 2 1600x1200, 3 1280x768, any other 1024x768.
 void GetResolutionSize(int* width, int* height);
 
-// After the options pages changed a field: switch the display mode when the
-// resolution changed (undo and mark it failed when that fails), load or
-// release the models' normal maps by the shader quality, then tell every
-// stacked screen.
-void ApplySettings();
+// Until the program ends the options page refuses the index.
+void MarkResolutionFailed(int32_t index);
 
 // Graphics start-up found the display refusing the resolution's mode and
 // fell back to 1024 x 768: the index is marked failed (unless it is that

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/helpers/shared_ui.h"
 #include "gfx/rich_text.h"
+#include "gfx/shared_ui.h"
 #include "gfx_test_support.h"
 #include "support/scratch_dir.h"
 

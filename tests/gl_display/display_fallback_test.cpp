@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "core/settings/settings.h"
+#include "core_draw/settings_apply.h"
 #include "gfx/renderer.h"
 #include "gfx_gl/gl_api.h"
 #include "platform/gl_context.h"

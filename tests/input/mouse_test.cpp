@@ -1,6 +1,7 @@
 // Mouse state: cursor clamps, button edges, suppression, inactive window,
 // cursor moves, and the window-message mouse record.
 #include "core/input/win_mouse.h"
+#include "core_draw/cursor_draw.h"
 #include "input_test_support.h"
 #include "support/null_renderer_fixture.h"
 #include "support/source_tree.h"

@@ -104,6 +104,7 @@ TEST(Orientation, RotateTowardSurvivesDirectionsSlightlyLongerThanOne) {
     for (float v : m.m) EXPECT_FALSE(std::isnan(v));
 }
 
+#include "gfx/camera/screen_pick.h"
 #include "gfx/camera/smooth_camera.h"
 #include "support/null_renderer_fixture.h"
 

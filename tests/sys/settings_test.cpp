@@ -7,6 +7,7 @@
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
 #include "core/settings/user_folder.h"
+#include "core_draw/settings_apply.h"
 #include "platform/files.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/helpers/shared_ui.h"
 #include "gfx/models/model.h"
+#include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "support/null_renderer_fixture.h"
 #include "support/source_tree.h"

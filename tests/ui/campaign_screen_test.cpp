@@ -8,6 +8,7 @@
 
 #include "core/helpers/data_text.h"
 #include "core/screens/screen_stack.h"
+#include "core_draw/settings_apply.h"
 #include "screens_test_support.h"
 #include "ui/menu/menu.h"
 #include "ui/screens/campaign.h"

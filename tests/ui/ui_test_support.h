@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/helpers/data_text.h"
-#include "core/helpers/shared_ui.h"
 #include "core/input/input.h"
 #include "gfx/image.h"
+#include "gfx/shared_ui.h"
 #include "platform/fake/fake_input.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"

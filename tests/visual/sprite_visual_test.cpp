@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/input/mouse.h"
+#include "core_draw/cursor_draw.h"
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
 #include "visual/visual_env.h"

@@ -10,13 +10,13 @@
 #include <unistd.h>
 #endif
 
-#include "core/helpers/shared_ui.h"
 #include "core/input/mouse.h"
 #include "core/math/color.h"
 #include "gfx/device_callbacks.h"
 #include "gfx/image.h"
 #include "gfx/models/model_startup.h"
 #include "gfx/renderer.h"
+#include "gfx/shared_ui.h"
 #include "gfx/viewport.h"
 #include "platform/fonts.h"
 #include "platform/window.h"

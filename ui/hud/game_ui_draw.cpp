@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/helpers/shared_ui.h"
 #include "core/math/color.h"
 #include "core/math/constants.h"
 #include "core/math/random.h"
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
+#include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "scene/particles/emitter_params.h"
 #include "scene/particles/view_basis.h"

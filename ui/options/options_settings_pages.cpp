@@ -3,6 +3,7 @@
 #include "audio/sound_manager.h"
 #include "core/math/random.h"
 #include "core/settings/settings.h"
+#include "core_draw/settings_apply.h"
 #include "gfx/renderer.h"
 #include "ui/menu/menu.h"
 #include "ui/options/options_ids.h"

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "audio/sound_manager.h"
-#include "core/helpers/orientation.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/math/vector.h"
 #include "gfx/camera/camera.h"
+#include "gfx/camera/screen_pick.h"
 #include "gfx/models/model_startup.h"
 #include "gfx/text_label.h"
 #include "gfx/viewport.h"

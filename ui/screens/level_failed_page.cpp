@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/helpers/shared_ui.h"
 #include "core/input/keyboard.h"
 #include "core/math/color.h"
 #include "gfx/renderer.h"
+#include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "ui/menu/menu.h"
 #include "ui/widgets/widget.h"

@@ -1,4 +1,4 @@
-#include "core/helpers/shared_ui.h"
+#include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "ui/menu/menu_state.h"
 #include "ui/widgets/widget_draw.h"

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/helpers/shared_ui.h"
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
+#include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "ui/widgets/widget_draw.h"
 #include "ui/widgets/widget_kinds.h"

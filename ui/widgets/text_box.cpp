@@ -1,5 +1,5 @@
-#include "core/helpers/shared_ui.h"
 #include "core/input/typed_chars.h"
+#include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "ui/menu/menu_state.h"
 #include "ui/widgets/widget_draw.h"

@@ -1,8 +1,8 @@
 #include "ui/widgets/widget_draw.h"
 
-#include "core/helpers/shared_ui.h"
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
+#include "gfx/shared_ui.h"
 #include "ui/menu/menu_state.h"
 
 uint32_t MenuWhite() { return WidgetColour(255, 255, 255, MenuAlphaByte()); }

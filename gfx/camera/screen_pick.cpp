@@ -1,6 +1,7 @@
+#include "gfx/camera/screen_pick.h"
+
 #include <cmath>
 
-#include "core/helpers/orientation.h"
 #include "core/math/matrix.h"
 #include "gfx/camera/camera.h"
 #include "gfx/renderer.h"

@@ -1,4 +1,4 @@
-#include "core/helpers/shared_ui.h"
+#include "gfx/shared_ui.h"
 
 #include "gfx/models/model.h"
 #include "gfx/renderer.h"
