@@ -18,9 +18,9 @@
 
 #include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
+#include "physics/soldier_motion.h"
 #include "physics/spring_lattice.h"
-#include "world/soldier_motion.h"
-#include "world/vehicle_body.h"
+#include "physics/vehicle_body.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "physics/vehicle_pass.h"
+#include "world/collision/vehicle_pass.h"
 #include "world/unit_type_tables.h"
 #include "world/vehicle.h"
 #include "world/world.h"

@@ -67,9 +67,3 @@ bool IntersectSegmentTerrain(const LineSegment& segment, std::vector<CollisionIn
                              HitRecord* hit, int frontFacesOnly);
 bool IntersectRayTerrain(const Ray& ray, std::vector<CollisionInstance>& terrainSegments, HitRecord* hit,
                          int cullBackFaces);
-
-// The same against a terrain's own segments. The segment test's mode is
-// that of the list form's trailing flag.
-class Terrain;
-bool IntersectSegmentTerrain(const LineSegment& segment, Terrain& terrain, HitRecord* hit, int mode);
-bool IntersectRayTerrain(const Ray& ray, Terrain& terrain, HitRecord* hit, int cullBackFaces);

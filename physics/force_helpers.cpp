@@ -7,7 +7,7 @@
 #include "core/math/vector_ops.h"
 #include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/vehicle_body.h"
+#include "physics/vehicle_body.h"
 
 void AddForce(const Vector3& direction, float scale, RigidBody* body) {
     body->impulses.push_back(Mul(direction, scale));

@@ -5,7 +5,7 @@
 #include "core/math/vector.h"
 #include "physics/dynamics_internal.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/soldier_motion.h"
+#include "physics/soldier_motion.h"
 
 using namespace dynamics;
 

@@ -13,10 +13,10 @@
 
 #include "gfx/models/model.h"
 #include "physics/collision_body.h"
+#include "physics/soldier_motion.h"
 #include "world/ammo_pickup.h"
 #include "world/animation_player.h"
 #include "world/positioned_object.h"
-#include "world/soldier_motion.h"
 
 class BotSquad;
 class GenericObject;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/math/vector.h"
-#include "physics/collision_manager.h"
 #include "physics/hit_record.h"
 #include "scene/particles/view_basis.h"
+#include "world/collision/collision_manager.h"
 #include "world/soldier.h"
 #include "world/soldier_links.h"
 #include "world/unit_type_tables.h"

@@ -13,8 +13,8 @@
 
 #include "gfx/models/model.h"
 #include "physics/collision_body.h"
+#include "physics/vehicle_body.h"
 #include "world/positioned_object.h"
-#include "world/vehicle_body.h"
 
 class ModelNode;
 class World;

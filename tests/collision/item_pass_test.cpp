@@ -9,7 +9,7 @@
 #include "collision/collision_world_fixture.h"
 #include "core/math/matrix.h"
 #include "gfx/models/model_node.h"
-#include "physics/collision_manager.h"
+#include "world/collision/collision_manager.h"
 #include "world/grenade.h"
 #include "world/soldier.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "collision/collision_world_fixture.h"
-#include "physics/collision_manager.h"
 #include "physics/rigid_body_dynamics.h"
+#include "world/collision/collision_manager.h"
 #include "world/generic_object.h"
 
 namespace {

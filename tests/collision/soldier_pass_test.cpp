@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "collision/collision_world_fixture.h"
-#include "physics/collision_manager.h"
 #include "physics/rigid_body_dynamics.h"
+#include "world/collision/collision_manager.h"
 #include "world/generic_object.h"
 #include "world/local_player.h"
 #include "world/soldier.h"

@@ -7,7 +7,7 @@
 #include "collision/collision_world_fixture.h"
 #include "gfx/models/model_node.h"
 #include "physics/collision_body.h"
-#include "physics/collision_manager.h"
+#include "world/collision/collision_manager.h"
 #include "world/generic_object.h"
 
 namespace {

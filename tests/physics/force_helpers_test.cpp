@@ -9,7 +9,7 @@
 #include "physics/force_helpers.h"
 #include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/vehicle_body.h"
+#include "physics/vehicle_body.h"
 
 using namespace dynamics_tests;
 

@@ -5,7 +5,7 @@
 
 #include "physics/dynamics_test_support.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/soldier_motion.h"
+#include "physics/soldier_motion.h"
 
 using namespace dynamics_tests;
 

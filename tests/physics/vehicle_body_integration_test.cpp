@@ -9,7 +9,7 @@
 #include "physics/dynamics_test_support.h"
 #include "physics/inertia.h"
 #include "physics/rigid_body_dynamics.h"
-#include "world/vehicle_body.h"
+#include "physics/vehicle_body.h"
 
 using namespace dynamics_tests;
 

@@ -13,6 +13,7 @@
 #include "scene/terrain_fixture.h"
 #include "scene/terrain_ray_index.h"
 #include "scene/terrain_segment_index.h"
+#include "scene/terrain_tests.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/screens/screen_stack.h"
-#include "physics/body_part_hits.h"
 #include "screens_test_support.h"
 #include "ui/screens/campaign.h"
 #include "ui/screens/game.h"
+#include "world/collision/body_part_hits.h"
 #include "world/game_camera.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"

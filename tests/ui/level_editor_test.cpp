@@ -27,7 +27,7 @@
 #include "world/unit_type_tables.h"
 #include "world/vehicle.h"
 #include "world/weapon.h"
-#include "physics/world_query_lists.h"
+#include "world/collision/world_query_lists.h"
 #include "physics/collision_body.h"
 
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
-#include "physics/vehicle_pass.h"
 #include "visual/visual_env.h"
 #include "visual/visual_level.h"
+#include "world/collision/vehicle_pass.h"
 #include "world/vehicle.h"
 #include "world/world.h"
 

@@ -12,8 +12,8 @@
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "hit_test_support.h"
-#include "physics/body_part_hits.h"
-#include "physics/body_part_launch.h"
+#include "world/collision/body_part_hits.h"
+#include "world/collision/body_part_launch.h"
 #include "physics/collision_body.h"
 #include "core/sys/threads.h"
 

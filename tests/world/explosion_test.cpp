@@ -8,14 +8,14 @@
 
 #include "core/math/vector.h"
 #include "hit_test_support.h"
-#include "physics/blast_math.h"
-#include "physics/body_part_hits.h"
-#include "physics/collision_manager.h"
+#include "physics/vehicle_body.h"
+#include "world/collision/blast_math.h"
+#include "world/collision/body_part_hits.h"
+#include "world/collision/collision_manager.h"
 #include "world/generic_object.h"
 #include "world/grenade.h"
 #include "world/unit_type_tables.h"
 #include "world/vehicle.h"
-#include "world/vehicle_body.h"
 #include "world/weapon.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/sys/threads.h"
 #include "gfx/models/model.h"
-#include "physics/body_part_launch.h"
+#include "world/collision/body_part_launch.h"
 #include "world/unit_type_tables.h"
 
 void HitWorldTest::SetUp() {

@@ -8,9 +8,9 @@
 
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
-#include "physics/collision_manager.h"
 #include "physics/hit_record.h"
 #include "soldier_fixture.h"
+#include "world/collision/collision_manager.h"
 #include "world/unit_type_tables.h"
 
 namespace {

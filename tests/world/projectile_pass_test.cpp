@@ -6,10 +6,10 @@
 
 #include "core/math/vector.h"
 #include "hit_test_support.h"
-#include "physics/body_part_hits.h"
-#include "physics/collision_manager.h"
-#include "physics/projectile_hits.h"
 #include "scene/particles/particle_manager.h"
+#include "world/collision/body_part_hits.h"
+#include "world/collision/collision_manager.h"
+#include "world/collision/projectile_hits.h"
 #include "world/generic_object.h"
 #include "world/projectile.h"
 #include "world/unit_type_tables.h"

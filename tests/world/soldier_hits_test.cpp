@@ -10,8 +10,8 @@
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "hit_test_support.h"
-#include "physics/blast_math.h"
-#include "physics/collision_manager.h"
+#include "world/collision/blast_math.h"
+#include "world/collision/collision_manager.h"
 #include "world/projectile.h"
 #include "world/unit_type_tables.h"
 

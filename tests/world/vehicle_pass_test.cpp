@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "core/math/matrix.h"
-#include "physics/vehicle_pass.h"
+#include "world/collision/vehicle_pass.h"
 #include "world/generic_object.h"
 #include "world/vehicle.h"
 #include "world_fixture.h"

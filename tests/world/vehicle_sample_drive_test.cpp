@@ -3,7 +3,7 @@
 // ways and brakes, staying on its wheels and on the ground all along.
 #include <cmath>
 
-#include "physics/vehicle_pass.h"
+#include "world/collision/vehicle_pass.h"
 #include "world/unit_type_tables.h"
 #include "world/vehicle.h"
 #include "world_fixture.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "hit_test_support.h"
-#include "physics/vehicle_pass.h"
+#include "world/collision/vehicle_pass.h"
 #include "world/vehicle.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "gfx/models/model_node.h"
-#include "physics/body_part_hits.h"
 #include "physics/collision_body.h"
 #include "scene/render/world_renderer.h"
 #include "soldier_fixture.h"
+#include "world/collision/body_part_hits.h"
 
 namespace {
 

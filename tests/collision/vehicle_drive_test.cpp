@@ -5,7 +5,7 @@
 #include "core/math/matrix.h"
 #include "physics/dynamics_test_support.h"
 #include "physics/force_helpers.h"
-#include "physics/vehicle_drive.h"
+#include "world/collision/vehicle_drive.h"
 #include "world/vehicle.h"
 
 using namespace dynamics_tests;

@@ -1,4 +1,4 @@
-#include "physics/blast_math.h"
+#include "world/collision/blast_math.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Which collision body stands for each kind of world object in a query.
-#include "physics/world_query_lists.h"
+#include "world/collision/world_query_lists.h"
 
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"

@@ -1,10 +1,10 @@
 // The collision manager's budget and pass rotation.
-#include "physics/collision_manager.h"
+#include "world/collision/collision_manager.h"
 
 #include <utility>
 
-#include "physics/soldier_neighbours.h"
 #include "platform/time.h"
+#include "world/collision/soldier_neighbours.h"
 
 namespace {
 

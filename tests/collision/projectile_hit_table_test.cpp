@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "physics/hit_record.h"
-#include "physics/projectile_hit_table.h"
+#include "world/collision/projectile_hit_table.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "dynamics_test_support.h"
-#include "physics/blast_math.h"
+#include "physics/dynamics_test_support.h"
+#include "world/collision/blast_math.h"
 
 using namespace dynamics_tests;
 

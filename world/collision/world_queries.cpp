@@ -6,10 +6,11 @@
 
 #include "core/math/vector.h"
 #include "core/sys/threads.h"
-#include "physics/collision_manager.h"
 #include "physics/collision_tests.h"
-#include "physics/world_query_lists.h"
+#include "scene/terrain_tests.h"
 #include "scene/trees/tree.h"
+#include "world/collision/collision_manager.h"
+#include "world/collision/world_query_lists.h"
 #include "world/generic_object.h"
 #include "world/world.h"
 

@@ -1,17 +1,17 @@
 // Impact effects of projectiles, and the bounces and pushes of the hit
 // table that need nothing of the collision manager.
-#include "physics/projectile_hits.h"
+#include "world/collision/projectile_hits.h"
 
 #include "core/math/reflect.h"
 #include "core/math/vector.h"
 #include "gfx/models/model.h"
-#include "physics/blast_math.h"
 #include "physics/collision_body.h"
-#include "physics/collision_manager.h"
 #include "physics/force_helpers.h"
-#include "physics/projectile_hit_table.h"
 #include "scene/lighting_manager.h"
 #include "scene/particles/particle_manager.h"
+#include "world/collision/blast_math.h"
+#include "world/collision/collision_manager.h"
+#include "world/collision/projectile_hit_table.h"
 #include "world/grenade.h"
 #include "world/projectile.h"
 #include "world/weapon.h"

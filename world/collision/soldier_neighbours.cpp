@@ -1,4 +1,4 @@
-#include "physics/soldier_neighbours.h"
+#include "world/collision/soldier_neighbours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Limb tear-off and soldiers coming apart.
-#include "physics/body_part_hits.h"
+#include "world/collision/body_part_hits.h"
 
 #include <cstring>
 #include <list>
@@ -8,9 +8,9 @@
 #include "core/sys/threads.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
-#include "physics/body_part_launch.h"
 #include "physics/collision_body.h"
 #include "physics/rigid_body.h"
+#include "world/collision/body_part_launch.h"
 #include "world/soldier.h"
 #include "world/world.h"
 

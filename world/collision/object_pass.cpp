@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/math/vector.h"
-#include "physics/collision_manager.h"
 #include "physics/rigid_body.h"
 #include "physics/rigid_body_dynamics.h"
+#include "world/collision/collision_manager.h"
 #include "world/generic_object.h"
 #include "world/world.h"
 

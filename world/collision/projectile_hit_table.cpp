@@ -1,5 +1,5 @@
 // The hit kind x projectile kind table of the projectile pass.
-#include "physics/projectile_hit_table.h"
+#include "world/collision/projectile_hit_table.h"
 
 #include "physics/hit_record.h"
 

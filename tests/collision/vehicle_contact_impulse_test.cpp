@@ -6,8 +6,8 @@
 #include "physics/dynamics_test_support.h"
 #include "physics/inertia.h"
 #include "physics/rigid_body_dynamics.h"
-#include "physics/vehicle_pass.h"
-#include "world/vehicle_body.h"
+#include "physics/vehicle_body.h"
+#include "world/collision/vehicle_pass.h"
 
 using namespace dynamics_tests;
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "dynamics_test_support.h"
-#include "physics/body_part_launch.h"
+#include "physics/dynamics_test_support.h"
+#include "world/collision/body_part_launch.h"
 
 using namespace dynamics_tests;
 

@@ -1,5 +1,5 @@
 // The vehicle pass: sub-steps, forces, integration and the impulse solver.
-#include "physics/vehicle_pass.h"
+#include "world/collision/vehicle_pass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "core/sys/threads.h"
 #include "physics/inertia.h"
 #include "physics/rigid_body_dynamics.h"
-#include "physics/vehicle_drive.h"
+#include "world/collision/vehicle_drive.h"
 #include "world/vehicle.h"
 #include "world/world.h"
 

@@ -1,4 +1,4 @@
-#include "physics/vehicle_drive.h"
+#include "world/collision/vehicle_drive.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,8 +10,8 @@
 #include "core/math/vector_ops.h"
 #include "physics/force_helpers.h"
 #include "physics/rigid_body_dynamics.h"
+#include "physics/vehicle_body.h"
 #include "world/vehicle.h"
-#include "world/vehicle_body.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "core/math/overlap.h"
 #include "core/math/vector.h"
-#include "physics/body_part_hits.h"
-#include "physics/body_part_launch.h"
 #include "physics/collision_tests.h"
-#include "physics/vehicle_pass.h"
+#include "world/collision/body_part_hits.h"
+#include "world/collision/body_part_launch.h"
+#include "world/collision/vehicle_pass.h"
 #include "world/soldier.h"
 #include "world/vehicle.h"
 #include "world/world.h"

@@ -1,4 +1,6 @@
 // The terrain tests on a Terrain: its segment collision instances.
+#include "scene/terrain_tests.h"
+
 #include "physics/collision_tests.h"
 #include "scene/terrain.h"
 

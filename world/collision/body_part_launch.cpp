@@ -1,4 +1,4 @@
-#include "physics/body_part_launch.h"
+#include "world/collision/body_part_launch.h"
 
 #include <cmath>
 

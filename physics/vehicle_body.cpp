@@ -1,4 +1,4 @@
-#include "world/vehicle_body.h"
+#include "physics/vehicle_body.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "physics/collision_manager.h"
+#include "world/collision/collision_manager.h"
 
 namespace {
 
