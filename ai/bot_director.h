@@ -4,8 +4,10 @@
 // projectiles in flight, the difficulty and the weapon threat table. Once
 // a frame it drives the commanders' think phases, the squads' combat and
 // upkeep steps and the single bots' think, and pulls the bots' triggers.
+// The world owns it and reaches it as its WorldBots.
 // Threads: main thread only; Update runs under the world lock.
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "ai/bot_grid_level.h"
@@ -15,15 +17,16 @@
 #include "ai/obstacle_grid.h"
 #include "ai/side_commander.h"
 #include "ai/world_grid_level.h"
+#include "world/world_bots.h"
 
 class Projectile;
 class Soldier;
 class World;
 
-class BotDirector {
+class BotDirector : public WorldBots {
 public:
     BotDirector();
-    ~BotDirector();
+    ~BotDirector() override;
     BotDirector(const BotDirector&) = delete;
     BotDirector& operator=(const BotDirector&) = delete;
 
@@ -33,20 +36,27 @@ public:
     // The same with the grids built from `level` instead of the world's
     // terrain and objects; `level` must outlive the grids.
     int SetUpLevel(World* world, const BotGridLevel& level);
-    void SetDifficulty(float level, bool fixed);
-    void Update(float dt);
+    void StartLevel(World* world, const std::vector<LevelGoal>& goals) override;
+    void AppendLevelGoals(int side, std::vector<LevelGoal>* out) override;
+    void SetDifficulty(float level, bool fixed) override;
+    void Update(float dt) override;
 
-    void AddSoldier(Soldier* soldier);
-    void RemoveFromSideList(Soldier* soldier);
+    void AddSoldier(Soldier* soldier) override;
+    void RemoveFromSideList(Soldier* soldier) override;
     void AddAlert(float x, float y, float z, float radius, SideCommander* source);
+    // A noise of no side.
+    void AddAlert(const Vector3& at, float radius) override { AddAlert(at.x, at.y, at.z, radius, nullptr); }
     // target: the flag record's index for a flag objective, else -1.
     void AddObjective(int side, int kind, int wanted, float radius, Vector3 position, bool active, int target,
                       Vector3 direction);
     void SetObjectiveActive(int side, int index, bool active);
+    // A hold-area objective of a side's commander; null for a side without one.
+    SideObjective* AddGoal(int side, const Vector3& position, int minimum, float radius);
     std::list<SideCommander>& GetSideCommanders() { return commanders; }
     // The commander of a side, or null.
     SideCommander* CommanderOf(int side);
-    int FindTakeoverSoldier(float x, float y, float z);
+    int FindTakeoverSoldier(float x, float y, float z) override;
+    void ChooseSquadLeaderOf(Soldier* soldier) override;
     // The death of a soldier (Soldier::NotifyAiOfDeath forwards here).
     void OnSoldierDeath(Soldier* soldier, const Projectile* source);
 
@@ -57,18 +67,18 @@ public:
 
     // A soldier leaving the world: out of its squad, the spotted lists and
     // every target (World::RemoveSoldier calls it before freeing one).
-    void ForgetSoldier(Soldier* soldier);
+    void ForgetSoldier(Soldier* soldier) override;
     // Everything of the level goes (World::Clear): commanders, squads,
     // alerts, flags and the projectiles in flight.
-    void ClearLevel();
+    void ClearLevel() override;
 
     void ReplanAll();
     void RemoveSoldierFromSquad(Soldier* soldier);
 
     // The projectile manager's list of explosive projectiles in flight.
-    void AddThreatProjectile(Projectile* projectile);
+    void AddThreatProjectile(Projectile* projectile) override;
     // Also clears every soldier's threatProjectile that points at it.
-    void RemoveThreatProjectile(Projectile* projectile);
+    void RemoveThreatProjectile(Projectile* projectile) override;
     // Forgets every cover and threat pointer to a vehicle that goes.
     void ForgetVehicle(const void* vehicle);
 
@@ -104,3 +114,9 @@ private:
     WorldGridLevel gridLevel;
     BotPathNode lastPathId = kPathEnd;
 };
+
+// A director for a new World to own.
+std::unique_ptr<WorldBots> MakeBotDirector();
+// The director of a world, or null for a world without bots. Every world
+// the AI runs in was handed a BotDirector (MakeBotDirector).
+BotDirector* BotsOf(World* world);

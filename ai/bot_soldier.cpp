@@ -63,7 +63,7 @@ bool RayHitsSoldier(Soldier* looker, Soldier* other, const Vector3& eye, const V
     return hit.object == other;
 }
 
-BotDirector* DirectorOf(const Soldier* s) { return s->world ? &s->world->bots : nullptr; }
+BotDirector* DirectorOf(const Soldier* s) { return BotsOf(s->world); }
 
 float GroundHeight(const Soldier* s, float x, float y) {
     const BotDirector* director = DirectorOf(s);

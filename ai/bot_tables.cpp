@@ -63,15 +63,6 @@ float AimRangeSquared(int kind) {
     }
 }
 
-float DifficultyLevelForOption(int option) {
-    switch (option) {
-    case 0: return 0.0f;
-    case 1: return 0.5f;
-    case 2: return 0.8f;
-    default: return 1.0f;
-    }
-}
-
 bool ViewConeContains(float dx, float dy, float dz, float lookX, float lookY, float lookZ, float viewRangeSq) {
     const float l = dx * lookX + dy * lookY + dz * lookZ;
     if (l < 0.0f) return false;

@@ -1,8 +1,8 @@
 #pragma once
 // The constant tables the bots decide by: the weapon threat table, the
-// distance bands it is read in, the engagement bands of movement, the aim
-// ranges, and the difficulty that a settings value stands for. Weapon kinds
-// come from data files, so every lookup accepts any int.
+// distance bands it is read in, the engagement bands of movement and the
+// aim ranges. Weapon kinds come from data files, so every lookup accepts
+// any int.
 #include <cstdint>
 
 // Weapon kinds as the bots see them (a soldier without weapon counts as a sword).
@@ -43,9 +43,6 @@ EngagementBand EngagementBandFor(int ownKind, bool close);
 
 // How far away (squared) a bot pulls the trigger, by its own weapon kind.
 float AimRangeSquared(int kind);
-
-// The difficulty level (0..1) of the settings' difficulty option.
-float DifficultyLevelForOption(int option);
 
 // Within 60 degrees of the look direction in the ground plane and within
 // the view range: d is the point minus the eye, look the unit look direction.

@@ -24,7 +24,7 @@ SideCommander::SideCommander(int sideIndex, World* owner)
       side(static_cast<uint8_t>(sideIndex)),
       world(owner) {}
 
-BotDirector* SideCommander::Director() const { return world ? &world->bots : nullptr; }
+BotDirector* SideCommander::Director() const { return BotsOf(world); }
 
 BotSquad* SideCommander::AddSquad(const BotSquad& squad) {
     squads.push_back(squad);

@@ -68,15 +68,11 @@ void TimePart(double StepParts::*part, Call call) {
 // bench/CMakeLists.txt): each calls the game's own function and adds its
 // time to its part of the step.
 extern "C" {
-void __real__ZN11BotDirector6UpdateEf(BotDirector* self, float dt);
 void __real__ZN17ProjectileManager6UpdateEf(ProjectileManager* self, float dt);
 void __real__ZN16CollisionManager3RunEbd(CollisionManager* self, bool setBudget, double budget);
 void __real__ZN5World13ThinkSoldiersEff(World* self, float unitStep, float playerStep);
 void __real__ZN5World14UpdateSoldiersEff(World* self, float unitStep, float playerStep);
 
-void __wrap__ZN11BotDirector6UpdateEf(BotDirector* self, float dt) {
-    TimePart(&StepParts::bots, [&] { __real__ZN11BotDirector6UpdateEf(self, dt); });
-}
 void __wrap__ZN17ProjectileManager6UpdateEf(ProjectileManager* self, float dt) {
     TimePart(&StepParts::physics, [&] { __real__ZN17ProjectileManager6UpdateEf(self, dt); });
 }
@@ -92,6 +88,14 @@ void __wrap__ZN5World14UpdateSoldiersEff(World* self, float unitStep, float play
 }
 
 namespace {
+
+// The game's director, its update timed as the bots' part of the step.
+class TimedBotDirector : public BotDirector {
+public:
+    void Update(float dt) override {
+        TimePart(&StepParts::bots, [&] { BotDirector::Update(dt); });
+    }
+};
 
 ScratchDataRun& Shared() {
     static ScratchDataRun run("bots", {"data/stats", "data/animations", "data/levels", "data/models/land",
@@ -124,7 +128,7 @@ struct Battle {
     explicit Battle(int perSide) {
         RandomSeed(7);
         g_Settings.difficulty = 3;
-        world = std::make_unique<World>(nullptr);
+        world = std::make_unique<World>(nullptr, std::make_unique<TimedBotDirector>());
         world->descriptor.gameType = kGameTypeSlayer;
         world->descriptor.missionValue = 1e9f;
         world->descriptor.profileIndex = -1;

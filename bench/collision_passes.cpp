@@ -13,6 +13,7 @@
 //     share of a 16.7 ms frame on one core (target: under 10 %).
 #include <benchmark/benchmark.h>
 
+#include "ai/bot_director.h"
 #include "bench/sample_level_run.h"
 #include "bench/side_by_side.h"
 
@@ -86,7 +87,7 @@ struct Squad {
 
 void SoldierPass(benchmark::State& state, int count, double* seconds) {
     if (!Shared().ready()) return state.SkipWithError("the sample data is missing (the build makes it)");
-    World world(nullptr);
+    World world(nullptr, MakeBotDirector());
     world.LoadLevel(kLevel, LevelLoadMask::kTerrain | LevelLoadMask::kGeneric);
     Squad squad(world, count);
     world.collision.dt = kDt;
@@ -109,7 +110,7 @@ BENCHMARK(BM_SoldierPass64)->Unit(benchmark::kMicrosecond);
 
 void BM_AllPasses(benchmark::State& state) {
     if (!Shared().ready()) return state.SkipWithError("the sample data is missing (the build makes it)");
-    World world(nullptr);
+    World world(nullptr, MakeBotDirector());
     world.LoadLevel(kLevel, LevelLoadMask::kTerrain | LevelLoadMask::kGeneric);
     Squad squad(world, 32);
     for (int i = 0; i < 16; ++i) {

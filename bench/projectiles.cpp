@@ -7,6 +7,7 @@
 // particle benchmarks) and without shooters, so none leaves by distance.
 #include <benchmark/benchmark.h>
 
+#include "ai/bot_director.h"
 #include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
@@ -54,7 +55,7 @@ void MeasureFlight(benchmark::State& state, int count, double* seconds) {
         state.SkipWithError("generated projectile models missing");
         return;
     }
-    World world(nullptr);
+    World world(nullptr, MakeBotDirector());
     Fill(world, count);
     // As many projectile steps on each side per iteration.
     const int frames = kMany / count;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "ai/bot_director.h"
 #include "bench/scratch_data_run.h"
 #include "core/helpers/data_text.h"
 #include "world/unit_type_tables.h"
@@ -24,7 +25,7 @@ public:
         WeaponTypeTable::Load("data\\stats\\weapons.txt");
         GrenadeTypeTable::Load("data\\stats\\grenades.txt");
         VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-        World first(nullptr);
+        World first(nullptr, MakeBotDirector());
         ready_ = first.LoadLevel(level, 255);
     }
     SampleLevelRun(const SampleLevelRun&) = delete;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ai/bot_director.h"
 #include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 #include "core/helpers/data_text.h"
@@ -49,7 +50,7 @@ Bench& Shared() {
 
 void FrameWith(benchmark::State& state, int count, double* seconds) {
     if (!Shared().ready) return state.SkipWithError("the sample data is missing (the build makes it)");
-    World world(nullptr);
+    World world(nullptr, MakeBotDirector());
     for (int i = 0; i < count; ++i) {
         const Vector3 at{2.0f * static_cast<float>(i % 8), 2.0f * static_cast<float>(i / 8), 0.0f};
         Soldier* s = world.AddSoldier(i % 5, i % 2, &at, 0.3f * static_cast<float>(i));

@@ -7,6 +7,7 @@
 //     faster than the count: at most 1.5 x).
 #include <benchmark/benchmark.h>
 
+#include "ai/bot_director.h"
 #include "bench/scratch_data_run.h"
 #include "bench/side_by_side.h"
 
@@ -52,7 +53,7 @@ void BuildGround(World& world) {
 }
 
 struct Convoy {
-    std::unique_ptr<World> world = std::make_unique<World>(nullptr);
+    std::unique_ptr<World> world = std::make_unique<World>(nullptr, MakeBotDirector());
     int frame = 0;
     float clock = 0.0f;
 

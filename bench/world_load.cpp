@@ -8,6 +8,7 @@
 //     may grow no faster than the count (at most 4 x for 4 x the objects).
 #include <benchmark/benchmark.h>
 
+#include "ai/bot_director.h"
 #include "bench/sample_level_run.h"
 #include "bench/side_by_side.h"
 
@@ -43,7 +44,7 @@ SampleLevelRun& Shared() {
 
 void LoadOnce() {
     ClearModelCache();
-    World world(nullptr);
+    World world(nullptr, MakeBotDirector());
     benchmark::DoNotOptimize(world.LoadLevel(kLevel, 255));
 }
 
@@ -65,7 +66,7 @@ BENCHMARK(BM_LoadCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void StepWith(benchmark::State& state, int objects, double* seconds) {
     if (!Shared().ready()) return state.SkipWithError("the sample data is missing (the build makes it)");
-    World world(nullptr);
+    World world(nullptr, MakeBotDirector());
     world.LoadLevel(kLevel, LevelLoadMask::kTerrain);
     for (int i = 0; i < objects; ++i) {
         const Vector3 at{-140.0f + 2.0f * (i % 8), -196.0f + 2.0f * (i / 8), 15.0f};

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ai/bot_squad.h"
 #include "core/math/primitives.h"
 #include "core/math/vector.h"
 #include "physics/hit_record.h"
@@ -42,14 +41,14 @@ bool CastTerrainSegment(World* world, const Vector3& from, const Vector3& to, Ve
 
 Soldier* FindTakeoverSoldier(World* world, const Vector3& near) {
     if (!world) return nullptr;
-    const int index = world->bots.FindTakeoverSoldier(near.x, near.y, near.z);
+    const int index = world->bots ? world->bots->FindTakeoverSoldier(near.x, near.y, near.z) : -1;
     std::vector<Soldier*>* side = world->GetSideSoldiers(0);
     if (index < 0 || !side || index >= static_cast<int>(side->size())) return nullptr;
     return (*side)[static_cast<size_t>(index)];
 }
 
 void ChooseSquadLeaderOf(Soldier* soldier) {
-    if (soldier && soldier->squad) soldier->squad->ChooseLeader();
+    if (soldier && soldier->world && soldier->world->bots) soldier->world->bots->ChooseSquadLeaderOf(soldier);
 }
 
 int SoldierSideOf(Soldier* soldier) {

@@ -1,6 +1,5 @@
 #pragma once
-// What the game camera asks of the world queries, the bot director and
-// the squads.
+// What the game camera asks of the world queries and the bots.
 #include "core/math/types.h"
 
 class Soldier;

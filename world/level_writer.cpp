@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "ai/bot_records.h"
 #include "core/helpers/data_text.h"
 #include "platform/files.h"
 #include "world/generic_object.h"
@@ -112,14 +111,8 @@ LevelFile CaptureLevel(World& world) {
         if (spawn->points.empty()) continue;
         level.spawns.push_back(LevelSpawn{spawn->side, spawn->interval, spawn->remaining, spawn->points});
     }
-    for (int side = 0; side < world.GetSideCount(); ++side) {
-        const std::vector<SideObjective>* objectives = world.GetSideCommander(side);
-        if (!objectives) continue;
-        // The level's goals only: a flag's own hold area comes from the flag.
-        for (const SideObjective& o : *objectives)
-            if (o.kind == ObjectiveKind::HoldArea && o.target < 0)
-                level.goals.push_back(LevelGoal{side, o.wanted, o.radius, o.position});
-    }
+    if (world.bots)
+        for (int side = 0; side < world.GetSideCount(); ++side) world.bots->AppendLevelGoals(side, &level.goals);
     for (const WaterQuad* quad : world.waterQuads) level.waters.push_back(AreaOf(quad->corners, 0.0f));
     for (const GrassArea* area : world.grassAreas) level.grasses.push_back(AreaOf(area->corners, area->density));
     for (const TreeArea* area : world.treeAreas) level.trees.push_back(AreaOf(area->corners, area->density));

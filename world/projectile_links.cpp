@@ -20,9 +20,15 @@ public:
         Sphere blast{at, radius};
         world->collision.Explode(&blast, damage, source);
     }
-    void AddThreat(Projectile* projectile) override { world->bots.AddThreatProjectile(projectile); }
-    void RemoveThreat(Projectile* projectile) override { world->bots.RemoveThreatProjectile(projectile); }
-    void AddAlert(const Vector3& at, float radius) override { world->bots.AddAlert(at.x, at.y, at.z, radius, nullptr); }
+    void AddThreat(Projectile* projectile) override {
+        if (world->bots) world->bots->AddThreatProjectile(projectile);
+    }
+    void RemoveThreat(Projectile* projectile) override {
+        if (world->bots) world->bots->RemoveThreatProjectile(projectile);
+    }
+    void AddAlert(const Vector3& at, float radius) override {
+        if (world->bots) world->bots->AddAlert(at, radius);
+    }
 
 private:
     World* world;

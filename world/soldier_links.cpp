@@ -13,13 +13,13 @@
 void SoldierShakeCamera(World*, int amount, const Vector3& direction) { g_GameCamera.AddShake(amount, &direction); }
 bool SoldierCameraInFirstPerson(World*) { return g_GameCamera.viewMode == kViewFirstPerson; }
 void SoldierJoinBots(World* world, Soldier* soldier) {
-    if (world) world->bots.AddSoldier(soldier);
+    if (world && world->bots) world->bots->AddSoldier(soldier);
 }
 void SoldierLeaveSideList(World* world, Soldier* soldier) {
-    if (world) world->bots.RemoveFromSideList(soldier);
+    if (world && world->bots) world->bots->RemoveFromSideList(soldier);
 }
 void SoldierLeaveBots(World* world, Soldier* soldier) {
-    if (world) world->bots.ForgetSoldier(soldier);
+    if (world && world->bots) world->bots->ForgetSoldier(soldier);
 }
 bool VehicleLastFreeSeat(Vehicle* vehicle, int* seat) {
     std::vector<int> seats;

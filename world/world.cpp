@@ -49,7 +49,8 @@ void FreeNodeTree(ModelNode* node);
 
 }  // namespace
 
-World::World(WorldRenderer* renderer) : terrain(this), renderer(renderer) {
+World::World(WorldRenderer* renderer, std::unique_ptr<WorldBots> bots)
+    : terrain(this), bots(std::move(bots)), renderer(renderer) {
     collision.world = this;
     collision.budgetMs = 1.0 / 240.0;
     particles.world = this;
@@ -127,7 +128,7 @@ void World::ClearLists() {
     debrisA.clear();
     debrisB.clear();
     // Last: the bots let go of the squads and soldiers of the level.
-    bots.ClearLevel();
+    if (bots) bots->ClearLevel();
 }
 
 void World::LoadTerrain(const char* file) {

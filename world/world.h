@@ -5,8 +5,9 @@
 //
 // Soldiers, vehicles, weapons and grenades are declared here and owned by
 // the lists below; their classes, the projectile manager, the collision
-// manager, the bot director and the game camera join the world as they are
-// built, and until then those lists stay empty.
+// manager and the game camera join the world as they are built, and until
+// then those lists stay empty. The bots are handed in by whoever builds the
+// world (the AI's director); a world without them runs its units unled.
 //
 // Threads: every change to an object list holds `lock` (re-entrant), since
 // the "Visibility Updater" thread walks the lists under it and the render
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/bot_director.h"
 #include "audio/music_channel.h"
 #include "core/sys/threads.h"
 #include "scene/particles/particle_manager.h"
@@ -29,6 +29,7 @@
 #include "world/dialogue_queue.h"
 #include "world/level_descriptor.h"
 #include "world/projectile_manager.h"
+#include "world/world_bots.h"
 #include "world/world_records.h"
 
 class GenericObject;
@@ -64,8 +65,8 @@ void DrawGlobalModel();
 
 class World final : public SceneWorld {
 public:
-    // renderer may be null.
-    explicit World(WorldRenderer* renderer);
+    // renderer and bots may be null; the world owns the bots.
+    World(WorldRenderer* renderer, std::unique_ptr<WorldBots> bots);
     ~World() override;
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -171,14 +172,6 @@ public:
     bool LoadDialogue(const std::string& path);
     void QueueDialogueLine(float duration, const char* format, const char* arguments);
 
-    // --- Bot goals (world_bots.cpp) ------------------------------------------------
-    // The objective list of a side's commander; null for a side without one.
-    std::vector<SideObjective>* GetSideCommander(int side);
-    // A hold-area objective of that side; null for a bad side.
-    SideObjective* AddGoal(int side, const Vector3* position, int minimum, float radius);
-    void RemoveObjective(SideObjective* objective);
-    int CountObjectives();
-
     // --- Scores (a bad side reads 0, white or "") ---------------------------------
     void CountKill(int side, Soldier* killer);
     void CountDeath(int side);
@@ -276,7 +269,7 @@ public:
     ParticleManager particles;
     Terrain terrain;
     // Before the projectiles, which tell it of their end as they go.
-    BotDirector bots;
+    std::unique_ptr<WorldBots> bots;
     ProjectileManager projectiles;
     bool soldiersChanged = false, grenadesChanged = false, weaponsChanged = false, objectsChanged = false,
          vehiclesChanged = false;

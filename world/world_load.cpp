@@ -1,9 +1,9 @@
 // World::LoadLevel: the level file read whole and checked first, then put
 // into the world under the lock with the renderer's threads stopped.
-#include "ai/bot_tables.h"
 #include "core/helpers/data_text.h"
 #include "core/settings/settings.h"
 #include "scene/visibility_updater.h"
+#include "world/bot_difficulty.h"
 #include "world/generic_object.h"
 #include "world/grenade.h"
 #include "world/level_file.h"
@@ -128,16 +128,8 @@ void World::PlaceLevel(const std::string& path, const LevelFile& level) {
         scatter.Scatter(this, kDefaultTreeDensity, kDefaultBoulderDensity, kDefaultGrassValue, nullptr);
         treeDensity = rockDensity = grassValue = 0.0f;
     }
-    // The bots after every section, at the level of the difficulty option.
-    // The goals follow the set-up, which builds the commanders that hold
-    // them (read before it, they would be dropped with the old commanders);
-    // then idle squads take them.
+    // The bots after every section, at the level of the difficulty option,
+    // with the level's goals.
     botDifficulty = DifficultyLevelForOption(g_Settings.difficulty);
-    bots.SetUpLevel(this);
-    for (const LevelGoal& goal : level.goals)
-        if (goal.side >= 0 && goal.side < GetSideCount()) AddGoal(goal.side, &goal.position, goal.minimum, goal.radius);
-    for (SideCommander& commander : bots.GetSideCommanders()) {
-        commander.AssignIdleSquads();
-        commander.SweepRemovedSquads();
-    }
+    if (bots) bots->StartLevel(this, level.goals);
 }

@@ -1,6 +1,6 @@
 // The level's music slot and the options that act on a running world.
-#include "ai/bot_tables.h"
 #include "core/settings/settings.h"
+#include "world/bot_difficulty.h"
 #include "world/world.h"
 
 void World::PlayMusic(const char* file, bool loop, int tag, int volume) {
@@ -25,5 +25,5 @@ void World::ApplyOptions() {
     else if (!wanted && music.IsPlaying())
         music.Stop();
     botDifficulty = DifficultyLevelForOption(g_Settings.difficulty);
-    bots.SetDifficulty(botDifficulty, true);
+    if (bots) bots->SetDifficulty(botDifficulty, true);
 }

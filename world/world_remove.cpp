@@ -36,8 +36,10 @@ void World::RemoveSoldier(Soldier* soldier) {
 
         if (GetLocalPlayer() == soldier) SetLocalPlayer(nullptr);
         if (g_GameCamera.pointed == soldier) g_GameCamera.pointed = nullptr;
-        bots.RemoveFromSideList(soldier);
-        bots.ForgetSoldier(soldier);
+        if (bots) {
+            bots->RemoveFromSideList(soldier);
+            bots->ForgetSoldier(soldier);
+        }
         projectiles.ForgetOwner(soldier);
         for (Soldier* other : soldiers) {
             // The bots forget him only once the level has set them up.

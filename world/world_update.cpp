@@ -121,7 +121,7 @@ void World::MoveUnits(float dt, float g) {
 void World::UpdateBots(float g) {
     if (!DebugStateOn(DebugState::Ai) || !unitsActive) return;
     ScopedLock hold(lock);
-    bots.Update(g);
+    if (bots) bots->Update(g);
 }
 
 void World::MoveTreesAndObjects(float g) {

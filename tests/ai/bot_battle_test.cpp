@@ -25,8 +25,8 @@ TEST_F(BotBattle, SquadsWalkToTheirGoalsThroughTheGap) {
     for (int i = 0; i < 8; ++i) AddSoldier(1, 560.0f + 1.2f * static_cast<float>(i % 2), 200.0f + 1.2f * (i / 2));
     SetUpBots();
     const Vector3 goal0{560.0f, 250.0f, 0.0f}, goal1{440.0f, 250.0f, 0.0f};
-    world->AddGoal(0, &goal0, 8, 5.0f);
-    world->AddGoal(1, &goal1, 8, 5.0f);
+    AddGoal(*world, 0, &goal0, 8, 5.0f);
+    AddGoal(*world, 1, &goal1, 8, 5.0f);
 
     for (int side = 0; side < 2; ++side) {
         std::set<const BotSquad*> squads;

@@ -174,7 +174,7 @@ TEST_F(SidePlanning, AGoalTakesOneIdleSquadAPassUntilItHasEnough) {
     SetUpBots();
     ASSERT_EQ(Commander(1).squads.size(), 2u);
     const Vector3 goal{150.0f, 100.0f, 0.0f};
-    ASSERT_NE(world->AddGoal(1, &goal, 4, 10.0f), nullptr);
+    ASSERT_NE(AddGoal(*world, 1, &goal, 4, 10.0f), nullptr);
     SideObjective& o = Commander(1).objectives[0];
     BotSquad* nearer = world->soldiers[0]->squad;
     BotSquad* farther = world->soldiers[3]->squad;
@@ -197,7 +197,7 @@ TEST_F(SidePlanning, ABigSquadIsSplitBeforeItTakesASmallGoal) {
     for (int i = 0; i < 3; ++i) squad->AddMember(AddSoldier(1, 100.0f, 100.2f + 0.1f * i));
     ASSERT_EQ(squad->MemberCount(), 8);
     const Vector3 goal{200.0f, 100.0f, 0.0f};
-    world->AddGoal(1, &goal, 2, 5.0f);
+    AddGoal(*world, 1, &goal, 2, 5.0f);
     Commander(1).Plan();
     EXPECT_EQ(squad->MemberCount(), 2);
     EXPECT_EQ(squad->objectiveIndex, 0);
@@ -260,21 +260,21 @@ TEST_F(SidePlanning, RemovingAnObjectiveKeepsSquadIndicesPointingRight) {
     AddSoldier(1, 300.0f, 100.0f);
     SetUpBots();
     const Vector3 a{100.0f, 100.0f, 0.0f}, b{300.0f, 100.0f, 0.0f};
-    world->AddGoal(1, &a, 1, 5.0f);
-    world->AddGoal(1, &b, 1, 5.0f);
+    AddGoal(*world, 1, &a, 1, 5.0f);
+    AddGoal(*world, 1, &b, 1, 5.0f);
     Commander(1).AssignIdleSquads();
     BotSquad* first = world->soldiers[0]->squad;
     BotSquad* second = world->soldiers[1]->squad;
     ASSERT_EQ(first->objectiveIndex, 0);
     ASSERT_EQ(second->objectiveIndex, 1);
-    EXPECT_EQ(world->CountObjectives(), 2);
-    world->RemoveObjective(&(*world->GetSideCommander(1))[0]);
+    EXPECT_EQ(CountObjectives(*world), 2);
+    RemoveObjective(*world, &(*SideObjectivesOf(*world, 1))[0]);
     EXPECT_EQ(first->objectiveIndex, -1);
     EXPECT_EQ(first->order, SquadOrder::None);
     EXPECT_EQ(second->objectiveIndex, 0);
-    EXPECT_EQ(world->CountObjectives(), 1);
-    EXPECT_EQ(world->GetSideCommander(7), nullptr);
-    EXPECT_EQ(world->AddGoal(7, &a, 1, 1.0f), nullptr);
+    EXPECT_EQ(CountObjectives(*world), 1);
+    EXPECT_EQ(SideObjectivesOf(*world, 7), nullptr);
+    EXPECT_EQ(AddGoal(*world, 7, &a, 1, 1.0f), nullptr);
 }
 
 // A bomb stuck to a bot ends with its projectile: the bot stops running

@@ -1,5 +1,6 @@
 #include "bot_game_support.h"
 
+#include "ai/bot_director.h"
 #include "core/helpers/data_text.h"
 #include "core/math/random.h"
 #include "core/settings/settings.h"
@@ -84,7 +85,7 @@ void BotGameTest::TearDown() {
         !GrenadeTypeTable::Load("data\\stats\\grenades.txt") || !VehicleTypeTable::Load("data\\stats\\vehicles.txt") ||
         !ProjectileTypeTable::Load("data\\stats\\projectiles.txt") || !AnimationRegistry::LoadList())
         return ::testing::AssertionFailure() << "the game's tables do not load: " << RecentProblemText();
-    world = std::make_unique<World>(nullptr);
+    world = std::make_unique<World>(nullptr, MakeBotDirector());
     // Every collision pass in every step: the game plays out the same on a
     // busy machine and under the sanitizers.
     world->collision.timed = false;

@@ -138,7 +138,7 @@ TEST_F(SquadJoin, TheDeadLeaveTheirGoalsCountAndNewcomersMakeItUp) {
     Soldier* b = AddSoldier(1, 100.5f, 100.0f);
     SetUpBots();
     const Vector3 goal{300.0f, 100.0f, 0.0f};
-    world->AddGoal(1, &goal, 2, 10.0f);
+    AddGoal(*world, 1, &goal, 2, 10.0f);
     Commander(1).AssignIdleSquads();
     SideObjective& o = Commander(1).objectives[0];
     ASSERT_EQ(o.assigned, 2);

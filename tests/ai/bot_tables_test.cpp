@@ -1,6 +1,5 @@
 // The constant tables the bots decide by: threat values by kind and
-// distance band, engagement bands, aim ranges, the difficulty of a
-// settings value, and the view cone.
+// distance band, engagement bands, aim ranges and the view cone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,15 +54,6 @@ TEST(AimRange, ByWeaponKind) {
     for (int kind = 0; kind < 8; ++kind) EXPECT_FLOAT_EQ(AimRangeSquared(kind), expected[kind]) << kind;
     // A machine gun keeps aiming at 60 units but does not fire there.
     EXPECT_GT(60.0f * 60.0f, AimRangeSquared(1));
-}
-
-TEST(Difficulty, SettingsValuesMapToLevels) {
-    EXPECT_FLOAT_EQ(DifficultyLevelForOption(0), 0.0f);
-    EXPECT_FLOAT_EQ(DifficultyLevelForOption(1), 0.5f);
-    EXPECT_FLOAT_EQ(DifficultyLevelForOption(2), 0.8f);
-    EXPECT_FLOAT_EQ(DifficultyLevelForOption(3), 1.0f);
-    EXPECT_FLOAT_EQ(DifficultyLevelForOption(17), 1.0f);
-    EXPECT_FLOAT_EQ(DifficultyLevelForOption(-1), 1.0f);
 }
 
 // A point `distance` away at `degrees` off the look direction (x axis).

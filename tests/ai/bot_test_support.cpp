@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ai/bot_director.h"
 #include "physics/collision_pools.h"
 #include "support/null_renderer_fixture.h"
 #include "core/math/random.h"
@@ -14,7 +15,7 @@ void BotWorldTest::SetUp() {
     CreateCollisionPools();
     g_LocalPlayer = nullptr;
     RandomSeed(1);
-    world = std::make_unique<World>(nullptr);
+    world = std::make_unique<World>(nullptr, MakeBotDirector());
 }
 
 void BotWorldTest::TearDown() {
@@ -51,7 +52,7 @@ Soldier* BotWorldTest::AddSoldier(int side, float x, float y, float yaw) {
     return s;
 }
 
-void BotWorldTest::SetUpBots() { world->bots.SetUpLevel(world.get(), level); }
+void BotWorldTest::SetUpBots() { Bots().SetUpLevel(world.get(), level); }
 
 void BotWorldTest::Face(Soldier* s, float dx, float dy) {
     const float l = std::sqrt(dx * dx + dy * dy);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/bot_director.h"
+#include "ai/side_goals.h"
 #include "ai/bot_grid_level.h"
 #include "support/scratch_dir.h"
 #include "world/soldier.h"
@@ -49,7 +50,7 @@ protected:
     Soldier* AddSoldier(int side, float x, float y, float yaw = 0.0f);
     // The director set up for the world's soldiers on the flat level.
     void SetUpBots();
-    BotDirector& Bots() { return world->bots; }
+    BotDirector& Bots() { return *BotsOf(world.get()); }
     SideCommander& Commander(int side) { return *Bots().CommanderOf(side); }
     // Turns the soldier to face `direction` (ground plane) and look that way.
     static void Face(Soldier* s, float dx, float dy);

@@ -83,7 +83,7 @@ TEST_F(ObjectiveCount, MembershipChangesKeepTheCountOfTheirSquadsObjective) {
         BotSquad* holding = world->soldiers[0]->squad;
         ASSERT_EQ(holding->MemberCount(), c.holders);
         const Vector3 goal{150.0f, 100.0f, 0.0f};
-        ASSERT_NE(world->AddGoal(1, &goal, c.wanted, 10.0f), nullptr);
+        ASSERT_NE(AddGoal(*world, 1, &goal, c.wanted, 10.0f), nullptr);
         Commander(1).Plan();
         ASSERT_EQ(holding->objectiveIndex, 0);
         ExpectCountsMatchSquads(Commander(1), "assigned");

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "ai/bot_director.h"
 #include "support/null_renderer_fixture.h"
 #include "world/generic_object.h"
 
 void CollisionWorldTest::SetUp() {
     CollisionTest::SetUp();
     ASSERT_TRUE(StartNullRenderer());
-    world = std::make_unique<World>(nullptr);
+    world = std::make_unique<World>(nullptr, MakeBotDirector());
 }
 
 void CollisionWorldTest::TearDown() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ai/bot_director.h"
 #include "core/screens/screen_stack.h"
 #include "screens_test_support.h"
 #include "ui/hud/game_ui.h"
@@ -105,7 +106,7 @@ class GameUiTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        world = std::make_unique<World>(nullptr);
+        world = std::make_unique<World>(nullptr, MakeBotDirector());
         ui = std::make_unique<CGameUI>(world.get(), nullptr);
         g_GameCamera.Reset();
         g_GameCamera.SetHud(ui.get());

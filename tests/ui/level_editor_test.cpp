@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "ai/bot_records.h"
+#include "ai/side_goals.h"
 #include "core/math/quad.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_startup.h"
@@ -248,7 +248,7 @@ TEST_F(LevelEditorTest, KeyAPlacesEveryKindAsTheTableSays) {
         {"Weapon", kHitWeapon, 0, [](World& w) { return w.groundWeapons.size(); }},
         {"Flag", kHitWeapon, 0, [](World& w) { return w.flags.size(); }},
         {"ControlPoint", kHitGenericObject, 0, [](World& w) { return w.controlPoints.size(); }},
-        {"Goal", 0, kAreaGoal, [](World& w) { return w.GetSideCommander(1)->size(); }},
+        {"Goal", 0, kAreaGoal, [](World& w) { return SideObjectivesOf(w, 1)->size(); }},
         {"Water", 0, kAreaWater, [](World& w) { return w.waterQuads.size(); }},
         {"Grass", 0, kAreaGrass, [](World& w) { return w.grassAreas.size(); }},
         {"Tree", 0, kAreaTree, [](World& w) { return w.treeAreas.size(); }},
@@ -259,7 +259,7 @@ TEST_F(LevelEditorTest, KeyAPlacesEveryKindAsTheTableSays) {
         SCOPED_TRACE(c.kind);
         const Vector3 ground = LookAtGround(-150.0f, 40.0f);
         const size_t before = c.count(world);
-        const size_t goals = world.GetSideCommander(0)->size() + world.GetSideCommander(1)->size();
+        const size_t goals = SideObjectivesOf(world, 0)->size() + SideObjectivesOf(world, 1)->size();
         PlaceKind(c.kind);
         EXPECT_EQ(c.count(world), before + 1);
         EXPECT_EQ(editor->GetDraggedKind(), c.draggedKind);
@@ -273,7 +273,7 @@ TEST_F(LevelEditorTest, KeyAPlacesEveryKindAsTheTableSays) {
         }
         if (c.draggedKind == kHitSoldier) {
             EXPECT_EQ(static_cast<Soldier*>(editor->GetDragged())->side, 1);
-            EXPECT_EQ(world.GetSideCommander(0)->size() + world.GetSideCommander(1)->size(), goals)
+            EXPECT_EQ(SideObjectivesOf(world, 0)->size() + SideObjectivesOf(world, 1)->size(), goals)
                 << "the goals stay when the bots are set up again";
         }
         if (std::string(c.kind) == "Flag") { EXPECT_EQ(world.flags.back()->flagSide, 1); }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/bot_director.h"
 #include "ui/hud/game_ui.h"
 #include "ui/menu/menu.h"
 #include "ui/menu/menu_state.h"
@@ -22,7 +23,7 @@ class HudVisualTest : public VisualTest {
 protected:
     void SetUp() override {
         VisualTest::SetUp();
-        world = std::make_unique<World>(nullptr);
+        world = std::make_unique<World>(nullptr, MakeBotDirector());
         world->descriptor.gameType = kGameTypeSlayer;
         world->descriptor.missionValue = 30.0f * 125.0f;  // 2:05 left
         soldier = std::make_unique<Soldier>(world.get(), 0);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/bot_director.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "gfx/camera/camera.h"
@@ -40,7 +41,7 @@ protected:
         ASSERT_TRUE(ProjectileTypeTable::Load("data\\stats\\projectiles.txt"));
         ASSERT_TRUE(AnimationRegistry::LoadList()) << "data\\animations\\list.txt (generated at build time)";
         AnimationRegistry::Load("throw_g");
-        world = std::make_unique<World>(nullptr);
+        world = std::make_unique<World>(nullptr, MakeBotDirector());
     }
     void TearDown() override {
         world.reset();

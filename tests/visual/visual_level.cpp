@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ai/bot_director.h"
 #include "core/math/random.h"
 #include "gfx/camera/spring_camera.h"
 #include "gfx/models/model_startup.h"
@@ -68,7 +69,7 @@ VisualLevel::VisualLevel(const std::string& level, uint8_t sectionMask, int seed
     GrenadeTypeTable::Load("data\\stats\\grenades.txt");
     ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
     VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-    world = std::make_unique<World>(nullptr);
+    world = std::make_unique<World>(nullptr, MakeBotDirector());
     loaded = world->LoadLevel(level, sectionMask);
     lender = std::make_unique<NoonLender>(world.get());
     lighting = std::make_unique<LightingManager>(lender.get());

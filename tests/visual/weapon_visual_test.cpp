@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/bot_director.h"
 #include "core/debug/debug_pane.h"
 #include "core/math/matrix.h"
 #include "core/math/projection.h"
@@ -75,7 +76,7 @@ protected:
         ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
         ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
         ASSERT_TRUE(ProjectileTypeTable::Load("data\\stats\\projectiles.txt"));
-        m_world = std::make_unique<World>(nullptr);
+        m_world = std::make_unique<World>(nullptr, MakeBotDirector());
         // A world's day starts at midnight: the colours are judged at noon.
         m_world->phase = 0.5f;
         m_world->LoadTerrain(kTerrain);

@@ -3,6 +3,7 @@
 // when the world removes him.
 #include <gtest/gtest.h>
 
+#include "ai/bot_director.h"
 #include "ai/side_commander.h"
 #include "gfx/models/model_node.h"
 #include "world/soldier.h"
@@ -24,7 +25,7 @@ void FillSpareSlots(World* world, Soldier* collector, int partType) {
 TEST_F(WorldBotsTest, ASoldierBuiltFromPartsIsInOneSquadOnly) {
     Soldier* collector = Add(Vector3{100.0f, 100.0f, 0.0f});
     SetUpBots(1);
-    SideCommander& commander = *world->bots.CommanderOf(0);
+    SideCommander& commander = *BotsOf(world.get())->CommanderOf(0);
     const int living = commander.livingCount;
     FillSpareSlots(world.get(), collector, 1);
     ASSERT_EQ(nullptr, world->FindDeadSoldier()) << "the soldier is made new, through the world";

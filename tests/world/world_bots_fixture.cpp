@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "ai/bot_director.h"
 #include "ai/side_commander.h"
 
 void WorldBotsTest::SetUpBots(int sides) {
     while (world->GetSideCount() < sides) world->AddSide();
-    world->bots.SetUpLevel(world.get(), ground);
+    BotsOf(world.get())->SetUpLevel(world.get(), ground);
 }
 
 int WorldBotsTest::SquadListings(const Soldier* soldier, int side) {
-    SideCommander* commander = world->bots.CommanderOf(side);
+    SideCommander* commander = BotsOf(world.get())->CommanderOf(side);
     if (!commander) return 0;
     int count = 0;
     for (const BotSquad& squad : commander->squads)

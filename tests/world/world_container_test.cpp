@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "ai/bot_director.h"
 #include "core/helpers/data_text.h"
 #include "core/profiles/profiles.h"
 #include "gfx/models/model_node.h"
@@ -271,7 +272,7 @@ TEST_F(WorldTest, SlayerGamesKeepScoresTheCampaignItsKillCounterFlagGamesNeither
     } cases[] = {{kGameTypeSlayer, true, false}, {kGameTypeFlag, false, false}, {kGameTypeObjective, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gameType);
-        world = std::make_unique<World>(nullptr);
+        world = std::make_unique<World>(nullptr, MakeBotDirector());
         world->descriptor.gameType = c.gameType;
         ASSERT_TRUE(LoadText("Soldiers\ncnt: 2\nh\n0\t0\t(0,0,3)\t0\n1\t0\t(0,0,3)\t0\n"));
         EXPECT_EQ(world->scores != nullptr, c.scores);

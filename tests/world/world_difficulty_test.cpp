@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "ai/bot_director.h"
 #include "core/settings/settings.h"
 #include "world_fixture.h"
 
@@ -30,9 +31,9 @@ protected:
     }
     void ExpectLevel(const DifficultyCase& c) {
         EXPECT_FLOAT_EQ(world->GetBotDifficulty(), c.level);
-        EXPECT_FLOAT_EQ(world->bots.level, c.level);
-        EXPECT_TRUE(world->bots.fixed);
-        EXPECT_NEAR(std::sqrt(world->bots.viewRangeSq), c.viewRange, 1e-3f);
+        EXPECT_FLOAT_EQ(BotsOf(world.get())->level, c.level);
+        EXPECT_TRUE(BotsOf(world.get())->fixed);
+        EXPECT_NEAR(std::sqrt(BotsOf(world.get())->viewRangeSq), c.viewRange, 1e-3f);
     }
 
     int m_kept = g_Settings.difficulty;

@@ -1,5 +1,6 @@
 #include "world_fixture.h"
 
+#include "ai/bot_director.h"
 #include "core/helpers/data_text.h"
 #include "gfx/models/model.h"
 #include "physics/collision_pools.h"
@@ -36,7 +37,7 @@ void WorldTest::SetUp() {
     WriteSmallUnitTables();
     ClearDataProblems();
     g_LocalPlayer = nullptr;
-    world = std::make_unique<World>(nullptr);
+    world = std::make_unique<World>(nullptr, MakeBotDirector());
 }
 
 void WorldTest::TearDown() {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ai/bot_director.h"
 #include "core/helpers/data_text.h"
 #include "gfx/models/model_node.h"
 #include "scene/render/world_renderer.h"
@@ -175,7 +176,7 @@ TEST_F(WorldSceneLinkTest, AnAttachedRendererPoolsTheLevelAndLetsGoOfIt) {
         bool worldFirst;
     } orders[] = {{true}, {false}};
     for (const auto& order : orders) {
-        if (!world) world = std::make_unique<World>(nullptr);
+        if (!world) world = std::make_unique<World>(nullptr, MakeBotDirector());
         if (!renderer) renderer = std::make_unique<WorldRenderer>(world.get());
         if (order.worldFirst) {
             world.reset();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ai/bot_director.h"
 #include "audio/sound_manager.h"
 #include "core/debug/debug_states.h"
 #include "core/input/mouse.h"
@@ -31,7 +32,7 @@ void CentreCursor() {
 
 }  // namespace
 
-CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, &missions), world(&renderer), renderer(&world) {
+CGame::CGame(const LevelDescriptor* descriptor) : ui(&world, &missions), world(&renderer, MakeBotDirector()), renderer(&world) {
     InputSetCursorImage("data\\ui\\target.png", 0.0f);
     ClearModelCache();
     CentreCursor();

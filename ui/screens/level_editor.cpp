@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "ai/bot_director.h"
 #include "audio/sound_manager.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
@@ -57,7 +58,7 @@ void CentreCursor() {
 }  // namespace
 
 CLevelEditor::CLevelEditor()
-    : menu(std::make_unique<Menu>()), ui(&world, &missions), world(&renderer), renderer(&world) {
+    : menu(std::make_unique<Menu>()), ui(&world, &missions), world(&renderer, MakeBotDirector()), renderer(&world) {
     ClearModelCache();
     InputSetCursorImage("data\\ui\\target.png", 0.0f);
     CentreCursor();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ai/bot_records.h"
+#include "ai/side_goals.h"
 #include "core/math/intersect.h"
 #include "core/math/quad.h"
 #include "world/world.h"
@@ -18,7 +18,7 @@ bool Listed(const std::vector<Record*>& list, const void* record) {
 
 bool GoalListed(World& world, const void* record) {
     for (int side = 0; side < world.GetSideCount(); ++side) {
-        std::vector<SideObjective>* list = world.GetSideCommander(side);
+        std::vector<SideObjective>* list = SideObjectivesOf(world, side);
         if (!list) continue;
         for (const SideObjective& o : *list)
             if (&o == record) return true;
@@ -75,7 +75,7 @@ bool PickEditorArea(World& world, const Ray& ray, EditorArea* out, float* distan
         *point = p;
     };
     for (int side = 0; side < world.GetSideCount(); ++side) {
-        std::vector<SideObjective>* list = world.GetSideCommander(side);
+        std::vector<SideObjective>* list = SideObjectivesOf(world, side);
         if (!list || std::fabs(ray.direction.z) < 1e-6f) continue;
         for (SideObjective& goal : *list) {
             if (goal.kind != ObjectiveKind::HoldArea || goal.target >= 0) continue;
@@ -159,7 +159,7 @@ void ResizeEditorArea(const EditorArea& area, const Vector3& point) {
 void RemoveEditorArea(World& world, const EditorArea& area) {
     if (!EditorAreaListed(world, area)) return;
     switch (area.kind) {
-        case kAreaGoal: world.RemoveObjective(static_cast<SideObjective*>(area.record)); break;
+        case kAreaGoal: RemoveObjective(world, static_cast<SideObjective*>(area.record)); break;
         case kAreaWater: world.RemoveWaterQuad(static_cast<WaterQuad*>(area.record)); break;
         case kAreaGrass: world.RemoveGrassArea(static_cast<GrassArea*>(area.record)); break;
         case kAreaTree: world.RemoveTreeArea(static_cast<TreeArea*>(area.record)); break;

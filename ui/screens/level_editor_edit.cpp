@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/bot_records.h"
+#include "ai/bot_director.h"
+#include "ai/side_goals.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/math/projection.h"
@@ -203,12 +204,12 @@ void CLevelEditor::PlaceObject() {
             // they held are handed to the new ones.
             std::vector<LevelGoal> goals;
             for (int s = 0; s < world.GetSideCount(); ++s)
-                if (const std::vector<SideObjective>* list = world.GetSideCommander(s))
+                if (const std::vector<SideObjective>* list = SideObjectivesOf(world, s))
                     for (const SideObjective& o : *list)
                         if (o.kind == ObjectiveKind::HoldArea && o.target < 0)
                             goals.push_back(LevelGoal{s, o.wanted, o.radius, o.position});
-            world.bots.SetUpLevel(&world);
-            for (const LevelGoal& g : goals) world.AddGoal(g.side, &g.position, g.minimum, g.radius);
+            if (BotDirector* bots = BotsOf(&world)) bots->SetUpLevel(&world);
+            for (const LevelGoal& g : goals) AddGoal(world, g.side, &g.position, g.minimum, g.radius);
             placed = soldier;
             placedKind = kHitSoldier;
             break;
@@ -266,7 +267,7 @@ void CLevelEditor::PlaceObject() {
         }
         case kPlaceGoal: {
             const Vector3 origin{0.0f, 0.0f, 0.0f};
-            SideObjective* goal = world.AddGoal(side, &origin, goalMinimum, 1.0f);
+            SideObjective* goal = AddGoal(world, side, &origin, goalMinimum, 1.0f);
             if (!goal) {
                 status = "Side " + std::to_string(side) + " has no soldiers for a goal";
                 return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ai/bot_director.h"
 #include "core/helpers/debug_draw.h"
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
@@ -19,7 +20,7 @@ constexpr int kKeyG = 34;
 
 }  // namespace
 
-CTestParticles::CTestParticles() : ui(&world, &missions), world(&renderer), renderer(&world) {
+CTestParticles::CTestParticles() : ui(&world, &missions), world(&renderer, MakeBotDirector()), renderer(&world) {
     InputSetCursorImage("data\\ui\\target.png", 0.0f);
     camera.SnapPosition(Vector3{10.0f, 0.0f, 1.0f});
     camera.SnapTarget(Vector3{0.0f, 0.0f, 1.0f});

@@ -2,6 +2,7 @@
 // loaded from a level file, drawn with the game screen's projection.
 #include <memory>
 
+#include "ai/bot_director.h"
 #include "core/math/color.h"
 #include "gfx/draw2d.h"
 #include "gfx/renderer.h"
@@ -37,7 +38,7 @@ void PaintPlainBackground() {
 
 class WorldTitleScene : public TitleScene {
 public:
-    WorldTitleScene() : world(&renderer), renderer(&world) {}
+    WorldTitleScene() : world(&renderer, MakeBotDirector()), renderer(&world) {}
 
     bool LoadLevel(const std::string& path) override {
         loaded = world.LoadLevel(path, LevelLoadMask::kAll);

@@ -1,26 +1,28 @@
-// The world's side of the bot AI: the goal objectives of each side, which
-// the level file, the missions and the level editor read and change.
+// The goal objectives of each side, which the level file, the missions and
+// the level editor read and change.
+#include "ai/side_goals.h"
+
 #include <algorithm>
 
 #include "ai/bot_director.h"
 #include "world/world.h"
 
-std::vector<SideObjective>* World::GetSideCommander(int side) {
-    SideCommander* commander = bots.CommanderOf(side);
+std::vector<SideObjective>* SideObjectivesOf(World& world, int side) {
+    BotDirector* bots = BotsOf(&world);
+    SideCommander* commander = bots ? bots->CommanderOf(side) : nullptr;
     return commander ? &commander->objectives : nullptr;
 }
 
-SideObjective* World::AddGoal(int side, const Vector3* position, int minimum, float radius) {
-    if (!ValidSide(side)) return nullptr;
-    SideCommander* commander = bots.CommanderOf(side);
-    if (!commander) return nullptr;
-    bots.AddObjective(side, static_cast<int>(ObjectiveKind::HoldArea), minimum, radius, *position, true, -1,
-                      Vector3{0.0f, 0.0f, 0.0f});
-    return &commander->objectives.back();
+SideObjective* AddGoal(World& world, int side, const Vector3* position, int minimum, float radius) {
+    if (side < 0 || side >= world.GetSideCount()) return nullptr;
+    BotDirector* bots = BotsOf(&world);
+    return bots ? bots->AddGoal(side, *position, minimum, radius) : nullptr;
 }
 
-void World::RemoveObjective(SideObjective* objective) {
-    for (SideCommander& commander : bots.GetSideCommanders()) {
+void RemoveObjective(World& world, SideObjective* objective) {
+    BotDirector* bots = BotsOf(&world);
+    if (!bots) return;
+    for (SideCommander& commander : bots->GetSideCommanders()) {
         std::vector<SideObjective>& list = commander.objectives;
         if (list.empty() || objective < &list.front() || objective > &list.back()) continue;
         const int removed = static_cast<int>(objective - &list.front());
@@ -39,9 +41,11 @@ void World::RemoveObjective(SideObjective* objective) {
     }
 }
 
-int World::CountObjectives() {
+int CountObjectives(World& world) {
+    BotDirector* bots = BotsOf(&world);
+    if (!bots) return 0;
     int count = 0;
-    for (const SideCommander& commander : bots.GetSideCommanders())
+    for (const SideCommander& commander : bots->GetSideCommanders())
         count += static_cast<int>(commander.objectives.size());
     return count;
 }
