@@ -259,6 +259,22 @@ e2e_window_geometry() {
         awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
 }
 
+# e2e_wait_geometry ID SECONDS: waits until the window shows the geometry
+# E2E_EXPECT_GEOMETRY; prints the last geometry seen. The window appears
+# before start-up sets its display mode, so a loaded machine can show it at
+# the asked-for size for a moment before the mode's.
+e2e_wait_geometry() {
+    local deadline=$((SECONDS + $2)) geometry
+    while :; do
+        geometry=$(e2e_window_geometry "$1")
+        [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ] && break
+        [ "$SECONDS" -lt "$deadline" ] || break
+        sleep 0.2
+    done
+    echo "$geometry"
+    [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ]
+}
+
 # e2e_send_alt_f4 ID: focuses the window and presses Alt+F4 through XTEST,
 # as a player would (no window manager is running).
 e2e_send_alt_f4() {
@@ -323,8 +339,7 @@ e2e_run_and_close() {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "$name: no window \"Tarvels\""
     }
-    geometry=$(e2e_window_geometry "$id")
-    [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ] ||
+    geometry=$(e2e_wait_geometry "$id" 20) ||
         e2e_fail "$name: window geometry is $geometry, not $E2E_EXPECT_GEOMETRY"
     e2e_run_to_title "$name" "$id"
     e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
@@ -358,8 +373,7 @@ e2e_run_and_terminate() {
     E2E_PID=$!
     local id geometry
     id=$(e2e_wait_window Tarvels 60) || e2e_fail "$name: no window \"Tarvels\""
-    geometry=$(e2e_window_geometry "$id")
-    [ "$geometry" = "$E2E_EXPECT_GEOMETRY" ] ||
+    geometry=$(e2e_wait_geometry "$id" 20) ||
         e2e_fail "$name: window geometry is $geometry, not $E2E_EXPECT_GEOMETRY"
     e2e_run_to_title "$name" "$id"
     kill -TERM "$E2E_PID"
