@@ -255,5 +255,6 @@ void VisibilityUpdater::ThreadProc(Thread* thread, void* user) {
             self->runs.fetch_add(1, std::memory_order_acq_rel);
         }
         PlatformSleep(period);
+        self->loops.fetch_add(1, std::memory_order_acq_rel);
     }
 }

@@ -86,6 +86,9 @@ public:
     void RunPasses();
     // How many runs of the passes the thread has made.
     int GetRunCount() const { return runs.load(std::memory_order_acquire); }
+    // How many times the thread has been round its loop: once it has gone
+    // round after SetEnabled(false), no run that read the old value is left.
+    int GetLoopCount() const { return loops.load(std::memory_order_acquire); }
 
 private:
     static void ThreadProc(Thread* thread, void* user);
@@ -101,6 +104,7 @@ private:
     std::vector<Frustum> frustums;
     std::atomic<int> currentSlot{0};
     std::atomic<int> runs{0};
+    std::atomic<int> loops{0};
 
     // The passes' gathered lists (one pass runs at a time).
     std::vector<CullTree> trees;

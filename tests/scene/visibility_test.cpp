@@ -39,6 +39,17 @@ bool WaitForRuns(const VisibilityUpdater& v, int runs) {
     return true;
 }
 
+// Waits until the thread has finished the round of its loop it is in.
+bool WaitForNextLoop(const VisibilityUpdater& v) {
+    const int loops = v.GetLoopCount();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (v.GetLoopCount() <= loops) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 class VisibilityTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -264,10 +275,12 @@ TEST_F(VisibilityTest, ThePassesWalkTheWorldsListsAndPublishTheirCounts) {
     CulledObject scrapModels[3];
     CollisionInstance scrapShapes[3];
     VisibilityUpdater v(&world);
-    // The updater starts dirty: its first run walks the empty lists. Once it
-    // has counted, nothing is in flight and switching it off is not a race.
+    // The updater starts dirty: its first run walks the empty lists. Switched
+    // off, it may still be in a round that read it on: once the thread has
+    // gone round again, nothing runs until it is switched on.
     ASSERT_TRUE(WaitForRuns(v, 1)) << "the thread never made its first run";
     v.SetEnabled(false);
+    ASSERT_TRUE(WaitForNextLoop(v)) << "the thread stopped going round";
     for (int i = 0; i < 7; ++i) v.AddFrustum();
     const Matrix4 projection = ScreenProjection();
     v.BuildFrustum(&projection, 12500.0f, 2.0f, 0);
