@@ -9,11 +9,16 @@ function(korrin_warnings target)
   endif()
 endfunction()
 
-# korrin_library(<name> <folder> [DEPS libs...])
+# korrin_library(<name> <folder> [SEAM] [DEPS libs...])
 # A static library of every .cpp below <folder> (recursively), except the
-# platform-specific subfolders, which the platform libraries own.
+# platform-specific subfolders, which the platform libraries own. DEPS are
+# the libraries below it that it calls.
+# A SEAM is one side of a link-time choice (a renderer back end, the real or
+# the scripted devices): the libraries below call it without naming it, and
+# only a program links it. It is an object library, so every one of its
+# definitions is in the program whatever the order of the link line.
 function(korrin_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SEAM" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.c)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
@@ -21,7 +26,11 @@ function(korrin_library name folder)
   if(NOT sources)
     set(sources ${KORRIN_ROOT}/cmake/empty.cpp)
   endif()
-  add_library(${name} STATIC ${sources})
+  if(ARG_SEAM)
+    add_library(${name} OBJECT ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${KORRIN_ROOT})
   korrin_warnings(${name})
   if(ARG_DEPS)
@@ -44,10 +53,7 @@ function(korrin_test name folder)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${KORRIN_ROOT} ${KORRIN_ROOT}/tests)
-  # One group the linker rescans: game code pulled in late may still need
-  # the back end or a device that came earlier on the line.
-  target_link_libraries(${name} PRIVATE
-    -Wl,--start-group ${ARG_LIBS} korrin_test_support -Wl,--end-group GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} korrin_test_support GTest::gtest GTest::gmock)
   korrin_warnings(${name})
   if(CMAKE_CROSSCOMPILING AND ARG_TIMEOUT)
     # A folder of long games runs in shards (Google Test's own), each a

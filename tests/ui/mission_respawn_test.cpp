@@ -3,7 +3,7 @@
 // point after the interval.
 #include <algorithm>
 
-#include "soldier_fixture.h"
+#include "world/soldier_fixture.h"
 #include "ui/screens/game_mission_link.h"
 #include "world/mission_script.h"
 
