@@ -11,6 +11,7 @@
 #include "core/settings/settings.h"
 #include "core/sys/startup.h"
 #include "core/sys/system_info.h"
+#include "core_draw/core_drawing.h"
 #include "gfx/renderer.h"
 #include "platform/window.h"
 #include "ui/screens/title_intro.h"
@@ -91,6 +92,8 @@ int GameMain(void* instance) {
     InitRandomAndFileDialogs();
     g_EntryInstance = instance;
     g_AppActive = true;
+    // Before the console, the mouse and the first screen are made.
+    InstallCoreDrawing();
 
     g_AppRunning = true;
     LoadSettings();

@@ -11,9 +11,18 @@
 CriticalSection g_DebugPaneLock;
 std::atomic<DebugPane*> g_DebugPane{nullptr};
 
+namespace {
+
+// Consoles may be made on any thread (tests do), so the maker is atomic.
+std::atomic<DebugConsoleViewMaker> g_ViewMaker{nullptr};
+
+}  // namespace
+
+void SetDebugConsoleViewMaker(DebugConsoleViewMaker make) { g_ViewMaker.store(make, std::memory_order_release); }
+
 DebugPane::DebugPane(const std::string& historyPath) : m_historyPath(historyPath) {
     ResetDebugStates();
-    m_view = std::make_unique<DebugConsoleView>();
+    if (DebugConsoleViewMaker make = g_ViewMaker.load(std::memory_order_acquire)) m_view = make();
     ReadHistory();
 }
 

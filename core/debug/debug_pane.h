@@ -113,7 +113,8 @@ public:
     void AddLogLine(const std::string& text);
     void AddLogLine(const std::string& text, PackedColor colour);
 
-    // What the console draws with (main thread).
+    // What the console draws with (main thread); null when it was made
+    // without a view (see SetDebugConsoleViewMaker).
     DebugConsoleView* GetView() { return m_view.get(); }
 
     // Packed colours of the log in the back end's byte order.
@@ -146,7 +147,7 @@ private:
     float m_toggleTimer = 0.0f;
     std::vector<std::string> m_history;
     int m_historyIndex = 0;
-    // Textures and the text log of the overlay.
+    // Textures and the text log of the overlay, or null.
     std::unique_ptr<DebugConsoleView> m_view;
 };
 

@@ -21,6 +21,8 @@ void DebugPane::Draw() {
         newLines.swap(m_linesToShow);
         hookLines = GetShownHookLines();
     }
+    // Without a view the lines are only kept in the log.
+    if (!m_view) return;
     for (const DebugLogLine& line : newLines) m_view->AddLine(line);
     if (m_open) m_view->DrawOverlay(m_inputLine, m_scroll);
     // Shown hooks stay on screen whether the console is open or not.

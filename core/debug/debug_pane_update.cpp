@@ -60,7 +60,7 @@ void DebugPane::Update(float dt) {
         if (mouse.wheelUp) m_scroll -= 0.1f;
         if (m_scroll < 0.0f) m_scroll = 0.0f;
         if (m_scroll > 1.0f) m_scroll = 1.0f;
-        m_view->SetScroll(m_scroll);
+        if (m_view) m_view->SetScroll(m_scroll);
     }
 
     if (m_toggleTimer <= 0.0f && ConsoleIsToggleKeyPressed()) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/input/cursor_image.h"
 #include "core/sys/app_state.h"
 #include "gfx/renderer.h"
 #include "platform/input.h"
@@ -36,7 +37,7 @@ struct MouseState {
     int windowX = 0, windowY = 0;
     int lastSetX = 0, lastSetY = 0;
     bool releaseRequested = false;
-    std::unique_ptr<Texture> sprite;
+    std::unique_ptr<CursorImage> sprite;
     uint32_t colour = 0xFFFFFFFFu;
     float size = 1.0f;
     float spinSpeed = 0.0f, spinAngle = 0.0f;
@@ -46,6 +47,7 @@ struct MouseState {
 };
 
 MouseState g_mouse;
+CursorImageMaker g_cursorImageMaker = nullptr;
 
 void ScreenSize(int* width, int* height) {
     const Setup* setup = GfxGetSetup();
@@ -108,6 +110,8 @@ bool ButtonReleased(MouseButton b) { return !g_mouse.buttons[b] && g_mouse.butto
 
 }  // namespace
 
+void SetCursorImageMaker(CursorImageMaker make) { g_cursorImageMaker = make; }
+
 bool InputInitMouse(PlatformWindow* window, bool exclusive) {
     if (g_mouse.device != nullptr) InputReleaseMouse();
     MouseState& m = g_mouse;
@@ -131,7 +135,7 @@ bool InputInitMouse(PlatformWindow* window, bool exclusive) {
         PlatformSleep(kInitAcquireWaitMs);
     }
     m.enabled = true;
-    m.sprite = std::make_unique<Texture>();
+    m.sprite = g_cursorImageMaker ? g_cursorImageMaker() : nullptr;
     return true;
 }
 
@@ -255,7 +259,7 @@ void InputSetCursorImage(const std::string& image, float animationSpeed) {
         m.pulseDirection = 1;
     }
     // Without a mouse there is no sprite to load into.
-    if (m.sprite != nullptr) m.sprite->LoadImage(image);
+    if (m.sprite != nullptr) m.sprite->Load(image);
 }
 
 void InputSetCursorColor(uint32_t packedColour) { g_mouse.colour = packedColour; }

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class CursorImage;
 struct PlatformWindow;
-class Texture;
 
 // Resets the mouse state, opens the mouse with the cooperative level and
 // acquires it; false (mouse disabled) when the device cannot be set up.
@@ -54,9 +54,10 @@ void InputSetCursorColor(uint32_t packedColour);
 void InputSetCursorSize(float size);
 // What the cursor draw (core_draw/cursor_draw.h) puts on screen: the
 // sprite centred at (x, y), scaled by size, in one packed colour. False
-// while nothing is drawn: no mouse, or no image loaded.
+// while nothing is drawn: no mouse, no cursor picture (see
+// core/input/cursor_image.h), or no image loaded.
 struct CursorSprite {
-    Texture* sprite = nullptr;
+    CursorImage* sprite = nullptr;
     float x = 0.0f, y = 0.0f;
     float size = 1.0f;
     uint32_t colour = 0xFFFFFFFFu;

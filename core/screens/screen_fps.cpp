@@ -4,21 +4,22 @@
 #include <string>
 
 #include "core/math/truncate.h"
-#include "gfx/device_callbacks.h"
+#include "core/screens/screen_drawing.h"
 #include "gfx/renderer.h"
-#include "gfx/text_label.h"
-#include "gfx/viewport.h"
 
 namespace {
 
-std::unique_ptr<TextLabel> g_FpsLabel;
+ScreenDrawing* g_Drawing = nullptr;
+std::unique_ptr<FpsLabel> g_FpsLabel;
 // Newest first.
 float g_PreviousFps[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 }  // namespace
 
+void SetScreenDrawing(ScreenDrawing* drawing) { g_Drawing = drawing; }
+
 void UpdateFpsLabel(float dt) {
-    if (!g_FpsLabel && GfxIsDeviceReady()) g_FpsLabel = std::make_unique<TextLabel>();
+    if (!g_FpsLabel && g_Drawing && GfxIsDeviceReady()) g_FpsLabel = g_Drawing->MakeFpsLabel();
     if (!g_FpsLabel || !(dt > 0.0f)) return;
     const float fps = 1.0f / dt;
     const float average =
@@ -41,8 +42,7 @@ bool FpsLabelExists() { return g_FpsLabel != nullptr; }
 void DeleteFpsLabel() { g_FpsLabel.reset(); }
 
 void PrepareFpsLabelPass() {
-    GfxUnbindShaderProgram();
-    SetFullScreenOrtho2D();
+    if (g_Drawing) g_Drawing->PrepareFpsLabelPass();
 }
 
 namespace {
@@ -54,9 +54,10 @@ void OnDeviceRestored() {}
 
 }  // namespace
 
-void RegisterScreenDeviceCallbacks() {
-    AddDeviceLostCallback(OnDeviceLost);
-    AddDeviceRestoredCallback(OnDeviceRestored);
+bool RegisterScreenDeviceCallbacks() {
+    if (!g_Drawing) return false;
+    g_Drawing->WatchDevice(OnDeviceLost, OnDeviceRestored);
+    return true;
 }
 
 std::string GetFpsLabelText() { return g_FpsLabel ? g_FpsLabel->GetText() : std::string(); }

@@ -2,7 +2,7 @@
 // The screen stack's frame-rate label: created once the device is ready,
 // refreshed by every update pass with a positive frame time, deleted when
 // the device is lost (and made again afterwards) and at shutdown. No pass
-// draws it.
+// draws it. What it is drawn with is handed in (core/screens/screen_drawing.h).
 #include <string>
 
 void UpdateFpsLabel(float dt);
@@ -10,8 +10,9 @@ bool FpsLabelExists();
 void DeleteFpsLabel();
 // Render-state preparation the draw pass does while the label exists.
 void PrepareFpsLabelPass();
-// Registers the stack's device-lost and device-restored callbacks.
-void RegisterScreenDeviceCallbacks();
+// Registers the stack's device-lost and device-restored callbacks; false
+// (nothing registered) while there is no screen drawing.
+bool RegisterScreenDeviceCallbacks();
 // The four previous frame rates back to 0.
 void ResetFpsHistory();
 

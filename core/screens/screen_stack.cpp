@@ -46,10 +46,7 @@ void ReportTopScreen() {
 }  // namespace
 
 void PushScreen(CScreen* screen) {
-    if (!g_CallbacksRegistered) {
-        g_CallbacksRegistered = true;
-        RegisterScreenDeviceCallbacks();
-    }
+    if (!g_CallbacksRegistered) g_CallbacksRegistered = RegisterScreenDeviceCallbacks();
     if (!screen) return;
     if (!g_ScreenStack.empty()) g_ScreenStack.front()->Leave();
     g_ScreenStack.push_front(screen);

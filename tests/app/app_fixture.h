@@ -17,6 +17,7 @@
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
 #include "core/settings/user_folder.h"
+#include "core_draw/core_drawing.h"
 #include "gfx_null/null_backend.h"
 #include "platform/fake/fake_input.h"
 #include "platform/fake/fake_time.h"
@@ -47,7 +48,11 @@ private:
 
 class AppTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAll(); }
+    void SetUp() override {
+        ResetAll();
+        // As the game's entry point does.
+        InstallCoreDrawing();
+    }
 
     void TearDown() override {
         ShutdownScreens();

@@ -8,6 +8,7 @@
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/sys/app_state.h"
+#include "core_draw/core_drawing.h"
 #include "platform/fake/fake_input.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
@@ -17,7 +18,10 @@ namespace {
 
 class DebugConsoleDrawTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(StartNullRenderer()); }
+    void SetUp() override {
+        ASSERT_TRUE(StartNullRenderer());
+        InstallCoreDrawing();
+    }
     void TearDown() override {
         DestroyDebugPane();
         InputReleaseKeyboard();
@@ -104,6 +108,35 @@ TEST_F(DebugConsoleDrawTest, OpenConsoleDrawsBackgroundAndScrollDot) {
     ASSERT_TRUE(FindSprite("data\\debug\\paneDot.png", &x, &y));
     EXPECT_NEAR(x, 999.005f, 1e-3f);
     EXPECT_NEAR(y, 210.005f, 1e-3f);  // scroll 1: the bottom of the track
+}
+
+TEST_F(DebugConsoleDrawTest, WithoutAViewTheConsoleKeepsItsLogAndDrawsNothing) {
+    ScopedWorkingDir sourceTree(SourceTreeRoot());
+    ASSERT_TRUE(sourceTree.Active());
+    struct Case {
+        bool withView;
+        bool drawn;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.withView ? "with a view" : "without a view");
+        if (!c.withView) SetDebugConsoleViewMaker(nullptr);
+        MakePane();
+        EXPECT_EQ(pane->GetView() != nullptr, c.withView);
+        FakeInputReset();
+        ASSERT_TRUE(InputInitKeyboard(nullptr, nullptr, false));
+        ToggleWithF8();
+        ASSERT_TRUE(pane->IsOpen());
+        DebugPane::SetHookInt(4, "count");
+        pane->SetHookShown("count", true);
+        pane->AddLogLine("kept");
+        NullClearLog();
+        pane->Draw();
+        EXPECT_EQ(!NullGetDrawCalls().empty(), c.drawn);
+        ASSERT_FALSE(pane->GetLogLines().empty());
+        EXPECT_EQ(pane->GetLogLines().back().text, "kept");
+        DestroyDebugPane();
+        InputReleaseKeyboard();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/debug/debug_console_view.h"
+#include "core/screens/screen_drawing.h"
 #include "core/screens/screen_fps.h"
 #include "core/sys/threads.h"
 #include "gfx/renderer.h"
@@ -290,6 +291,18 @@ TEST_F(ScreenStackTest, LostDeviceDropsTheFpsLabelUntilTheNextUpdate) {
     GfxEndScene();
     UpdateScreens(0.25f);
     EXPECT_EQ(GetFpsLabelText(), "FPS: 4\nFPS (last 5 avg): 2");
+}
+
+TEST_F(ScreenStackTest, NoFpsLabelWithoutScreenDrawing) {
+    SetScreenDrawing(nullptr);
+    PushScreen(NewScreen("A"));
+    UpdateScreens(0.125f);
+    EXPECT_EQ(GetFpsLabelText(), "");
+    // Drawing handed in later: the next update makes the label, with no
+    // earlier rates to average.
+    InstallCoreDrawing();
+    UpdateScreens(0.25f);
+    EXPECT_EQ(GetFpsLabelText(), "FPS: 4\nFPS (last 5 avg): 0");
 }
 
 TEST_F(ScreenStackTest, NoFpsLabelWithoutADevice) {

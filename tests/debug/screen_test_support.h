@@ -12,6 +12,7 @@
 #include "core/screens/screen.h"
 #include "core/screens/screen_stack.h"
 #include "core/sys/app_state.h"
+#include "core_draw/core_drawing.h"
 #include "gfx_null/null_backend.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
@@ -55,6 +56,7 @@ class ScreenStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(StartNullRenderer());
+        InstallCoreDrawing();
         ResetScreenStackState();
         CreateDebugPane(m_scratch.File("dpane.history"));
         g_AppRunning = true;

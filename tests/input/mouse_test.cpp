@@ -300,6 +300,27 @@ TEST_F(MouseTest, DrawCursorDrawsTheSpriteCentredInTheCursorColour) {
     EXPECT_TRUE(NullGetDrawCalls().empty());
 }
 
+TEST_F(MouseTest, WithoutACursorPictureTheMouseShowsNoSprite) {
+    NullRendererScope device;
+    ASSERT_TRUE(StartNullRenderer());
+    const std::string image = SourceTreeFile("data/ui/target.png");
+    ASSERT_FALSE(image.empty()) << "the build generates data/ui/target.png";
+    struct Case {
+        CursorImageMaker make;
+        bool shown;
+    };
+    for (const Case& c : {Case{MakeCursorImageDraw, true}, Case{nullptr, false}}) {
+        SetCursorImageMaker(c.make);
+        // The mouse takes its picture when it opens.
+        ASSERT_TRUE(InputInitMouse(nullptr, true));
+        InputSetCursorImage(image, 2.0f);
+        CursorSprite sprite;
+        EXPECT_EQ(InputGetCursorSprite(&sprite), c.shown);
+        // The cursor's state is kept either way.
+        EXPECT_TRUE(InputIsCursorAnimated());
+    }
+}
+
 TEST(WinMouseTest, MessagesUpdateTheRecord) {
     WinMouseClearClicks();
     const std::intptr_t move = (std::intptr_t(0xFFFE) << 16) | 0x0010;  // y = -2, x = 16

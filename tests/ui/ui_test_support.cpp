@@ -1,11 +1,13 @@
 #include "ui_test_support.h"
 
 #include "core/sys/app_state.h"
+#include "core_draw/core_drawing.h"
 #include "gfx/renderer.h"
 
 void UiTest::SetUp() {
     ASSERT_TRUE(m_gameFolder.Active()) << SharedTreeDataProblem();
     ASSERT_TRUE(StartNullRenderer(1024, 768));
+    InstallCoreDrawing();
     ASSERT_TRUE(AddUiFont()) << "the build generates the fonts";
     CreateSharedUiObjects();
     FakeInputReset();

@@ -12,6 +12,7 @@
 
 #include "core/input/mouse.h"
 #include "core/math/color.h"
+#include "core_draw/core_drawing.h"
 #include "gfx/device_callbacks.h"
 #include "gfx/image.h"
 #include "gfx/models/model_startup.h"
@@ -56,6 +57,7 @@ void PumpMessages() {
 class VisualEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        InstallCoreDrawing();
         // Data paths are relative to the source tree.
         if (const char* root = std::getenv("KORRIN_SOURCE_DIR")) {
 #ifdef _WIN32
