@@ -5,8 +5,6 @@
 #include <thread>
 
 #include "core/debug/debug_console_view.h"
-#include "core/screens/screen_drawing.h"
-#include "core/screens/screen_fps.h"
 #include "core/sys/threads.h"
 #include "gfx/renderer.h"
 #include "screen_test_support.h"
@@ -252,63 +250,6 @@ TEST_F(ScreenStackTest, WireframeClearIsColourOnly) {
     NullClearLog();
     RenderScreens();
     EXPECT_TRUE(NullGetClears().empty());
-}
-
-TEST_F(ScreenStackTest, FpsLabelShowsRateAndFiveFrameAverage) {
-    // Made by the first update pass once the device is ready, stack or not.
-    EXPECT_EQ(GetFpsLabelText(), "");
-    UpdateScreens(0.125f);
-    EXPECT_EQ(GetFpsLabelText(), "FPS: 8\nFPS (last 5 avg): 1");
-    EXPECT_EQ(GetFpsLabelX(), 5.0f);
-    EXPECT_EQ(GetFpsLabelY(), 5.0f);
-    g_AppRunning = true;
-    PushScreen(NewScreen("A"));
-    UpdateScreens(0.25f);
-    EXPECT_EQ(GetFpsLabelText(), "FPS: 4\nFPS (last 5 avg): 2");
-    // The measured time, not the capped one.
-    UpdateScreens(1.0f);
-    EXPECT_EQ(GetFpsLabelText(), "FPS: 1\nFPS (last 5 avg): 2");
-    UpdateScreens(0.0f);
-    EXPECT_EQ(GetFpsLabelText(), "FPS: 1\nFPS (last 5 avg): 2");
-    UpdateScreens(0.5f);
-    UpdateScreens(0.5f);
-    // Four previous values: 2, 2, 1, 4 (8 has dropped out).
-    UpdateScreens(0.5f);
-    EXPECT_EQ(GetFpsLabelText(), "FPS: 2\nFPS (last 5 avg): 2");
-    UpdateScreens(0.0625f);
-    EXPECT_EQ(GetFpsLabelText(), "FPS: 16\nFPS (last 5 avg): 4");
-}
-
-TEST_F(ScreenStackTest, LostDeviceDropsTheFpsLabelUntilTheNextUpdate) {
-    PushScreen(NewScreen("A"));  // registers the stack's device callbacks
-    UpdateScreens(0.125f);
-    ASSERT_NE(GetFpsLabelText(), "");
-    NullSetDeviceLost(true);
-    EXPECT_FALSE(GfxBeginFrame(0.01f, true, true));
-    EXPECT_EQ(GetFpsLabelText(), "");
-    NullSetDeviceLost(false);
-    ASSERT_TRUE(GfxBeginFrame(0.01f, true, true));
-    GfxEndScene();
-    UpdateScreens(0.25f);
-    EXPECT_EQ(GetFpsLabelText(), "FPS: 4\nFPS (last 5 avg): 2");
-}
-
-TEST_F(ScreenStackTest, NoFpsLabelWithoutScreenDrawing) {
-    SetScreenDrawing(nullptr);
-    PushScreen(NewScreen("A"));
-    UpdateScreens(0.125f);
-    EXPECT_EQ(GetFpsLabelText(), "");
-    // Drawing handed in later: the next update makes the label, with no
-    // earlier rates to average.
-    InstallCoreDrawing();
-    UpdateScreens(0.25f);
-    EXPECT_EQ(GetFpsLabelText(), "FPS: 4\nFPS (last 5 avg): 0");
-}
-
-TEST_F(ScreenStackTest, NoFpsLabelWithoutADevice) {
-    NullReset();
-    UpdateScreens(0.125f);
-    EXPECT_EQ(GetFpsLabelText(), "");
 }
 
 }  // namespace

@@ -10,10 +10,11 @@
 
 #include "core/debug/debug_pane.h"
 #include "core/screens/screen.h"
+#include "core/screens/screen_drawing.h"
 #include "core/screens/screen_stack.h"
 #include "core/sys/app_state.h"
-#include "core_draw/core_drawing.h"
 #include "gfx_null/null_backend.h"
+#include "recording_console_view.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 
@@ -56,7 +57,9 @@ class ScreenStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(StartNullRenderer());
-        InstallCoreDrawing();
+        // Core alone: a console view that only records, no frame-rate label.
+        SetDebugConsoleViewMaker(RecordingConsoleView::Make);
+        SetScreenDrawing(nullptr);
         ResetScreenStackState();
         CreateDebugPane(m_scratch.File("dpane.history"));
         g_AppRunning = true;

@@ -6,7 +6,6 @@
 
 #include "core/input/input.h"
 #include "core/sys/app_state.h"
-#include "core_draw/core_drawing.h"
 #include "gfx/renderer.h"
 #include "platform/fake/fake_input.h"
 
@@ -14,8 +13,6 @@ class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetInputWorld();
-        // The mouse takes its cursor picture when it opens.
-        InstallCoreDrawing();
         ASSERT_TRUE(InputInitKeyboard(nullptr, nullptr, false));
         ASSERT_TRUE(InputInitMouse(nullptr, true));
     }

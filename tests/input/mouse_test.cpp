@@ -1,10 +1,7 @@
 // Mouse state: cursor clamps, button edges, suppression, inactive window,
 // cursor moves, and the window-message mouse record.
 #include "core/input/win_mouse.h"
-#include "core_draw/cursor_draw.h"
 #include "input_test_support.h"
-#include "support/null_renderer_fixture.h"
-#include "support/source_tree.h"
 
 using MouseTest = InputTest;
 
@@ -264,61 +261,6 @@ TEST_F(MouseTest, CursorAnimationFollowsTheImageSpeed) {
     EXPECT_TRUE(InputIsCursorAnimated());
     InputSetCursorImage("no such cursor.png", 0.0f);
     EXPECT_FALSE(InputIsCursorAnimated());
-}
-
-TEST_F(MouseTest, DrawCursorDrawsTheSpriteCentredInTheCursorColour) {
-    NullRendererScope device;
-    ASSERT_TRUE(StartNullRenderer());
-
-    // No image loaded: nothing drawn.
-    InputDrawCursor();
-    EXPECT_TRUE(NullGetDrawCalls().empty());
-
-    const std::string image = SourceTreeFile("data/ui/target.png");
-    ASSERT_FALSE(image.empty()) << "the build generates data/ui/target.png";
-    InputSetCursorImage(image, 0.0f);
-    InputSetCursorColor(0x80112233u);
-    InputSetCursorSize(2.0f);
-    InputSetCursorPosition(200, 100, true, true);
-    InputDrawCursor();
-    ASSERT_EQ(NullGetDrawCalls().size(), 1u);
-    const NullDrawCall& call = NullGetDrawCalls()[0];
-    ASSERT_FALSE(call.vertices.empty());
-    float sumX = 0, sumY = 0;
-    for (const NullVertex& v : call.vertices) {
-        EXPECT_EQ(v.colour, 0x80112233u);
-        sumX += v.position.x;
-        sumY += v.position.y;
-    }
-    EXPECT_NEAR(sumX / call.vertices.size(), 200.0f, 0.01f);
-    EXPECT_NEAR(sumY / call.vertices.size(), 100.0f, 0.01f);
-
-    // A disabled mouse draws nothing.
-    NullClearLog();
-    InputReleaseMouse();
-    InputDrawCursor();
-    EXPECT_TRUE(NullGetDrawCalls().empty());
-}
-
-TEST_F(MouseTest, WithoutACursorPictureTheMouseShowsNoSprite) {
-    NullRendererScope device;
-    ASSERT_TRUE(StartNullRenderer());
-    const std::string image = SourceTreeFile("data/ui/target.png");
-    ASSERT_FALSE(image.empty()) << "the build generates data/ui/target.png";
-    struct Case {
-        CursorImageMaker make;
-        bool shown;
-    };
-    for (const Case& c : {Case{MakeCursorImageDraw, true}, Case{nullptr, false}}) {
-        SetCursorImageMaker(c.make);
-        // The mouse takes its picture when it opens.
-        ASSERT_TRUE(InputInitMouse(nullptr, true));
-        InputSetCursorImage(image, 2.0f);
-        CursorSprite sprite;
-        EXPECT_EQ(InputGetCursorSprite(&sprite), c.shown);
-        // The cursor's state is kept either way.
-        EXPECT_TRUE(InputIsCursorAnimated());
-    }
 }
 
 TEST(WinMouseTest, MessagesUpdateTheRecord) {

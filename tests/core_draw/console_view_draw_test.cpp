@@ -1,4 +1,4 @@
-// What the console hands to the drawing code.
+// What the console hands to its view drawn through gfx, and what that view draws.
 #include <gtest/gtest.h>
 
 #include <string>
