@@ -34,8 +34,8 @@ TEST_F(WorldRendererTest, TheJeepAndTheGunDrawWithTheirOwnNormalMaps) {
     const std::string soldierFile = SourceTreeFile("data/models/characters/soldier.mbm");
     if (soldierFile.empty()) GTEST_SKIP() << "the build generates the models";
     CopyShaders();
-    fs::copy(fs::path(soldierFile).parent_path().parent_path(), "data/models",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string why;
+    ASSERT_TRUE(CopyPath(fs::path(soldierFile).parent_path().parent_path().string(), "data/models", &why)) << why;
     const struct {
         const char* path;
         PoolSource source;

@@ -161,7 +161,7 @@ TEST_F(EffectsTest, ModelEffectsLastTwoSecondsDrawnOnlyWithTheirModel) {
     const std::string source = SourceTreeFile("data/particles/explosion.mbm");
     ASSERT_FALSE(source.empty()) << "data/particles/explosion.mbm is missing (the build makes it)";
     std::filesystem::create_directories("data/particles");
-    std::filesystem::copy_file(source, "data/particles/explosion.mbm");
+    ASSERT_TRUE(CopyPath(source, "data/particles/explosion.mbm"));
     m_manager->AddModelEffect(Vector3{12, 0, 0});
     ASSERT_NE(m_manager->modelEffects.back().model.GetRootNode(), nullptr);
     NullClearLog();

@@ -102,7 +102,8 @@ protected:
         const std::string source = SourceTreeFile(relative);
         ASSERT_FALSE(source.empty()) << relative;
         std::filesystem::create_directories(std::filesystem::path(relative).parent_path());
-        std::filesystem::copy_file(source, relative, std::filesystem::copy_options::overwrite_existing);
+        std::string why;
+        ASSERT_TRUE(CopyPath(source, relative, &why)) << why;
     }
     // A root at p with children at the given offsets.
     ModelNode* Body(const Vector3& p, const std::vector<Vector3>& children) {

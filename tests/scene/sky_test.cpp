@@ -31,7 +31,8 @@ protected:
             const std::string source = SourceTreeFile(file);
             ASSERT_FALSE(source.empty()) << file << " is missing (the build generates it)";
             fs::create_directories(fs::path(file).parent_path());
-            fs::copy_file(source, file);
+            std::string why;
+            ASSERT_TRUE(CopyPath(source, file, &why)) << why;
         }
         for (const char* base : {"skyBG", "cloud_full", "cloud_part", "cloud_bad", "billboard"}) Program(base, true);
         g_Settings.skyOption = 1;

@@ -37,7 +37,8 @@ void TreeTest::CopySource(const std::string& relative) {
     ASSERT_FALSE(source.empty()) << relative << " is missing (the build makes generated files)";
     const std::filesystem::path target(relative);
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+    std::string why;
+    ASSERT_TRUE(CopyPath(source, target.string(), &why)) << why;
 }
 
 Tree* TreeTest::Grow(uint32_t seed) {

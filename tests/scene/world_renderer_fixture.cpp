@@ -67,9 +67,8 @@ void WorldRendererTest::CopyShaders() {
     std::filesystem::create_directories("data/shaders");
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("object_", 0) == 0 || name.rfind("testPPE", 0) == 0)
-            std::filesystem::copy_file(entry.path(), std::filesystem::path("data/shaders") / name,
-                                       std::filesystem::copy_options::overwrite_existing);
+        if (name.rfind("object_", 0) != 0 && name.rfind("testPPE", 0) != 0) continue;
+        ASSERT_TRUE(CopyPath(entry.path().string(), (std::filesystem::path("data/shaders") / name).string()));
     }
 }
 

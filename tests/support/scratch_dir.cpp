@@ -83,6 +83,38 @@ bool RemoveTree(const std::string& hostPath) {
     return Gone(root);
 }
 
+namespace {
+bool CopyOneFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    constexpr int kTries = 100;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ec.clear();
+        if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) return true;
+    }
+    return false;
+}
+
+bool CopyFolder(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    fs::create_directories(to, ec);
+    if (ec) return false;
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / fs::relative(it->path(), from, ec);
+        if (ec) return false;
+        if (it->is_directory(ec)) fs::create_directories(target, ec);
+        else CopyOneFile(it->path(), target, ec);
+        if (ec) return false;
+    }
+    return !ec;
+}
+}  // namespace
+
+bool CopyPath(const std::string& from, const std::string& to, std::string* why) {
+    std::error_code ec;
+    const bool copied = fs::is_directory(from, ec) ? CopyFolder(from, to, ec) : CopyOneFile(from, to, ec);
+    if (!copied && why) *why = "cannot copy " + from + " to " + to + ": " + ec.message();
+    return copied && !ec;
+}
+
 std::string ReadWholeFile(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     if (!in) return {};

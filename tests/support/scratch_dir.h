@@ -44,6 +44,14 @@ private:
 // the standard library's remove_all then never returns.
 bool RemoveTree(const std::string& hostPath);
 
+// Copies a file, or a folder with all in it, replacing what is there; false,
+// with the reason in *why, when something could not be copied. Under Wine a
+// reader that does not share deletion cannot open a file while another
+// program deletes one of the file's other names (the tests hard-link the
+// source tree's data into their scratch folders and remove those when they
+// end), so each file is tried again for up to two seconds.
+bool CopyPath(const std::string& from, const std::string& to, std::string* why = nullptr);
+
 // Reads a whole file as bytes; empty when it cannot be opened.
 std::string ReadWholeFile(const std::string& hostPath);
 // Writes bytes to a file, replacing it; false when that fails.

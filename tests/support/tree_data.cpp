@@ -47,11 +47,9 @@ bool MakeLink(const fs::path& from, const fs::path& to, std::error_code& ec) {
         return !ec;
     }
     fs::create_hard_link(from, to, ec);
-    if (ec) {
-        ec.clear();
-        fs::copy_file(from, to, ec);
-    }
-    return !ec;
+    if (!ec) return true;
+    ec.clear();
+    return CopyPath(from.string(), to.string());
 }
 #else
 bool MakeLink(const fs::path& from, const fs::path& to, std::error_code& ec) {
@@ -145,9 +143,8 @@ bool Below(const std::string& folder, const std::string& ancestor) {
             return ::testing::AssertionFailure() << "data/" << folder << " lies in a folder read in place";
         // A link is removed, never followed.
         RemoveTree(to.string());
-        fs::create_directories(to, ec);
-        fs::copy(from, to, fs::copy_options::recursive, ec);
-        if (ec) return ::testing::AssertionFailure() << "cannot copy data/" << folder << ": " << ec.message();
+        std::string why;
+        if (!CopyPath(from.string(), to.string(), &why)) return ::testing::AssertionFailure() << why;
     }
     return ::testing::AssertionSuccess();
 }
