@@ -63,9 +63,9 @@ int BotDirector::SetUpLevel(World* newWorld, const BotGridLevel& level) {
     // the last set-up.
     if (world)
         for (Soldier* s : world->soldiers) {
-            s->cover = nullptr;
-            s->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
-            s->squad = nullptr;
+            s->ai->cover = nullptr;
+            s->ai->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
+            s->ai->squad = nullptr;
         }
 
     SetUpBotGrids(level, &gridOrigin, &obstacleGrid, &navGrid);
@@ -173,8 +173,8 @@ int BotDirector::FindTakeoverSoldier(float x, float y, float z) {
         float score = d;
         if (d < 625.0f) {
             score = 125.0f - s->health;
-            if ((s->stateFlags & kBotBombAttached) || s->threatProjectile) score += 400.0f;
-            if (s->seenMask != 0) score += 50.0f;
+            if ((s->ai->stateFlags & kBotBombAttached) || s->ai->threatProjectile) score += 400.0f;
+            if (s->ai->seenMask != 0) score += 50.0f;
             if (d > 100.0f) score += 50.0f;
         }
         if (best < 0 || score < bestScore) {
@@ -185,52 +185,52 @@ int BotDirector::FindTakeoverSoldier(float x, float y, float z) {
     return best;
 }
 
-void BotDirector::OnSoldierDeath(Soldier* soldier, const Projectile* source) {
+void BotDirector::SoldierDied(Soldier* soldier, const Projectile* source) {
     if (source && !fixed) {
         if (soldier == g_LocalPlayer)
             SetDifficulty(level - kDifficultyStepOnDeath, false);
         else if (source->owner && source->owner == g_LocalPlayer)
             SetDifficulty(level + kDifficultyStepOnDeath, false);
     }
-    soldier->countdown = 5;
-    soldier->target = nullptr;
+    soldier->ai->countdown = 5;
+    soldier->ai->target = nullptr;
     for (SideCommander& c : commanders) {
-        if (soldier->seenMask == 0) break;
-        if (!(soldier->seenMask & c.ListedBit())) continue;
+        if (soldier->ai->seenMask == 0) break;
+        if (!(soldier->ai->seenMask & c.ListedBit())) continue;
         c.spotted.remove_if([soldier](const SpottedRecord& r) { return r.soldier == soldier; });
-        soldier->seenMask &= ~(c.ListedBit() | c.SeenBit());
+        soldier->ai->seenMask &= ~(c.ListedBit() | c.SeenBit());
     }
     if (world)
         for (Soldier* s : world->soldiers)
-            if (s->target == soldier) s->target = nullptr;
-    if (BotSquad* squad = soldier->squad) {
+            if (s->ai->target == soldier) s->ai->target = nullptr;
+    if (BotSquad* squad = soldier->ai->squad) {
         if (squad->commander && squad->commander->livingCount > 0) --squad->commander->livingCount;
         squad->RemoveMember(soldier);
     }
-    soldier->squad = nullptr;
+    soldier->ai->squad = nullptr;
 }
 
 void BotDirector::ForgetSoldier(Soldier* soldier) {
     for (SideCommander& c : commanders)
         c.spotted.remove_if([soldier](const SpottedRecord& r) { return r.soldier == soldier; });
-    soldier->seenMask = 0;
+    soldier->ai->seenMask = 0;
     if (world)
         for (Soldier* s : world->soldiers)
-            if (s->target == soldier) s->target = nullptr;
-    if (BotSquad* squad = soldier->squad) {
+            if (s->ai->target == soldier) s->ai->target = nullptr;
+    if (BotSquad* squad = soldier->ai->squad) {
         if (squad->commander && squad->commander->livingCount > 0 && soldier->health > 0.0f)
             --squad->commander->livingCount;
         squad->RemoveMember(soldier);
     }
-    soldier->squad = nullptr;
+    soldier->ai->squad = nullptr;
 }
 
 void BotDirector::ClearLevel() {
     if (world)
         for (Soldier* s : world->soldiers) {
-            s->squad = nullptr;
-            s->cover = nullptr;
-            s->threatProjectile = nullptr;
+            s->ai->squad = nullptr;
+            s->ai->cover = nullptr;
+            s->ai->threatProjectile = nullptr;
         }
     commanders.clear();
     for (auto& bucket : obstacleGrid.squadBuckets) bucket.clear();
@@ -245,20 +245,11 @@ void BotDirector::RemoveThreatProjectile(Projectile* projectile) {
     threatProjectiles.remove(projectile);
     if (!world) return;
     for (Soldier* s : world->soldiers)
-        if (s->threatProjectile == projectile) {
-            s->threatProjectile = nullptr;
+        if (s->ai->threatProjectile == projectile) {
+            s->ai->threatProjectile = nullptr;
             // The bomb stuck to him has gone off: he stops carrying it (and
             // running with it, for the rest of his life).
-            s->stateFlags &= static_cast<uint8_t>(~kBotBombAttached);
-        }
-}
-
-void BotDirector::ForgetVehicle(const void* vehicle) {
-    if (!world) return;
-    for (Soldier* s : world->soldiers)
-        if (s->cover == vehicle && (s->moveFlags & kBotVehicleCover)) {
-            s->cover = nullptr;
-            s->moveFlags &= static_cast<uint8_t>(~(kBotVehicleCover | kBotToHideSpot));
+            s->ai->stateFlags &= static_cast<uint8_t>(~kBotBombAttached);
         }
 }
 
@@ -268,7 +259,7 @@ void BotDirector::Update(float dt) {
     if (!world) return;
     ProcessAlerts();
     for (Soldier* s : world->soldiers)
-        if (!s->squad && s->health > 0.0f) AddSoldier(s);
+        if (!s->ai->squad && s->health > 0.0f) AddSoldier(s);
 
     for (SideCommander& commander : commanders) {
         commander.thinkTimer += dt;
@@ -305,13 +296,13 @@ void BotDirector::UpdateSquad(SideCommander& commander, BotSquad& squad, float d
     for (Soldier* m : squad.members) sum = Add(sum, Pos(m));
     squad.centre = Scale(sum, 1.0f / static_cast<float>(squad.members.size()));
     for (Soldier* m : squad.members) {
-        m->fireCooldown -= dt;
-        if (IsLocalPlayer(m) || !(m->stateFlags & kBotWantsFire) || m->fireCooldown > 0.0f) continue;
+        m->ai->fireCooldown -= dt;
+        if (IsLocalPlayer(m) || !(m->ai->stateFlags & kBotWantsFire) || m->ai->fireCooldown > 0.0f) continue;
         if (!m->Fire()) continue;
         switch (RawWeaponKind(m)) {
-        case BotWeaponKind::kMachineGun: m->fireCooldown = machineGunDelay; break;
-        case BotWeaponKind::kRocketLauncher: m->fireCooldown = rocketLauncherDelay; break;
-        case BotWeaponKind::kGrenadeLauncher: m->fireCooldown = grenadeLauncherDelay; break;
+        case BotWeaponKind::kMachineGun: m->ai->fireCooldown = machineGunDelay; break;
+        case BotWeaponKind::kRocketLauncher: m->ai->fireCooldown = rocketLauncherDelay; break;
+        case BotWeaponKind::kGrenadeLauncher: m->ai->fireCooldown = grenadeLauncherDelay; break;
         default: break;
         }
     }
@@ -330,14 +321,14 @@ void BotDirector::UpdateSquad(SideCommander& commander, BotSquad& squad, float d
     // Thinking may move members between squads: walk a copy.
     const std::vector<Soldier*> members = squad.members;
     for (Soldier* m : members) {
-        if (!(m->health > 0.0f) || !m->squad) continue;
+        if (!(m->health > 0.0f) || !m->ai->squad) continue;
         if (IsLocalPlayer(m)) {
-            m->squad->TrackPlayerTrail();
+            m->ai->squad->TrackPlayerTrail();
             if (m->vehicleMode == kDriving)
                 AddAlert(Pos(m).x, Pos(m).y, Pos(m).z, kDrivingAlertRadius, &commander);
         } else if (m->controllable) {
-            m->AimAndFire(dt);
-            m->BotThink(dt);
+            m->ai->AimAndFire(dt);
+            m->ai->BotThink(dt);
         }
     }
 }
@@ -355,9 +346,9 @@ void BotDirector::ProcessAlerts() {
                 if (q <= 1.0f || q > 2.0f * r2) continue;
                 const Vector3 dir = Normalized(d);
                 for (Soldier* m : squad.members) {
-                    if ((m->moveFlags & kBotAlerted) || IsLocalPlayer(m)) continue;
-                    m->moveFlags |= kBotAlerted;
-                    m->alertDir = dir;
+                    if ((m->ai->moveFlags & kBotAlerted) || IsLocalPlayer(m)) continue;
+                    m->ai->moveFlags |= kBotAlerted;
+                    m->ai->alertDir = dir;
                 }
             }
         }
@@ -374,6 +365,6 @@ void BotDirector::ReplanAll() {
 }
 
 void BotDirector::RemoveSoldierFromSquad(Soldier* soldier) {
-    if (!soldier->squad || !CommanderOf(soldier->side)) return;
-    soldier->squad->RemoveMember(soldier);
+    if (!soldier->ai->squad || !CommanderOf(soldier->side)) return;
+    soldier->ai->squad->RemoveMember(soldier);
 }

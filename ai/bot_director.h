@@ -19,8 +19,10 @@
 #include "ai/world_grid_level.h"
 #include "world/world_bots.h"
 
+class PositionedObject;
 class Projectile;
 class Soldier;
+class Vehicle;
 class World;
 
 class BotDirector : public WorldBots {
@@ -41,6 +43,8 @@ public:
     void SetDifficulty(float level, bool fixed) override;
     void Update(float dt) override;
 
+    // A new SoldierBot for the soldier, freed by the AI's own code.
+    SoldierBotPtr NewSoldierBot(Soldier* soldier) override;
     void AddSoldier(Soldier* soldier) override;
     void RemoveFromSideList(Soldier* soldier) override;
     void AddAlert(float x, float y, float z, float radius, SideCommander* source);
@@ -57,8 +61,15 @@ public:
     SideCommander* CommanderOf(int side);
     int FindTakeoverSoldier(float x, float y, float z) override;
     void ChooseSquadLeaderOf(Soldier* soldier) override;
-    // The death of a soldier (Soldier::NotifyAiOfDeath forwards here).
-    void OnSoldierDeath(Soldier* soldier, const Projectile* source);
+    // The soldier bot reacts to the blow (SoldierBot::ReactToAttack).
+    void SoldierHurt(Soldier* soldier, PositionedObject* source) override;
+    // A death: the difficulty moves unless fixed, every record of him and
+    // target on him goes, and his squad loses him.
+    void SoldierDied(Soldier* soldier, const Projectile* source) override;
+    // Evading ends.
+    void SoldierThought(Soldier* soldier) override;
+    // He carries the bomb, and it is the projectile he heeds.
+    void BombAttached(Soldier* soldier, Projectile* bomb) override;
 
     // --- The flag play of the bots --------------------------------------------
     int AddFlag(int side, Vector3 home, bool createObject);
@@ -68,6 +79,7 @@ public:
     // A soldier leaving the world: out of its squad, the spotted lists and
     // every target (World::RemoveSoldier calls it before freeing one).
     void ForgetSoldier(Soldier* soldier) override;
+    void ForgetTarget(Soldier* soldier, const std::vector<Soldier*>& soldiers) override;
     // Everything of the level goes (World::Clear): commanders, squads,
     // alerts, flags and the projectiles in flight.
     void ClearLevel() override;
@@ -79,8 +91,8 @@ public:
     void AddThreatProjectile(Projectile* projectile) override;
     // Also clears every soldier's threatProjectile that points at it.
     void RemoveThreatProjectile(Projectile* projectile) override;
-    // Forgets every cover and threat pointer to a vehicle that goes.
-    void ForgetVehicle(const void* vehicle);
+    // Forgets every vehicle cover of the soldiers on the vehicle that goes.
+    void ForgetVehicle(const Vehicle* vehicle, const std::vector<Soldier*>& soldiers) override;
 
     // A fresh id for a squad path entry (ids stay unique across squads).
     BotPathNode NewPathId() { return ++lastPathId == kPathEnd ? ++lastPathId : lastPathId; }

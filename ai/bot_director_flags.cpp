@@ -65,12 +65,12 @@ void BotDirector::TouchFlag(int index, BotSquad* squad) {
         m->SetPendingWeapon(record.flag);
         m->PickUpWeapon();
         if (m->GetCurrentWeapon() == record.flag) {
-            m->target = nullptr;
+            m->ai->target = nullptr;
             if (squad->leader && !IsLocalPlayer(squad->leader) && squad->leader != m) {
-                squad->leader->followDistSq = m->followDistSq;
+                squad->leader->ai->followDistSq = m->ai->followDistSq;
                 squad->leader = m;
             }
-            m->stateFlags &= static_cast<uint8_t>(~kBotWantsFire);
+            m->ai->stateFlags &= static_cast<uint8_t>(~kBotWantsFire);
             break;
         }
         ended = nullptr;

@@ -4,6 +4,7 @@
 #include "ai/bot_director.h"
 
 #include "ai/bot_squad.h"
+#include "ai/soldier_bot.h"
 #include "world/level_file.h"
 #include "world/soldier.h"
 #include "world/world.h"
@@ -44,5 +45,5 @@ void BotDirector::AppendLevelGoals(int side, std::vector<LevelGoal>* out) {
 }
 
 void BotDirector::ChooseSquadLeaderOf(Soldier* soldier) {
-    if (soldier && soldier->squad) soldier->squad->ChooseLeader();
+    if (soldier && soldier->ai->squad) soldier->ai->squad->ChooseLeader();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The plain records of the bot AI: objectives, alerts, flags, spotted
 // enemies and the enums they use. The per-soldier bot fields and their
-// flag bits are part of Soldier.
+// flag bits are SoldierBot's (ai/soldier_bot.h).
 #include <cstdint>
 #include <list>
 

@@ -79,8 +79,8 @@ const SideObjective* HeldObjective(const BotSquad* squad) {
 }
 
 void StopAt(Soldier* s, const Vector3& point) {
-    s->waypoint = Flat(point);
-    s->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotHasWaypoint | kBotOnSquadPath));
+    s->ai->waypoint = Flat(point);
+    s->ai->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotHasWaypoint | kBotOnSquadPath));
 }
 
 }  // namespace bot
@@ -91,12 +91,12 @@ void StopAt(Soldier* s, const Vector3& point) {
 namespace bot {
 
 bool CoverShape(const Soldier* s, Vector3* position, float* radius, bool* vehicle) {
-    if (!s->cover) return false;
-    if (s->moveFlags & kBotVehicleCover) {
+    if (!s->ai->cover) return false;
+    if (s->ai->moveFlags & kBotVehicleCover) {
         std::vector<BotVehicleView> vehicles;
         GatherBotVehicles(s->world, &vehicles);
         for (const BotVehicleView& v : vehicles)
-            if (v.vehicle == s->cover) {
+            if (v.vehicle == s->ai->cover) {
                 *position = v.position;
                 *radius = v.radius;
                 *vehicle = true;
@@ -104,7 +104,7 @@ bool CoverShape(const Soldier* s, Vector3* position, float* radius, bool* vehicl
             }
         return false;
     }
-    const Obstacle* o = static_cast<const Obstacle*>(s->cover);
+    const Obstacle* o = static_cast<const Obstacle*>(s->ai->cover);
     *position = Vector3{o->x, o->y, o->z};
     *radius = o->radius;
     *vehicle = false;

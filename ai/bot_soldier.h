@@ -3,6 +3,7 @@
 // kind as the bots count it, the local-player test, eye and aim points.
 #include "ai/bot_math.h"
 #include "ai/bot_tables.h"
+#include "ai/soldier_bot.h"
 #include "world/soldier.h"
 
 class BotDirector;

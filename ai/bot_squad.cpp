@@ -48,18 +48,19 @@ void BotSquad::AddMember(Soldier* soldier) {
     const float oldCount = static_cast<float>(members.size());
     const float newCount = oldCount + 1.0f;
     centre = Scale(Add(Scale(centre, oldCount), Pos(soldier)), 1.0f / newCount);
-    soldier->squad = this;
+    soldier->ai->squad = this;
     members.push_back(soldier);
     CountForObjective(1);
     if (leader) {
         const float d = 1.5f * newCount + 5.0f;
-        soldier->followDistSq = d * d;
+        soldier->ai->followDistSq = d * d;
     } else {
         // A founder stops walking the way it went in its old squad (as a
         // chosen leader does), or it would walk on along its heading.
         leader = soldier;
-        soldier->pathNode = kPathEnd;
-        soldier->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp | kBotHasWaypoint | kBotOnSquadPath));
+        soldier->ai->pathNode = kPathEnd;
+        soldier->ai->moveFlags &=
+            static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp | kBotHasWaypoint | kBotOnSquadPath));
     }
 }
 
@@ -72,10 +73,10 @@ void BotSquad::ChooseLeader() {
         if (m->health > choice->health || (IsLocalPlayer(m) && m->health > 0.0f)) choice = m;
     }
     leader = choice;
-    leader->pathNode = kPathEnd;
+    leader->ai->pathNode = kPathEnd;
     // A leader walks the squad path, not a way back to itself: a member
     // promoted while regrouping would circle its old waypoint.
-    leader->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp | kBotHasWaypoint | kBotOnSquadPath));
+    leader->ai->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp | kBotHasWaypoint | kBotOnSquadPath));
     SetFollowDistances();
 }
 
@@ -84,7 +85,7 @@ void BotSquad::SetFollowDistances() {
     for (Soldier* m : members) {
         if (m == leader) continue;
         const float d = 1.5f * static_cast<float>(i) + 3.0f;
-        m->followDistSq = d * d;
+        m->ai->followDistSq = d * d;
         ++i;
     }
 }
@@ -92,11 +93,11 @@ void BotSquad::SetFollowDistances() {
 bool BotSquad::RemoveMember(Soldier* soldier) {
     auto it = std::find(members.begin(), members.end(), soldier);
     if (it == members.end()) {
-        soldier->squad = nullptr;
+        soldier->ai->squad = nullptr;
         return false;
     }
     members.erase(it);
-    soldier->squad = nullptr;
+    soldier->ai->squad = nullptr;
     // A count that kept the dead would leave the goal full, and the
     // soldiers who come back would stand idle where they spawn.
     CountForObjective(-1);
@@ -135,8 +136,8 @@ bool BotSquad::JoinNearestSquad() {
 }
 
 void BotSquad::TakeMember(Soldier* soldier) {
-    BotSquad* old = soldier->squad;
-    soldier->squad = this;
+    BotSquad* old = soldier->ai->squad;
+    soldier->ai->squad = this;
     members.push_back(soldier);
     CountForObjective(1);
     ChooseLeader();
@@ -196,9 +197,9 @@ void BotSquad::PlanPath(Soldier* member) {
         const int from = nav.CellIndexAt(Pos(member).x, Pos(member).y);
         const int to = nav.CellIndexAt(Pos(leader).x, Pos(leader).y);
         if (nav.FindPath(from, to, false) && !nav.path.empty())
-            member->waypoint = nav.CellPoint(nav.path.back());
+            member->ai->waypoint = nav.CellPoint(nav.path.back());
         else
-            member->waypoint = Flat(Pos(leader));
+            member->ai->waypoint = Flat(Pos(leader));
         return;
     }
 
@@ -214,7 +215,7 @@ void BotSquad::PlanPath(Soldier* member) {
         size_t keepFrom = path.size();
         for (size_t i = 0; i < path.size() && keepFrom == path.size(); ++i)
             for (const Soldier* m : members)
-                if ((m->moveFlags & kBotOnSquadPath) && m->pathNode == path[i].id) {
+                if ((m->ai->moveFlags & kBotOnSquadPath) && m->ai->pathNode == path[i].id) {
                     keepFrom = i;
                     break;
                 }
@@ -224,8 +225,8 @@ void BotSquad::PlanPath(Soldier* member) {
     const int t = nav.CellIndexAt(target.x, target.y);
     if (nav.IsWalkable(&from, &target, false)) {
         AppendPathCell(t);
-        leader->pathNode = path.back().id;
-        leader->waypoint = nav.CellPoint(t);
+        leader->ai->pathNode = path.back().id;
+        leader->ai->waypoint = nav.CellPoint(t);
         return;
     }
 
@@ -241,10 +242,10 @@ void BotSquad::PlanPath(Soldier* member) {
     if (nav.FindPath(l, goal, nearGoal))
         for (auto it = nav.path.rbegin(); it != nav.path.rend(); ++it) AppendPathCell(*it);
     if (path.size() > before) {
-        leader->pathNode = path[before].id;
-        leader->waypoint = nav.CellPoint(path[before].cell);
+        leader->ai->pathNode = path[before].id;
+        leader->ai->waypoint = nav.CellPoint(path[before].cell);
     } else {
-        leader->pathNode = kPathEnd;
+        leader->ai->pathNode = kPathEnd;
     }
 }
 
@@ -254,7 +255,7 @@ void BotSquad::TrackPlayerTrail() {
     const int l = nav.CellIndexAt(Pos(leader).x, Pos(leader).y);
     if (connected) path.clear();
     AppendPathCell(l);
-    leader->pathNode = kPathEnd;
+    leader->ai->pathNode = kPathEnd;
     if (path.size() <= 2) return;
     const Vector3 a = nav.CellPoint(l);
     const Vector3 b = nav.CellPoint(path[path.size() - 3].cell);
@@ -262,7 +263,7 @@ void BotSquad::TrackPlayerTrail() {
     const BotPathCell redundant = path[path.size() - 2];
     const BotPathNode next = path.back().id;
     for (Soldier* m : members)
-        if ((m->moveFlags & kBotOnSquadPath) && m->pathNode == redundant.id) m->pathNode = next;
+        if ((m->ai->moveFlags & kBotOnSquadPath) && m->ai->pathNode == redundant.id) m->ai->pathNode = next;
     path.erase(path.end() - 2);
 }
 
@@ -291,7 +292,7 @@ void BotSquad::Upkeep() {
         if (m == leader) continue;
         if (director->navGrid.IsWalkable(&Pos(m), &Pos(leader), false)) continue;
         connected = 0;
-        if (!(m->moveFlags & kBotHasWaypoint)) m->Regroup();
+        if (!(m->ai->moveFlags & kBotHasWaypoint)) m->ai->Regroup();
     }
 }
 
@@ -329,5 +330,5 @@ void BotSquad::GatherNearby() {
 
 void BotSquad::SetTargetForAll(Soldier* enemy) {
     if (!enemy || !(enemy->health > 0.0f)) return;
-    for (Soldier* m : members) m->target = enemy;
+    for (Soldier* m : members) m->ai->target = enemy;
 }

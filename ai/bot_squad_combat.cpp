@@ -49,11 +49,11 @@ EnemyScan ScanForEnemies(const BotSquad& squad) {
         for (const BotSquad* other : *listed) {
             if (other->commander == squad.commander || other->members.empty()) continue;
             for (const Soldier* m : other->members) {
-                if (m->seenMask & seenBit) {
+                if (m->ai->seenMask & seenBit) {
                     scan.enemyNear = true;
                     break;
                 }
-                if (m->seenMask & listedBit) scan.enemyKnown = true;
+                if (m->ai->seenMask & listedBit) scan.enemyKnown = true;
             }
             if (scan.enemyNear) break;
         }
@@ -65,9 +65,9 @@ EnemyScan ScanForEnemies(const BotSquad& squad) {
 // Targets out of the side's sight and away are dropped.
 void DropLostTargets(const std::vector<Soldier*>& members, uint32_t seenBit) {
     for (Soldier* m : members) {
-        if (IsLocalPlayer(m) || !m->target) continue;
-        if (!(m->target->seenMask & seenBit) && DistSq(Pos(m->target), Pos(m)) > kLoseTargetDistanceSq)
-            m->target = nullptr;
+        if (IsLocalPlayer(m) || !m->ai->target) continue;
+        if (!(m->ai->target->ai->seenMask & seenBit) && DistSq(Pos(m->ai->target), Pos(m)) > kLoseTargetDistanceSq)
+            m->ai->target = nullptr;
     }
 }
 
@@ -76,11 +76,11 @@ void DropLostTargets(const std::vector<Soldier*>& members, uint32_t seenBit) {
 // The leader in contact stays.
 void ChooseCollector(const std::vector<Soldier*>& members, const Soldier* leader, bool enemyNear) {
     // Every member loses the bit before the scan, which can end early.
-    for (Soldier* m : members) m->stateFlags &= static_cast<uint8_t>(~kBotCollector);
+    for (Soldier* m : members) m->ai->stateFlags &= static_cast<uint8_t>(~kBotCollector);
     Soldier* candidate = nullptr;
     Soldier* armless = nullptr;
     for (Soldier* m : members) {
-        if (IsLocalPlayer(m) || (m->stateFlags & kBotClosing) || (m == leader && enemyNear)) continue;
+        if (IsLocalPlayer(m) || (m->ai->stateFlags & kBotClosing) || (m == leader && enemyNear)) continue;
         if (!candidate || m->type == kSoldierTypeCollector) candidate = m;
         if (!HasNode(m, "RLowerArm")) {
             armless = m;
@@ -88,15 +88,15 @@ void ChooseCollector(const std::vector<Soldier*>& members, const Soldier* leader
         }
     }
     if (armless)
-        armless->stateFlags |= kBotCollector;
+        armless->ai->stateFlags |= kBotCollector;
     else if (candidate && !enemyNear)
-        candidate->stateFlags |= kBotCollector;
+        candidate->ai->stateFlags |= kBotCollector;
 }
 
 // The local player's squad shows him the nearest cover.
 void ShowPlayerNearestCover(ObstacleGrid& grid, int column, int row, Soldier* player) {
-    player->cover = nullptr;
-    player->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
+    player->ai->cover = nullptr;
+    player->ai->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
     Obstacle* best = nullptr;
     float bestD = kPlayerCoverDistanceSq;
     grid.ForEachBucketAround(column, row, GridEdge::kWholeGrid, [&](int c, int r) {
@@ -111,8 +111,8 @@ void ShowPlayerNearestCover(ObstacleGrid& grid, int column, int row, Soldier* pl
         }
     });
     if (best) {
-        player->cover = best;
-        player->moveFlags |= kBotToHideSpot;
+        player->ai->cover = best;
+        player->ai->moveFlags |= kBotToHideSpot;
     }
 }
 
@@ -120,7 +120,7 @@ void ShowPlayerNearestCover(ObstacleGrid& grid, int column, int row, Soldier* pl
 
 void BotSquad::LookAside(Soldier* member, bool aim) {
     Vector3 d;
-    member->GetLookDirection(&d);
+    member->ai->GetLookDirection(&d);
     Vector3 side{d.y, -d.x, 0.0f};
     if (RandomInt() & 1) side = Scale(side, -1.0f);
     member->lookPoint = Add(Pos(member), side);
@@ -158,7 +158,7 @@ void BotSquad::GoToLastSighting() {
     float limit = director->viewRangeSq;
     const SpottedRecord* candidate = nullptr;
     for (auto it = commander->spotted.begin(); it != commander->spotted.end(); ++it) {
-        if (it->soldier->seenMask & seenBit) continue;
+        if (it->soldier->ai->seenMask & seenBit) continue;
         // Records lie at z = 0: measured in the ground plane, or a
         // squad on high ground would never arrive.
         const float d = DistSq2(Pos(leader), it->position);
@@ -166,7 +166,7 @@ void BotSquad::GoToLastSighting() {
         if (d < kArrivedDistanceSq) {
             // Arrived: the squad looks around and the side forgets the enemy.
             arrivalPause = kArrivalPauseSteps;
-            it->soldier->seenMask &= ~listedBit;
+            it->soldier->ai->seenMask &= ~listedBit;
             commander->spotted.erase(it);
             candidate = nullptr;
             break;
@@ -179,7 +179,7 @@ void BotSquad::GoToLastSighting() {
         target = candidate->position;
         PlanPath();
     }
-    if (DistSq2(target, Pos(leader)) > kRetargetDistanceSq) leader->moveFlags |= kBotMoving;
+    if (DistSq2(target, Pos(leader)) > kRetargetDistanceSq) leader->ai->moveFlags |= kBotMoving;
 }
 
 void BotSquad::FightInContact() {
@@ -196,8 +196,8 @@ void BotSquad::FightInContact() {
     }
     for (Soldier* m : members) {
         if (IsLocalPlayer(m)) continue;
-        m->ChooseTarget();
-        if (!m->target) LookAside(m, false);
+        m->ai->ChooseTarget();
+        if (!m->ai->target) LookAside(m, false);
     }
     if (director->level > kCoverLevel) ChooseCover();
 }
@@ -214,7 +214,7 @@ void BotSquad::ActOnOrder() {
     case SquadOrder::FollowPlayer:
         // Members standing still glance aside now and then.
         for (Soldier* m : members) {
-            if (IsLocalPlayer(m) || (m->moveFlags & (kBotMoving | kBotEvading))) continue;
+            if (IsLocalPlayer(m) || (m->ai->moveFlags & (kBotMoving | kBotEvading))) continue;
             if (RandomInt() % 4 == 0) LookAside(m, true);
         }
         break;
@@ -234,17 +234,17 @@ void BotSquad::ChooseCover() {
     std::vector<BotVehicleView> vehicles;
     GatherBotVehicles(commander ? commander->world : nullptr, &vehicles);
     for (Soldier* m : members) {
-        Soldier* t = m->target;
+        Soldier* t = m->ai->target;
         if (!t || IsLocalPlayer(m) || m->health > t->health) continue;
-        const void* old = m->cover;
-        m->cover = nullptr;
+        const void* old = m->ai->cover;
+        m->ai->cover = nullptr;
         float best = kCoverSearchSq;
         bool vehicleCover = false;
         for (const BotVehicleView& v : vehicles) {
             const float dm = DistSq(Pos(m), v.position);
             const float dt = DistSq(Pos(t), v.position);
             if (dm < best && dm < dt && dt < kVehicleCoverTargetSq) {
-                m->cover = v.vehicle;
+                m->ai->cover = v.vehicle;
                 best = dm;
                 vehicleCover = true;
             }
@@ -260,7 +260,7 @@ void BotSquad::ChooseCover() {
                 const float dm = DistSq(Pos(m), at);
                 const float dt = DistSq(Pos(t), at);
                 if (dm < best && dm < dt && dt < kObstacleCoverTargetSq) {
-                    m->cover = &o;
+                    m->ai->cover = &o;
                     best = dm;
                     vehicleCover = false;
                 }
@@ -269,17 +269,17 @@ void BotSquad::ChooseCover() {
         // From the soldier's own bucket's ring out to the squad's.
         grid.ForEachBucketBetween(ownColumn, ownRow, bucketColumn, bucketRow, GridEdge::kSkipLastRowAndColumn,
                                   takeObstacleCover);
-        if (m->cover) {
+        if (m->ai->cover) {
             if (vehicleCover)
-                m->moveFlags |= kBotVehicleCover;
+                m->ai->moveFlags |= kBotVehicleCover;
             else
-                m->moveFlags &= static_cast<uint8_t>(~kBotVehicleCover);
-            if (m->cover != old) {
-                m->countdown = static_cast<uint8_t>(kCoverCountdownBase + RandomInt() % kCoverCountdownSpread);
-                m->moveFlags |= kBotToHideSpot;
+                m->ai->moveFlags &= static_cast<uint8_t>(~kBotVehicleCover);
+            if (m->ai->cover != old) {
+                m->ai->countdown = static_cast<uint8_t>(kCoverCountdownBase + RandomInt() % kCoverCountdownSpread);
+                m->ai->moveFlags |= kBotToHideSpot;
             }
         } else {
-            m->moveFlags &= static_cast<uint8_t>(~kBotVehicleCover);
+            m->ai->moveFlags &= static_cast<uint8_t>(~kBotVehicleCover);
         }
     }
 }

@@ -60,14 +60,14 @@ SpottedRecord* SideCommander::FindSpotted(const Soldier* soldier) {
 }
 
 void SideCommander::RecordSighting(Soldier* soldier, const Vector3& position) {
-    if (soldier->seenMask & ListedBit()) {
+    if (soldier->ai->seenMask & ListedBit()) {
         if (SpottedRecord* r = FindSpotted(soldier)) {
             r->position = Flat(position);
             return;
         }
     }
     spotted.push_back(SpottedRecord{soldier, Flat(position)});
-    soldier->seenMask |= ListedBit();
+    soldier->ai->seenMask |= ListedBit();
 }
 
 // --- Spotting ------------------------------------------------------------------
@@ -78,25 +78,26 @@ void SideCommander::Spot() {
     for (int s = 0; s < world->GetSideCount(); ++s) {
         if (s == side) continue;
         for (Soldier* enemy : *world->GetSideSoldiers(static_cast<unsigned>(s))) {
-            if (!(enemy->health > 0.0f) || !enemy->squad) continue;
+            if (!(enemy->health > 0.0f) || !enemy->ai->squad) continue;
             if (!IsLocalPlayer(enemy) && !enemy->controllable) continue;
-            enemy->seenMask &= ~SeenBit();
-            const BotSquad* theirs = enemy->squad;
+            enemy->ai->seenMask &= ~SeenBit();
+            const BotSquad* theirs = enemy->ai->squad;
             for (BotSquad& ours : squads) {
-                if (enemy->seenMask & SeenBit()) break;
+                if (enemy->ai->seenMask & SeenBit()) break;
                 if (ours.removed) continue;
                 if (std::abs(ours.bucketColumn - theirs->bucketColumn) > 1 ||
                     std::abs(ours.bucketRow - theirs->bucketRow) > 1)
                     continue;
                 for (Soldier* looker : ours.members) {
-                    if (enemy->seenMask & SeenBit()) break;
-                    if (!looker->CanSee(&Pos(enemy))) continue;
+                    if (enemy->ai->seenMask & SeenBit()) break;
+                    if (!looker->ai->CanSee(&Pos(enemy))) continue;
                     Vector3 eye, direction;
                     EyeRay(looker, enemy, &eye, &direction);
                     bool seen = true;
-                    if (LengthSq(direction) > 0.00001f) seen = RayHitsSoldier(looker, enemy, eye, Normalized(direction));
+                    if (LengthSq(direction) > 0.00001f)
+                        seen = RayHitsSoldier(looker, enemy, eye, Normalized(direction));
                     if (!seen) continue;
-                    enemy->seenMask |= SeenBit();
+                    enemy->ai->seenMask |= SeenBit();
                     RecordSighting(enemy, Pos(enemy));
                 }
             }
@@ -140,7 +141,7 @@ bool SideCommander::MergeNearbySquads(BotSquad* d) {
         bool pair = false;
         for (Soldier* a : d->members) {
             for (Soldier* b : q.members)
-                if (a->HasLineOfSight(b) && director->navGrid.IsWalkable(&Pos(a), &Pos(b), true)) {
+                if (a->ai->HasLineOfSight(b) && director->navGrid.IsWalkable(&Pos(a), &Pos(b), true)) {
                     pair = true;
                     break;
                 }

@@ -72,7 +72,7 @@ Vector3 RandomPointOfArea(const SideObjective& objective) {
 // True when the leader is on the squad's path and the path's last cell has
 // a clear walk to `to`: the path may stay.
 bool PathEndWalksTo(const NavGrid& grid, const BotSquad& squad, const Vector3& to) {
-    if (squad.path.empty() || !squad.InPath(squad.leader->pathNode)) return false;
+    if (squad.path.empty() || !squad.InPath(squad.leader->ai->pathNode)) return false;
     const Vector3 last = grid.CellPoint(squad.path.back().cell);
     return grid.IsWalkable(&last, &to, false);
 }
@@ -178,7 +178,7 @@ void SideCommander::SteerHoldingSquad(BotDirector& director, BotSquad& squad, co
         squad.PlanPath();
         return;
     }
-    if ((squad.leader->moveFlags & kBotMoving) || !objective || squad.arrivalPause != 0) return;
+    if ((squad.leader->ai->moveFlags & kBotMoving) || !objective || squad.arrivalPause != 0) return;
     squad.target = RandomPointOfArea(*objective);
     squad.PlanPath();
 }
@@ -338,8 +338,8 @@ void SideCommander::RespawnDead() {
     if (!list) return;
     for (Soldier* s : *list) {
         if (s->health > 0.0f) continue;
-        if (s->countdown > 0) --s->countdown;
-        if (s->countdown > 0) continue;
+        if (s->ai->countdown > 0) --s->ai->countdown;
+        if (s->ai->countdown > 0) continue;
         s->Setup(s->type, side);
         const float r1 = static_cast<float>(RandomInt() % 20);
         const float r2 = static_cast<float>(RandomInt() % 20);
@@ -368,7 +368,7 @@ void SideCommander::RespawnDead() {
 
 void SideCommander::SelectSquadForPlayer(unsigned n) {
     Soldier* player = world ? world->GetLocalPlayer() : nullptr;
-    BotSquad* own = player ? player->squad : nullptr;
+    BotSquad* own = player ? player->ai->squad : nullptr;
     if (n == 0) {
         flags |= kPlayerSelects;
         if (own) own->joinTarget = nullptr;

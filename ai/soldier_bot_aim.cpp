@@ -21,29 +21,29 @@ constexpr float kRocketMateNearTargetSq = 16.0f;
 // The spread shrinks while the aim holds on a target.
 void SettleSpread(Soldier* s, const BotDirector& director) {
     const Vector3& own = Pos(s);
-    if (s->stateFlags & kBotWantsFire) {
-        if (s->target && !(LengthSq(Sub(Pos(s->target), own)) == 0.0f)) {
-            if (Dot(s->motion.heading, Normalized(Sub(Pos(s->target), own))) > kSettledAimDot)
-                s->aimError *= director.aimSettleFactor;
+    if (s->ai->stateFlags & kBotWantsFire) {
+        if (s->ai->target && !(LengthSq(Sub(Pos(s->ai->target), own)) == 0.0f)) {
+            if (Dot(s->motion.heading, Normalized(Sub(Pos(s->ai->target), own))) > kSettledAimDot)
+                s->ai->aimError *= director.aimSettleFactor;
             else
-                s->aimError = kBotAimError;
+                s->ai->aimError = kBotAimError;
         }
-        s->stateFlags &= static_cast<uint8_t>(~kBotWantsFire);
+        s->ai->stateFlags &= static_cast<uint8_t>(~kBotWantsFire);
     } else {
-        s->aimError = kBotAimError;
+        s->ai->aimError = kBotAimError;
     }
 }
 
 // A dead target is dropped for a new one; without one the bot looks ahead
 // and its spread starts over. False without a target.
 bool KeepLivingTarget(Soldier* s) {
-    if (s->target && !(s->target->health > 0.0f)) {
-        s->target = nullptr;
-        s->ChooseTarget();
+    if (s->ai->target && !(s->ai->target->health > 0.0f)) {
+        s->ai->target = nullptr;
+        s->ai->ChooseTarget();
     }
-    if (s->target) return true;
+    if (s->ai->target) return true;
     s->SetTargetPoint(&s->motion.heading, 1.0f, false);
-    s->aimError = kBotAimError;
+    s->ai->aimError = kBotAimError;
     return false;
 }
 
@@ -52,7 +52,7 @@ bool KeepLivingTarget(Soldier* s) {
 // when the bot must hold its fire.
 bool LineToTarget(Soldier* s, int kind, Vector3* v) {
     const Vector3& own = Pos(s);
-    Soldier* target = s->target;
+    Soldier* target = s->ai->target;
     if (kind != BotWeaponKind::kRocketLauncher) {
         Vector3 aim;
         if (!NodePoint(target, "Chest", &aim) && !NodePoint(target, "Hip", &aim)) aim = Pos(target);
@@ -76,7 +76,7 @@ bool LineToTarget(Soldier* s, int kind, Vector3* v) {
 // The aim wanders from the line by the spread, which grows with the
 // distance; the body faces along the line itself. The line's direction.
 Vector3 AimWithSpread(Soldier* s, const Vector3& v, float dist) {
-    const float spread = s->aimError * dist;
+    const float spread = s->ai->aimError * dist;
     Vector3 aimed = v;
     aimed.x += static_cast<float>(RandomInt() % 200 - 100) * spread;
     aimed.y += static_cast<float>(RandomInt() % 200 - 100) * spread;
@@ -85,7 +85,7 @@ Vector3 AimWithSpread(Soldier* s, const Vector3& v, float dist) {
     const Vector3 dir = Normalized(v);
     s->SetTargetPoint(&aimedDir, dist, false);
     s->SetFacing(&dir, false);
-    s->AimAt(Pos(s->target), false);
+    s->AimAt(Pos(s->ai->target), false);
     return dir;
 }
 
@@ -99,7 +99,7 @@ void UseWeapon(Soldier* s, int kind) {
             s->StartMelee();
         return;
     }
-    s->stateFlags |= kBotWantsFire;
+    s->ai->stateFlags |= kBotWantsFire;
 }
 
 // The ground between: sampled every 5 units along the line from the
@@ -121,7 +121,7 @@ bool GroundInTheWay(const Soldier* s, const Vector3& dir, float distance) {
 bool MateInTheWay(const Soldier* s, const Vector3& at, float reachSq, bool rocket) {
     const Vector3& own = Pos(s);
     const Vector3& aim = s->aimDirection;
-    for (const Soldier* m : s->squad->members) {
+    for (const Soldier* m : s->ai->squad->members) {
         if (m == s) continue;
         const Vector3 toMate = Sub(Pos(m), own);
         if (LengthSq(toMate) > reachSq || !(Dot(toMate, aim) > 0.0f)) continue;
@@ -134,7 +134,7 @@ bool MateInTheWay(const Soldier* s, const Vector3& at, float reachSq, bool rocke
 // A vehicle ahead within reach across the line of fire, unless the target
 // drives one.
 bool VehicleInTheWay(const Soldier* s, const Vector3& at, float reachSq) {
-    if (!s->target || s->target->vehicleMode == kDriving) return false;
+    if (!s->ai->target || s->ai->target->vehicleMode == kDriving) return false;
     const Vector3& own = Pos(s);
     const Vector3& aim = s->aimDirection;
     std::vector<BotVehicleView> vehicles;
@@ -149,8 +149,8 @@ bool VehicleInTheWay(const Soldier* s, const Vector3& at, float reachSq) {
 
 // The bot's own obstacle ahead within reach across the line of fire.
 bool OwnCoverInTheWay(const Soldier* s, const Vector3& at, float reachSq) {
-    if (!s->cover || (s->moveFlags & kBotVehicleCover)) return false;
-    const Obstacle* obstacle = static_cast<const Obstacle*>(s->cover);
+    if (!s->ai->cover || (s->ai->moveFlags & kBotVehicleCover)) return false;
+    const Obstacle* obstacle = static_cast<const Obstacle*>(s->ai->cover);
     const Vector3& own = Pos(s);
     const Vector3& aim = s->aimDirection;
     const Vector3 k{obstacle->x, obstacle->y, obstacle->z};
@@ -162,9 +162,9 @@ bool OwnCoverInTheWay(const Soldier* s, const Vector3& at, float reachSq) {
 // The target's obstacle between the bot and the target, across the line
 // of fire.
 bool TargetCoverInTheWay(const Soldier* s, const Vector3& at) {
-    const Soldier* target = s->target;
-    if (!target || !target->cover || (target->moveFlags & kBotVehicleCover)) return false;
-    const Obstacle* theirs = static_cast<const Obstacle*>(target->cover);
+    const Soldier* target = s->ai->target;
+    if (!target || !target->ai->cover || (target->ai->moveFlags & kBotVehicleCover)) return false;
+    const Obstacle* theirs = static_cast<const Obstacle*>(target->ai->cover);
     const Vector3 k{theirs->x, theirs->y, 0.0f};
     const Vector3 a = Flat(Sub(at, k));
     const Vector3 b = Flat(Sub(k, Pos(s)));
@@ -174,35 +174,36 @@ bool TargetCoverInTheWay(const Soldier* s, const Vector3& at) {
 
 }  // namespace
 
-void Soldier::AimAndFire(float) {
-    BotDirector* director = DirectorOf(this);
+void SoldierBot::AimAndFire(float) {
+    BotDirector* director = DirectorOf(&soldier);
     if (!director) return;
-    SettleSpread(this, *director);
-    if (!KeepLivingTarget(this)) return;
-    const int kind = WeaponKind(this);
+    SettleSpread(&soldier, *director);
+    if (!KeepLivingTarget(&soldier)) return;
+    const int kind = WeaponKind(&soldier);
     if (kind == BotWeaponKind::kFlag) return;
     Vector3 v;
-    bool fire = LineToTarget(this, kind, &v);
+    bool fire = LineToTarget(&soldier, kind, &v);
     const float q = LengthSq(v);
     if (q > AimRangeSquared(kind)) fire = false;
     if (q <= 0.00001f) {
-        SetTargetPoint(&motion.heading, 1.0f, false);
+        soldier.SetTargetPoint(&soldier.motion.heading, 1.0f, false);
         return;
     }
     const float dist = std::sqrt(q);
-    const Vector3 dir = AimWithSpread(this, v, dist);
-    if (!fire || !(Dot(aimDirection, dir) > kFireAimDot) || !HasClearShot(&v, kind, dir.x, dir.y, dir.z, dist)) return;
-    UseWeapon(this, kind);
+    const Vector3 dir = AimWithSpread(&soldier, v, dist);
+    if (!fire || !(Dot(soldier.aimDirection, dir) > kFireAimDot) || !HasClearShot(&v, kind, dir.x, dir.y, dir.z, dist))
+        return;
+    UseWeapon(&soldier, kind);
 }
 
-bool Soldier::HasClearShot(const Vector3* toTarget, int weaponKind, float dirX, float dirY, float dirZ,
-                           float distance) {
+bool SoldierBot::HasClearShot(const Vector3* toTarget, int weaponKind, float dirX, float dirY, float dirZ,
+                              float distance) {
     if (!squad) return true;
     const float reachSq = LengthSq(*toTarget);
-    const Vector3 at = Add(motion.position, *toTarget);
+    const Vector3 at = Add(soldier.motion.position, *toTarget);
     const bool rocket = weaponKind == BotWeaponKind::kRocketLauncher;
     if (rocket && reachSq < kRocketMinDistanceSq) return false;
-    return !GroundInTheWay(this, Vector3{dirX, dirY, dirZ}, distance) && !MateInTheWay(this, at, reachSq, rocket) &&
-           !VehicleInTheWay(this, at, reachSq) && !OwnCoverInTheWay(this, at, reachSq) &&
-           !TargetCoverInTheWay(this, at);
+    return !GroundInTheWay(&soldier, Vector3{dirX, dirY, dirZ}, distance) &&
+           !MateInTheWay(&soldier, at, reachSq, rocket) && !VehicleInTheWay(&soldier, at, reachSq) &&
+           !OwnCoverInTheWay(&soldier, at, reachSq) && !TargetCoverInTheWay(&soldier, at);
 }

@@ -66,24 +66,24 @@ Engagement SizeUp(const Soldier* s, Soldier* t) {
 // Hurt and in the open: run from the target until healed. True while the
 // bot still runs.
 bool FleeWhileHurt(Soldier* s, const Engagement& e, Vector3* move) {
-    if (!(s->stateFlags & kBotHurt) || s->cover) return false;
+    if (!(s->ai->stateFlags & kBotHurt) || s->ai->cover) return false;
     if (e.distSq < kFleeRangeSq) {
         *move = Scale(e.dir, -1.0f);
-        s->moveFlags |= kBotMoving;
+        s->ai->moveFlags |= kBotMoving;
     } else {
         Stop(s);
     }
     if (!(s->health > kHurtRecovered)) return true;
-    s->stateFlags &= static_cast<uint8_t>(~kBotHurt);
+    s->ai->stateFlags &= static_cast<uint8_t>(~kBotHurt);
     return false;
 }
 
 // Cover too far from the target is no cover.
 void DropCoverOutOfBand(Soldier* s, const Engagement& e, CoverPlace* place) {
-    if (s->cover && (!CoverShape(s, &place->position, &place->radius, &place->vehicle) ||
+    if (s->ai->cover && (!CoverShape(s, &place->position, &place->radius, &place->vehicle) ||
                      DistSq(Pos(e.target), place->position) > e.band.maxSq)) {
-        s->cover = nullptr;
-        s->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
+        s->ai->cover = nullptr;
+        s->ai->moveFlags &= static_cast<uint8_t>(~(kBotToHideSpot | kBotVehicleCover));
     }
 }
 
@@ -91,17 +91,17 @@ void DropCoverOutOfBand(Soldier* s, const Engagement& e, CoverPlace* place) {
 // bot to the area's edge toward the target. False when the goal lies
 // inside, or the squad holds no area.
 bool KeepToHeldArea(Soldier* s, const Soldier* t, const Vector3& goal, Vector3* move) {
-    const SideObjective* hold = HeldObjective(s->squad);
+    const SideObjective* hold = HeldObjective(s->ai->squad);
     if (!hold || !(DistSq2(goal, hold->position) > hold->radius * hold->radius)) return false;
     const Vector3& own = Pos(s);
     const Vector3 edge = Add(hold->position, Scale(Normalized(Sub(Pos(t), hold->position)), hold->radius));
-    const float near = (s->moveFlags & kBotEvading) ? 9.0f : 1.0f;
+    const float near = (s->ai->moveFlags & kBotEvading) ? 9.0f : 1.0f;
     if (DistSq2(edge, own) <= near) {
         Stop(s);
     } else {
-        s->waypoint = Flat(edge);
+        s->ai->waypoint = Flat(edge);
         *move = Flat(Sub(edge, own));
-        s->moveFlags |= kBotMoving;
+        s->ai->moveFlags |= kBotMoving;
     }
     return true;
 }
@@ -111,9 +111,9 @@ void KeepClosing(Soldier* s, const EngagementBand& band, const Vector3& goal, Ve
     const float arrived = std::min(kClosingArrived, kClosingArrivedShare * band.preferred);
     if (DistSq(Pos(s), goal) >= arrived * arrived) {
         *move = Sub(goal, Pos(s));
-        s->moveFlags |= kBotMoving;
+        s->ai->moveFlags |= kBotMoving;
     } else {
-        s->stateFlags &= static_cast<uint8_t>(~kBotClosing);
+        s->ai->stateFlags &= static_cast<uint8_t>(~kBotClosing);
         Stop(s);
     }
 }
@@ -133,7 +133,7 @@ bool FlankHidingTarget(Soldier* s, const BotDirector* director, const Soldier* t
     const Vector3 q = Sub(tk, own);
     const Vector3 side{q.y, -q.x, 0.0f};
     *move = Dot(side, targetFromCover) > 0.0f ? side : Scale(side, -1.0f);
-    s->moveFlags |= kBotMoving;
+    s->ai->moveFlags |= kBotMoving;
     return true;
 }
 
@@ -146,12 +146,12 @@ void FightInTheOpen(Soldier* s, const BotDirector* director, const Engagement& e
     const bool outOfBand = e.distSq < e.band.minSq || e.distSq > e.band.maxSq;
     if (outOfBand) {
         if (KeepToHeldArea(s, t, goal, move)) return;
-        s->stateFlags |= kBotClosing;
+        s->ai->stateFlags |= kBotClosing;
         *move = Sub(goal, Pos(s));
-        s->moveFlags |= kBotMoving;
+        s->ai->moveFlags |= kBotMoving;
         return;
     }
-    if (s->stateFlags & kBotClosing) {
+    if (s->ai->stateFlags & kBotClosing) {
         KeepClosing(s, e.band, goal, move);
         return;
     }
@@ -164,15 +164,15 @@ void WaitAtHideSpot(Soldier* s) {
     if (Weapon* weapon = s->GetCurrentWeapon())
         if (weapon->GetClipAmmo(true) * 2 < weapon->GetClipSize(true)) weapon->Reload();
     Stop(s);
-    if (s->stateFlags & kBotHurt) return;
-    if (s->countdown > 0) --s->countdown;
-    if (s->countdown >= 1) return;
+    if (s->ai->stateFlags & kBotHurt) return;
+    if (s->ai->countdown > 0) --s->ai->countdown;
+    if (s->ai->countdown >= 1) return;
     if (RandomInt() & 1)
-        s->stateFlags |= kBotPeekSide;
+        s->ai->stateFlags |= kBotPeekSide;
     else
-        s->stateFlags &= static_cast<uint8_t>(~kBotPeekSide);
-    s->countdown = NewCoverCountdown();
-    s->moveFlags &= static_cast<uint8_t>(~kBotToHideSpot);
+        s->ai->stateFlags &= static_cast<uint8_t>(~kBotPeekSide);
+    s->ai->countdown = NewCoverCountdown();
+    s->ai->moveFlags &= static_cast<uint8_t>(~kBotToHideSpot);
 }
 
 void HideBehindCover(Soldier* s, const Vector3& hide, Vector3* move) {
@@ -181,22 +181,22 @@ void HideBehindCover(Soldier* s, const Vector3& hide, Vector3* move) {
         return;
     }
     *move = Sub(hide, Pos(s));
-    s->moveFlags |= kBotMoving;
+    s->ai->moveFlags |= kBotMoving;
 }
 
 // At the peeking spot the bot waits out its countdown, then hides again.
 void PeekFromCover(Soldier* s, const Vector3& peek, Vector3* move) {
-    s->waypoint = Flat(peek);
+    s->ai->waypoint = Flat(peek);
     if (DistSq2(Pos(s), peek) < kArrivedPeekSq) {
         Stop(s);
-        if (s->countdown > 0) --s->countdown;
-        if (s->countdown == 0) {
-            s->moveFlags |= kBotToHideSpot;
-            s->countdown = NewCoverCountdown();
+        if (s->ai->countdown > 0) --s->ai->countdown;
+        if (s->ai->countdown == 0) {
+            s->ai->moveFlags |= kBotToHideSpot;
+            s->ai->countdown = NewCoverCountdown();
         }
     } else {
         *move = Sub(peek, Pos(s));
-        s->moveFlags |= kBotMoving;
+        s->ai->moveFlags |= kBotMoving;
     }
 }
 
@@ -207,67 +207,67 @@ void FightFromCover(Soldier* s, const Soldier* t, const CoverPlace& place, Vecto
     const Vector3& k = place.position;
     const float w = place.vehicle ? kVehicleHideDistance : place.radius + kHideMargin;
     const Vector3 u = Normalized2(Sub(k, Pos(t)), Normalized2(Sub(own, Pos(t)), Vector3{1.0f, 0.0f, 0.0f}));
-    if (s->moveFlags & kBotToHideSpot) {
+    if (s->ai->moveFlags & kBotToHideSpot) {
         HideBehindCover(s, Add(k, Scale(u, w)), move);
         return;
     }
     const Vector3 p{u.y, -u.x, 0.0f};
-    const Vector3 sideways = Scale(p, (s->stateFlags & kBotPeekSide) ? w + kPeekMargin : -(w + kPeekMargin));
+    const Vector3 sideways = Scale(p, (s->ai->stateFlags & kBotPeekSide) ? w + kPeekMargin : -(w + kPeekMargin));
     PeekFromCover(s, Add(Add(k, Scale(u, w)), sideways), move);
 }
 
 }  // namespace
 
-void Soldier::CombatMovement(Vector3* move) {
+void SoldierBot::CombatMovement(Vector3* move) {
     if (!target) return;
-    BotDirector* director = DirectorOf(this);
+    BotDirector* director = DirectorOf(&soldier);
     if (!director) return;
-    const Engagement e = SizeUp(this, target);
-    if (FleeWhileHurt(this, e, move)) return;
+    const Engagement e = SizeUp(&soldier, target);
+    if (FleeWhileHurt(&soldier, e, move)) return;
     CoverPlace place;
-    DropCoverOutOfBand(this, e, &place);
-    // Cover counts only against a target that has this bot for its target,
+    DropCoverOutOfBand(&soldier, e, &place);
+    // Cover counts only against a target that has &soldier bot for its target,
     // or against the player.
-    const bool useCover = cover && (e.target->target == this || IsLocalPlayer(e.target));
+    const bool useCover = cover && (e.target->ai->target == &soldier || IsLocalPlayer(e.target));
     if (useCover)
-        FightFromCover(this, e.target, place, move);
+        FightFromCover(&soldier, e.target, place, move);
     else
-        FightInTheOpen(this, director, e, move);
+        FightInTheOpen(&soldier, director, e, move);
 }
 
-void Soldier::Regroup() {
-    BotDirector* director = DirectorOf(this);
+void SoldierBot::Regroup() {
+    BotDirector* director = DirectorOf(&soldier);
     if (!squad || !director) return;
     const NavGrid& nav = director->navGrid;
     if (!squad->path.empty()) {
-        int start = squad->leader ? squad->PathIndexOf(squad->leader->pathNode) : -1;
+        int start = squad->leader ? squad->PathIndexOf(squad->leader->ai->pathNode) : -1;
         if (start < 0) start = static_cast<int>(squad->path.size()) - 1;
         for (int i = start; i > 0; --i) {
             const BotPathCell& cell = squad->path[static_cast<size_t>(i)];
             if (!nav.IndexInGrid(cell.cell)) break;
             const Vector3 point = nav.CellPoint(cell.cell);
-            if (!nav.IsWalkable(&motion.position, &point, false)) continue;
+            if (!nav.IsWalkable(&soldier.motion.position, &point, false)) continue;
             waypoint = point;
             moveFlags |= kBotHasWaypoint | kBotOnSquadPath;
             pathNode = cell.id;
         }
     }
     if (!(moveFlags & kBotHasWaypoint)) {
-        squad->PlanPath(this);
+        squad->PlanPath(&soldier);
         moveFlags |= kBotHasWaypoint;
     }
 }
 
-void Soldier::MoveWithAttachedBomb(Vector3* move) {
+void SoldierBot::MoveWithAttachedBomb(Vector3* move) {
     if (!squad || !squad->commander) return;
     if (squad->MemberCount() < 2) {
         const SideCommander* commander = squad->commander;
         const SpottedRecord* nearest = nullptr;
         float best = kBombTargetRangeSq;
         for (const SpottedRecord& r : commander->spotted) {
-            if (!(r.soldier->seenMask & commander->SeenBit())) continue;
+            if (!(r.soldier->ai->seenMask & commander->SeenBit())) continue;
             // Records lie at z 0: measured on the ground plane.
-            const float d = DistSq2(r.position, motion.position);
+            const float d = DistSq2(r.position, soldier.motion.position);
             if (d < best) {
                 best = d;
                 nearest = &r;
@@ -275,44 +275,45 @@ void Soldier::MoveWithAttachedBomb(Vector3* move) {
         }
         if (!nearest) return;
         if (best < kBombStopSq) {
-            Stop(this);
+            Stop(&soldier);
         } else {
-            *move = Sub(Pos(nearest->soldier), motion.position);
+            *move = Sub(Pos(nearest->soldier), soldier.motion.position);
             moveFlags |= kBotMoving;
         }
         return;
     }
-    *move = Sub(motion.position, squad->centre);
+    *move = Sub(soldier.motion.position, squad->centre);
     moveFlags |= kBotMoving;
     for (Soldier* m : squad->members)
-        if (!m->threatProjectile) m->threatProjectile = threatProjectile;
+        if (!m->ai->threatProjectile) m->ai->threatProjectile = threatProjectile;
 }
 
-bool Soldier::SeekBodyPart(Vector3* move) {
-    BotDirector* director = DirectorOf(this);
-    if (!world || !director || world->groundParts.empty()) return false;
+bool SoldierBot::SeekBodyPart(Vector3* move) {
+    BotDirector* director = DirectorOf(&soldier);
+    if (!soldier.world || !director || soldier.world->groundParts.empty()) return false;
     const LooseBodyPart* nearest = nullptr;
     float best = kPartSeekRangeSq;
-    for (const LooseBodyPart* part : world->groundParts) {
+    for (const LooseBodyPart* part : soldier.world->groundParts) {
         if (part->burnTime > kPartPickupDelay || !part->node) continue;
         const Vector3& at = part->body.position;
         if (director->level < kPartSightLevel && !CanSee(&at)) continue;
-        if (CanPickUpBodyPart(part->node->name) == 0) continue;
-        if (!director->navGrid.IsWalkable(&motion.position, &at, true)) continue;
-        const float d = DistSq(at, motion.position);
+        if (soldier.CanPickUpBodyPart(part->node->name) == 0) continue;
+        if (!director->navGrid.IsWalkable(&soldier.motion.position, &at, true)) continue;
+        const float d = DistSq(at, soldier.motion.position);
         if (d < best) {
             best = d;
             nearest = part;
         }
     }
     if (!nearest) return false;
-    *move = Sub(nearest->body.position, motion.position);
+    *move = Sub(nearest->body.position, soldier.motion.position);
     waypoint = nearest->body.position;
     moveFlags |= kBotMoving;
     return true;
 }
 
-void Soldier::ApproachFromBehind(Vector3* out) {
+void SoldierBot::ApproachFromBehind(Vector3* out) {
     if (!target) return;
-    if (Dot(target->motion.heading, motion.heading) > 0.0f) *out = Flat(Sub(Pos(target), motion.position));
+    if (Dot(target->motion.heading, soldier.motion.heading) > 0.0f)
+        *out = Flat(Sub(Pos(target), soldier.motion.position));
 }

@@ -27,11 +27,11 @@ bool IsAttached(const Projectile* p) { return p->type == kStickyGrenade && p->st
 
 using namespace bot;
 
-bool Soldier::CheckMoveBlocked(Vector3* move) {
-    BotDirector* director = DirectorOf(this);
-    if (!squad || !director || squad->leader == this || !(moveFlags & (kBotMoving | kBotEvading))) return false;
+bool SoldierBot::CheckMoveBlocked(Vector3* move) {
+    BotDirector* director = DirectorOf(&soldier);
+    if (!squad || !director || squad->leader == &soldier || !(moveFlags & (kBotMoving | kBotEvading))) return false;
     const NavGrid& nav = director->navGrid;
-    const Vector3& own = motion.position;
+    const Vector3& own = soldier.motion.position;
     const Vector3 a{own.x + move->x + move->y, own.y + move->y - move->x, 0.0f};
     const Vector3 b{own.x + move->x - move->y, own.y + move->y + move->x, 0.0f};
     const Vector3 f{own.x + 2.0f * move->x, own.y + 2.0f * move->y, own.z};
@@ -57,11 +57,11 @@ bool Soldier::CheckMoveBlocked(Vector3* move) {
     return true;
 }
 
-void Soldier::Steer(const Vector3* ahead, const Vector3* side, Vector3* move) {
-    BotDirector* director = DirectorOf(this);
+void SoldierBot::Steer(const Vector3* ahead, const Vector3* side, Vector3* move) {
+    BotDirector* director = DirectorOf(&soldier);
     if (!squad || !director) return;
     const ObstacleGrid& grid = director->obstacleGrid;
-    const Vector3& own = motion.position;
+    const Vector3& own = soldier.motion.position;
     const bool moving = (moveFlags & (kBotMoving | kBotEvading)) != 0;
 
     const Obstacle* blockObstacle = nullptr;
@@ -91,11 +91,11 @@ void Soldier::Steer(const Vector3* ahead, const Vector3* side, Vector3* move) {
         for (const BotSquad* other : *listed) {
             if (!moving && other->commander != squad->commander) continue;
             for (Soldier* m : other->members) {
-                if (m == this || m == target) continue;
+                if (m == &soldier || m == target) continue;
                 const Vector3 v = Sub(Pos(m), own);
                 const float q = LengthSq(v);
-                if (q < kSeparationSq && m->side == this->side && squad->leader != this)
-                    separation = Sub(separation, q < 0.001f ? motion.heading : Normalized(v));
+                if (q < kSeparationSq && m->side == soldier.side && squad->leader != &soldier)
+                    separation = Sub(separation, q < 0.001f ? soldier.motion.heading : Normalized(v));
                 if (Dot(v, *move) > 0.0f && q < bestSoldier &&
                     std::fabs(Dot(Sub(*ahead, Pos(m)), *side)) < 1.0f) {
                     blockSoldier = m;
@@ -106,11 +106,11 @@ void Soldier::Steer(const Vector3* ahead, const Vector3* side, Vector3* move) {
     });
 
     std::vector<BotVehicleView> vehicles;
-    GatherBotVehicles(world, &vehicles);
+    GatherBotVehicles(soldier.world, &vehicles);
     const BotVehicleView* blockVehicle = nullptr;
     float bestVehicle = bestObstacle;
     for (const BotVehicleView& v : vehicles) {
-        const float q = DistSq(Pos(this), v.position);
+        const float q = DistSq(Pos(&soldier), v.position);
         if (q > v.radius * v.radius || q >= bestVehicle) continue;
         const Vector3 probe = Sub(Add(own, Scale(*move, v.radius)), v.position);
         if (std::fabs(Cross2(probe, *move)) >= v.radius + 1.0f) continue;
@@ -143,12 +143,12 @@ void Soldier::Steer(const Vector3* ahead, const Vector3* side, Vector3* move) {
     }
 }
 
-void Soldier::EvadeProjectiles(Vector3* move) {
+void SoldierBot::EvadeProjectiles(Vector3* move) {
     if (stateFlags & kBotBombAttached) return;
-    BotDirector* director = DirectorOf(this);
+    BotDirector* director = DirectorOf(&soldier);
     if (!director) return;
-    const Vector3& own = motion.position;
-    const Vector3& heading = motion.heading;
+    const Vector3& own = soldier.motion.position;
+    const Vector3& heading = soldier.motion.heading;
 
     if (Projectile* p = threatProjectile) {
         const Vector3 d = Sub(*p->GetPosition(), own);
@@ -186,7 +186,7 @@ void Soldier::EvadeProjectiles(Vector3* move) {
             return;
         }
         if (Dot(Normalized(d), p->motion.direction) <= kFliesAtDot) {
-            if (squad && !squad->enemyNear && squad->commander && p->owner && p->owner->side != this->side)
+            if (squad && !squad->enemyNear && squad->commander && p->owner && p->owner->side != soldier.side)
                 squad->commander->ReportThreat(own.x, own.y, own.z, p->motion.direction.x, p->motion.direction.y,
                                                p->motion.direction.z);
             threatProjectile = p;

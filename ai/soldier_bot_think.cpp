@@ -35,17 +35,17 @@ void StandStill(Soldier* s) {
 // A bomb whose projectile is gone (it went off, or the dodging code let go
 // of it) is no longer carried.
 void ForgetGoneBomb(Soldier* s) {
-    if ((s->stateFlags & kBotBombAttached) && !s->threatProjectile)
-        s->stateFlags &= static_cast<uint8_t>(~kBotBombAttached);
+    if ((s->ai->stateFlags & kBotBombAttached) && !s->ai->threatProjectile)
+        s->ai->stateFlags &= static_cast<uint8_t>(~kBotBombAttached);
 }
 
 // The bomb carrier's and the collector's walks come before the squad's.
 bool DoRoleTask(Soldier* s, Vector3* move) {
-    if (s->stateFlags & kBotBombAttached) {
-        s->MoveWithAttachedBomb(move);
+    if (s->ai->stateFlags & kBotBombAttached) {
+        s->ai->MoveWithAttachedBomb(move);
         return true;
     }
-    return (s->stateFlags & kBotCollector) && s->SeekBodyPart(move);
+    return (s->ai->stateFlags & kBotCollector) && s->ai->SeekBodyPart(move);
 }
 
 // A squad holding an area keeps inside it: true when the soldier was out
@@ -53,34 +53,34 @@ bool DoRoleTask(Soldier* s, Vector3* move) {
 bool WalkBackIntoHeldArea(Soldier* s, const SideObjective* hold, Vector3* move) {
     if (!hold || !(DistSq2(Pos(s), hold->position) > hold->radius * hold->radius)) return false;
     *move = Sub(hold->position, Pos(s));
-    s->moveFlags |= kBotMoving;
+    s->ai->moveFlags |= kBotMoving;
     return true;
 }
 
 // The leader stands and fights a target it can walk to while the squad
 // is idle, holding or following the player.
 bool LeaderFightsWhereItStands(Soldier* s, const BotSquad* own, const NavGrid& nav) {
-    return s->target &&
+    return s->ai->target &&
            (own->order == SquadOrder::None || own->order == SquadOrder::HoldArea ||
             own->order == SquadOrder::FollowPlayer) &&
-           nav.IsWalkable(&Pos(s), &Pos(s->target), false);
+           nav.IsWalkable(&Pos(s), &Pos(s->ai->target), false);
 }
 
 // The leader skips ahead to the next path node it can walk to straight.
 void TakeWalkableNextNode(Soldier* s, BotSquad* own, const NavGrid& nav) {
-    if (!own->InPath(s->pathNode)) own->PlanPath();
-    const BotPathNode next = own->NextPathId(s->pathNode);
+    if (!own->InPath(s->ai->pathNode)) own->PlanPath();
+    const BotPathNode next = own->NextPathId(s->ai->pathNode);
     if (next == kPathEnd) return;
     const Vector3 point = PathPoint(nav, own, next);
     if (nav.IsWalkable(&Pos(s), &point, false)) {
-        s->pathNode = next;
-        s->waypoint = point;
+        s->ai->pathNode = next;
+        s->ai->waypoint = point;
     }
 }
 
 bool LeaderReachedWaypoint(const Soldier* s, const BotSquad* own, const SideObjective* hold) {
     const Vector3& at = Pos(s);
-    return DistSq2(at, s->waypoint) < kWaypointReachedSq ||
+    return DistSq2(at, s->ai->waypoint) < kWaypointReachedSq ||
            (hold && DistSq2(at, own->target) < (hold->radius + 1.0f) * (hold->radius + 1.0f)) ||
            ((own->order == SquadOrder::MoveTo || own->order == SquadOrder::Investigate) &&
             DistSq2(at, own->target) < kTargetReachedSq);
@@ -88,19 +88,19 @@ bool LeaderReachedWaypoint(const Soldier* s, const BotSquad* own, const SideObje
 
 // At the path's end the squad pauses a few steps before its next move.
 void LeaderTakesNextWaypoint(Soldier* s, BotSquad* own, const NavGrid& nav) {
-    s->pathNode = own->NextPathId(s->pathNode);
-    if (s->pathNode == kPathEnd) {
-        s->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotHasWaypoint | kBotOnSquadPath));
+    s->ai->pathNode = own->NextPathId(s->ai->pathNode);
+    if (s->ai->pathNode == kPathEnd) {
+        s->ai->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotHasWaypoint | kBotOnSquadPath));
         own->arrivalPause = kArrivalPauseSteps;
     } else {
-        s->waypoint = PathPoint(nav, own, s->pathNode);
+        s->ai->waypoint = PathPoint(nav, own, s->ai->pathNode);
     }
 }
 
 void LeaderWalksSquadPath(Soldier* s, BotSquad* own, const SideObjective* hold, const NavGrid& nav, Vector3* move) {
-    s->moveFlags |= kBotMoving;
+    s->ai->moveFlags |= kBotMoving;
     TakeWalkableNextNode(s, own, nav);
-    *move = Flat(Sub(s->waypoint, Pos(s)));
+    *move = Flat(Sub(s->ai->waypoint, Pos(s)));
     if (LeaderReachedWaypoint(s, own, hold)) LeaderTakesNextWaypoint(s, own, nav);
 }
 
@@ -108,17 +108,17 @@ void LeadSquad(Soldier* s, BotSquad* own, const NavGrid& nav, Vector3* move) {
     const SideObjective* hold = HeldObjective(own);
     if (DoRoleTask(s, move)) return;
     if (LeaderFightsWhereItStands(s, own, nav)) {
-        if (!WalkBackIntoHeldArea(s, hold, move)) s->CombatMovement(move);
-    } else if (!own->path.empty() && s->pathNode != kPathEnd) {
+        if (!WalkBackIntoHeldArea(s, hold, move)) s->ai->CombatMovement(move);
+    } else if (!own->path.empty() && s->ai->pathNode != kPathEnd) {
         LeaderWalksSquadPath(s, own, hold, nav, move);
-    } else if (own->enemyNear && s->target && own->order == SquadOrder::None) {
-        own->target = Pos(s->target);
+    } else if (own->enemyNear && s->ai->target && own->order == SquadOrder::None) {
+        own->target = Pos(s->ai->target);
         own->PlanPath();
     } else {
         // Nothing to walk to. A leader still moving from before (the
         // planner cut its path or changed the order) would walk on along
         // its heading until it left the land.
-        s->moveFlags &= static_cast<uint8_t>(~kBotMoving);
+        s->ai->moveFlags &= static_cast<uint8_t>(~kBotMoving);
     }
 }
 
@@ -126,18 +126,18 @@ void LeadSquad(Soldier* s, BotSquad* own, const NavGrid& nav, Vector3* move) {
 // the squad path, or by a path of its own.
 void KeepRegrouping(Soldier* s, BotSquad* own, const Soldier* leader, const NavGrid& nav) {
     const Vector3& at = Pos(s);
-    if (!s->target && nav.IsWalkable(&at, &Pos(leader), false)) {
-        s->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
-        s->waypoint = Flat(Pos(leader));
+    if (!s->ai->target && nav.IsWalkable(&at, &Pos(leader), false)) {
+        s->ai->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
+        s->ai->waypoint = Flat(Pos(leader));
     } else if (own->enemyNear) {
-        s->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
-    } else if (DistSq2(at, s->waypoint) < kWaypointReachedSq) {
-        if ((s->moveFlags & kBotOnSquadPath) && own->InPath(s->pathNode)) {
-            s->pathNode = own->NextPathId(s->pathNode);
-            if (s->pathNode == kPathEnd)
-                s->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
+        s->ai->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
+    } else if (DistSq2(at, s->ai->waypoint) < kWaypointReachedSq) {
+        if ((s->ai->moveFlags & kBotOnSquadPath) && own->InPath(s->ai->pathNode)) {
+            s->ai->pathNode = own->NextPathId(s->ai->pathNode);
+            if (s->ai->pathNode == kPathEnd)
+                s->ai->moveFlags &= static_cast<uint8_t>(~(kBotHasWaypoint | kBotOnSquadPath));
             else
-                s->waypoint = PathPoint(nav, own, s->pathNode);
+                s->ai->waypoint = PathPoint(nav, own, s->ai->pathNode);
         } else {
             own->PlanPath(s);
         }
@@ -149,25 +149,25 @@ void KeepRegrouping(Soldier* s, BotSquad* own, const Soldier* leader, const NavG
 void FollowLeader(Soldier* s, const BotSquad* own, const Soldier* leader, Vector3* move) {
     const Vector3& at = Pos(s);
     const Vector3 d = Flat(Sub(Pos(leader), at));
-    float limit = own->enemyNear ? kContactFollowSq : s->followDistSq;
-    if (s->moveFlags & kBotCatchingUp) limit *= 0.5f;
+    float limit = own->enemyNear ? kContactFollowSq : s->ai->followDistSq;
+    if (s->ai->moveFlags & kBotCatchingUp) limit *= 0.5f;
     if (LengthSq(d) > limit) {
         *move = d;
-        s->moveFlags |= kBotMoving | kBotCatchingUp;
+        s->ai->moveFlags |= kBotMoving | kBotCatchingUp;
         return;
     }
-    s->moveFlags &= static_cast<uint8_t>(~kBotCatchingUp);
-    if (own->enemyNear && s->target) {
-        s->CombatMovement(move);
+    s->ai->moveFlags &= static_cast<uint8_t>(~kBotCatchingUp);
+    if (own->enemyNear && s->ai->target) {
+        s->ai->CombatMovement(move);
     } else {
-        s->waypoint = Flat(at);
-        s->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp));
+        s->ai->waypoint = Flat(at);
+        s->ai->moveFlags &= static_cast<uint8_t>(~(kBotMoving | kBotCatchingUp));
     }
 }
 
 void ActAsMember(Soldier* s, BotSquad* own, const Soldier* leader, const NavGrid& nav, Vector3* move) {
     if (DoRoleTask(s, move)) {
-    } else if (s->moveFlags & kBotHasWaypoint) {
+    } else if (s->ai->moveFlags & kBotHasWaypoint) {
         KeepRegrouping(s, own, leader, nav);
     } else {
         FollowLeader(s, own, leader, move);
@@ -176,7 +176,7 @@ void ActAsMember(Soldier* s, BotSquad* own, const Soldier* leader, const NavGrid
 }
 
 void MoveByRole(Soldier* s, const NavGrid& nav, Vector3* move) {
-    BotSquad* own = s->squad;
+    BotSquad* own = s->ai->squad;
     Soldier* leader = own->leader;
     if (leader == s)
         LeadSquad(s, own, nav, move);
@@ -185,9 +185,9 @@ void MoveByRole(Soldier* s, const NavGrid& nav, Vector3* move) {
 }
 
 void WalkToRegroupWaypoint(Soldier* s, const BotSquad* own, Vector3* move) {
-    if ((s->moveFlags & kBotHasWaypoint) && !own->enemyNear) {
-        *move = Flat(Sub(s->waypoint, Pos(s)));
-        s->moveFlags |= kBotMoving;
+    if ((s->ai->moveFlags & kBotHasWaypoint) && !own->enemyNear) {
+        *move = Flat(Sub(s->ai->waypoint, Pos(s)));
+        s->ai->moveFlags |= kBotMoving;
     }
 }
 
@@ -196,16 +196,16 @@ void EvadeThenSteer(Soldier* s, Vector3* move) {
     const Vector3 ahead = Pos(s);
     const Vector3 side{move->y, -move->x, 0.0f};
     const Vector3 before = *move;
-    s->EvadeProjectiles(move);
+    s->ai->EvadeProjectiles(move);
     if (!IsFinite(*move)) *move = before;
-    if (!((s->moveFlags & kBotMoving) && s->CheckMoveBlocked(move))) s->Steer(&ahead, &side, move);
+    if (!((s->ai->moveFlags & kBotMoving) && s->ai->CheckMoveBlocked(move))) s->ai->Steer(&ahead, &side, move);
 }
 
 // Without a target or an alert a bot looks where it walks, or where its
 // leader looks when it walks behind him the same way.
 void LookAlongWalk(Soldier* s, const Soldier* leader, const Vector3& move) {
     const Vector3& at = Pos(s);
-    const bool followsLook = leader && leader != s && !(s->moveFlags & kBotHasWaypoint) &&
+    const bool followsLook = leader && leader != s && !(s->ai->moveFlags & kBotHasWaypoint) &&
                              Dot(s->motion.heading, Heading(leader)) > 0.0f &&
                              Dot(Heading(leader), Sub(at, Pos(leader))) > 0.0f;
     const Vector3 look = followsLook ? Heading(leader) : move;
@@ -236,15 +236,15 @@ void JumpUpRises(Soldier* s, bool wasMoving, const Vector3& move) {
 
 // An alerted bot out of contact stands to turn toward the alert.
 void WalkLookAndJump(Soldier* s, const BotSquad* own, bool wasMoving, Vector3* move) {
-    const bool going = (s->moveFlags & (kBotMoving | kBotEvading)) != 0;
+    const bool going = (s->ai->moveFlags & (kBotMoving | kBotEvading)) != 0;
     if (!going) {
         StandStill(s);
         return;
     }
     if (!(LengthSq2(*move) > 0.0f)) return;
     *move = Normalized2(*move);
-    if (!s->target && !(s->moveFlags & kBotAlerted)) LookAlongWalk(s, own->leader, *move);
-    if ((s->moveFlags & kBotAlerted) && !own->enemyNear) {
+    if (!s->ai->target && !(s->ai->moveFlags & kBotAlerted)) LookAlongWalk(s, own->leader, *move);
+    if ((s->ai->moveFlags & kBotAlerted) && !own->enemyNear) {
         StandStill(s);
     } else {
         s->SetMoveVelocity(move);
@@ -255,32 +255,32 @@ void WalkLookAndJump(Soldier* s, const BotSquad* own, bool wasMoving, Vector3* m
 
 // The alert is forgotten once a living target is found.
 void TurnTowardAlert(Soldier* s) {
-    if (!(s->moveFlags & kBotAlerted)) return;
-    if (s->target && s->target->health > 0.0f) {
-        s->moveFlags &= static_cast<uint8_t>(~kBotAlerted);
+    if (!(s->ai->moveFlags & kBotAlerted)) return;
+    if (s->ai->target && s->ai->target->health > 0.0f) {
+        s->ai->moveFlags &= static_cast<uint8_t>(~kBotAlerted);
         return;
     }
-    s->SetTargetPoint(&s->alertDir, kLookFar, false);
-    s->SetFacing(&s->alertDir, false);
+    s->SetTargetPoint(&s->ai->alertDir, kLookFar, false);
+    s->SetFacing(&s->ai->alertDir, false);
     s->AimAt(Add(Pos(s), Scale(s->motion.heading, kLookNear)), false);
-    if (Dot(s->motion.heading, s->alertDir) > kAlertFacedDot) s->LookAround();
+    if (Dot(s->motion.heading, s->ai->alertDir) > kAlertFacedDot) s->ai->LookAround();
 }
 
 }  // namespace
 
-void Soldier::BotThink(float) {
-    BotDirector* director = DirectorOf(this);
+void SoldierBot::BotThink(float) {
+    BotDirector* director = DirectorOf(&soldier);
     if (!squad || !director) return;
-    ForgetGoneBomb(this);
+    ForgetGoneBomb(&soldier);
     const bool wasMoving = (moveFlags & kBotMoving) != 0;
-    Vector3 move = motion.heading;
-    MoveByRole(this, director->navGrid, &move);
-    // The move above may have put this soldier in another squad, or none.
+    Vector3 move = soldier.motion.heading;
+    MoveByRole(&soldier, director->navGrid, &move);
+    // The move above may have put &soldier soldier in another squad, or none.
     if (!squad) return;
     const BotSquad* own = squad;
-    WalkToRegroupWaypoint(this, own, &move);
+    WalkToRegroupWaypoint(&soldier, own, &move);
     if ((moveFlags & kBotMoving) && LengthSq(move) > 0.0f) move = Normalized(move);
-    EvadeThenSteer(this, &move);
-    WalkLookAndJump(this, own, wasMoving, &move);
-    TurnTowardAlert(this);
+    EvadeThenSteer(&soldier, &move);
+    WalkLookAndJump(&soldier, own, wasMoving, &move);
+    TurnTowardAlert(&soldier);
 }

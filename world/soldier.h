@@ -4,9 +4,9 @@
 // carries, and the timed action that keeps it busy. The world owns every
 // soldier; harm arrives only through TakeDamage.
 //
-// The bot fields come first; only the AI reads and writes them (Setup
-// resets them). Think and Update run once a frame for every living soldier,
-// on the main thread.
+// The bots' half of him (squad, target, moves) is the AI's record he points
+// to (ai): the world's bots make it, and a new one at each Setup. Think and
+// Update run once a frame for every living soldier, on the main thread.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,11 +17,10 @@
 #include "world/ammo_pickup.h"
 #include "world/animation_player.h"
 #include "world/positioned_object.h"
+#include "world/world_bots.h"
 
-class BotSquad;
 class GenericObject;
 class Grenade;
-class Projectile;
 class Tree;
 class Vehicle;
 class Weapon;
@@ -96,27 +95,6 @@ enum SoldierAction {
 // Vehicle modes.
 enum SoldierVehicleMode { kOnFoot = 0, kDriving = 1, kPassenger = 2, kNotSetUp = 3 };
 
-// Bot movement and state flag bits.
-enum BotMoveFlag : uint8_t {
-    kBotMoving = 0x01,
-    kBotHasWaypoint = 0x02,
-    kBotEvading = 0x04,
-    kBotOnSquadPath = 0x08,
-    kBotAlerted = 0x10,
-    kBotToHideSpot = 0x20,
-    kBotVehicleCover = 0x40,
-    kBotCatchingUp = 0x80
-};
-enum BotStateFlag : uint8_t {
-    kBotPeekSide = 0x01,
-    kBotWantsFire = 0x02,
-    kBotHurt = 0x04,
-    kBotBombAttached = 0x08,
-    kBotClosing = 0x10,
-    kBotCollector = 0x20
-};
-
-constexpr float kBotAimError = 0.0005f;
 constexpr float kRegenerationDelay = 5.0f;
 constexpr float kRegenerationRate = 50.0f;  // health per second
 constexpr float kScrapSoldierDelay = 3.0f;
@@ -197,44 +175,9 @@ public:
     void StartAction(int newAction, float time);
     void RestoreArmAnimation(bool restore);
 
-    // --- Bot hooks (the AI defines them) ------------------------------------------
-    void ReactToAttack(PositionedObject* source);
-    void NotifyAiOfDeath(const Projectile* source);
-
-    // --- Bot behaviour (ai/soldier_bot_*.cpp) --------------------------------------
-    void GetLookDirection(Vector3* out) const;
-    bool CanSee(const Vector3* point) const;
-    bool HasLineOfSight(Soldier* other);
-    void ChooseTarget();
-    void LookAround();
-    void AimAndFire(float dt);
-    void BotThink(float dt);
-    void CombatMovement(Vector3* move);
-    void Regroup();
-    bool CheckMoveBlocked(Vector3* move);
-    void Steer(const Vector3* ahead, const Vector3* side, Vector3* move);
-    void EvadeProjectiles(Vector3* move);
-    void MoveWithAttachedBomb(Vector3* move);
-    bool SeekBodyPart(Vector3* move);
-    bool HasClearShot(const Vector3* toTarget, int weaponKind, float dirX, float dirY, float dirZ, float distance);
-    void ApproachFromBehind(Vector3* out);
-
-    // --- Bot state -------------------------------------------------------------------
-    BotSquad* squad = nullptr;
-    Soldier* target = nullptr;
-    Vector3 waypoint{0.0f, 0.0f, 0.0f};
-    uint8_t moveFlags = 0;
-    uint8_t stateFlags = 0;
-    float followDistSq = 0.0f;
-    int pathNode = 0;
-    uint32_t seenMask = 0;
-    uint8_t countdown = 0;
-    uint8_t dodgeWait = 0;
-    Vector3 alertDir{0.0f, 0.0f, 0.0f};
-    void* cover = nullptr;  // an Obstacle or a Vehicle (kBotVehicleCover)
-    Projectile* threatProjectile = nullptr;
-    float aimError = kBotAimError;
-    float fireCooldown = 0.0f;
+    // --- The bots' half -----------------------------------------------------------
+    // Null in a world without bots.
+    SoldierBotPtr ai{nullptr, nullptr};
 
     // --- Supports (written by the soldier pass) ----------------------------------
     Soldier* supportSoldier = nullptr;
@@ -303,7 +246,6 @@ private:
     void ShowNextWeapon(int step);
     void ThrowCarriedGrenade();
     void ThrowHeldPart();
-    void ResetBotState();
     void ApplySideSkins();
     void GiveTypeWeapons();
     void SpawnRequestedShots();

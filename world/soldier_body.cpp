@@ -31,7 +31,7 @@ const SkinSwap kSideOneSkins[] = {
 
 }  // namespace
 
-Soldier::Soldier(World* owner, int soldierType) : world(owner), type(soldierType) {}
+Soldier::Soldier(World* owner, int soldierType) : world(owner), type(soldierType) { ai = SoldierNewBot(world, this); }
 
 Soldier::~Soldier() {
     collision.Release();
@@ -65,28 +65,10 @@ float Soldier::GetBodyPartHealth(const std::string& bone) const {
     return limb < 0 ? 99.0f : limbHealth[limb];
 }
 
-void Soldier::ResetBotState() {
-    squad = nullptr;
-    target = nullptr;
-    waypoint = Vector3{0.0f, 0.0f, 0.0f};
-    moveFlags = 0;
-    stateFlags = 0;
-    followDistSq = 0.0f;
-    pathNode = 0;
-    seenMask = 0;
-    countdown = 0;
-    dodgeWait = 0;
-    alertDir = Vector3{0.0f, 0.0f, 0.0f};
-    cover = nullptr;
-    threatProjectile = nullptr;
-    aimError = kBotAimError;
-    fireCooldown = 0.0f;
-}
-
 void Soldier::Setup(int newType, int newSide, int, int) {
     // A soldier set up again is a new one to the bots too. His squad must let
-    // him go before the reset below forgets it: a squad still listing him
-    // would step him twice and keep him after the world frees him.
+    // him go before his new bot half below forgets it: a squad still listing
+    // him would step him twice and keep him after the world frees him.
     SoldierLeaveBots(world, this);
     type = newType;
     side = newSide;
@@ -114,7 +96,7 @@ void Soldier::Setup(int newType, int newSide, int, int) {
     motion.onObject = 0;
     wantedLookDirection = motion.heading;
     lookDirection = motion.heading;
-    ResetBotState();
+    ai = SoldierNewBot(world, this);
     heldPart = nullptr;
     for (float& flash : hitFlash) flash = 0.0f;
 

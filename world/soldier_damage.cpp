@@ -22,7 +22,7 @@ void Soldier::TakeDamage(Attack attack) {
         SoldierShakeCamera(world, static_cast<int>(attack.amount), shakeFrom);
     }
     if (health > 0.0f && attack.amount > 0.0f) {
-        if (!playerControlled && attack.source) ReactToAttack(attack.source);
+        if (!playerControlled && attack.source) SoldierHurtBots(world, this, attack.source);
         health -= attack.amount;
         const int limb = GetLimbIndex(attack.bodyPart);
         if (limb >= 0) limbHealth[limb] = std::max(0.0f, limbHealth[limb] - attack.amount);
@@ -31,7 +31,7 @@ void Soldier::TakeDamage(Attack attack) {
             DropAll();
             LeaveVehicle();
             // Only bullets and flames name a source, and both are projectiles.
-            NotifyAiOfDeath(static_cast<const Projectile*>(attack.source));
+            SoldierDiedBots(world, this, static_cast<const Projectile*>(attack.source));
         }
         if (attack.bodyPart != "All") hitFlash[BoneIndexFromName(attack.bodyPart)] = 1.0f;
         regenerationDelay = kRegenerationDelay;

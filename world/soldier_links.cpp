@@ -21,6 +21,18 @@ void SoldierLeaveSideList(World* world, Soldier* soldier) {
 void SoldierLeaveBots(World* world, Soldier* soldier) {
     if (world && world->bots) world->bots->ForgetSoldier(soldier);
 }
+SoldierBotPtr SoldierNewBot(World* world, Soldier* soldier) {
+    return world && world->bots ? world->bots->NewSoldierBot(soldier) : SoldierBotPtr(nullptr, nullptr);
+}
+void SoldierThoughtBots(World* world, Soldier* soldier) {
+    if (world && world->bots) world->bots->SoldierThought(soldier);
+}
+void SoldierHurtBots(World* world, Soldier* soldier, PositionedObject* source) {
+    if (world && world->bots) world->bots->SoldierHurt(soldier, source);
+}
+void SoldierDiedBots(World* world, Soldier* soldier, const Projectile* source) {
+    if (world && world->bots) world->bots->SoldierDied(soldier, source);
+}
 bool VehicleLastFreeSeat(Vehicle* vehicle, int* seat) {
     std::vector<int> seats;
     if (!vehicle || !vehicle->ListFreeSeats(&seats)) return false;

@@ -4,7 +4,10 @@
 // call, so the soldier code reads the same whichever of them the world
 // holds yet.
 #include "core/math/types.h"
+#include "world/world_bots.h"
 
+class PositionedObject;
+class Projectile;
 class Soldier;
 class Vehicle;
 class Weapon;
@@ -23,6 +26,13 @@ void SoldierLeaveSideList(World* world, Soldier* soldier);
 // The bots let go of the soldier: his squad, the sides' records of him and
 // the shooters aiming at him.
 void SoldierLeaveBots(World* world, Soldier* soldier);
+// A new bots' half for the soldier; null in a world without bots.
+SoldierBotPtr SoldierNewBot(World* world, Soldier* soldier);
+// The bots hear of the soldier's frame step, a blow that hurt him, and his
+// death (source: the projectile that killed him, or null).
+void SoldierThoughtBots(World* world, Soldier* soldier);
+void SoldierHurtBots(World* world, Soldier* soldier, PositionedObject* source);
+void SoldierDiedBots(World* world, Soldier* soldier, const Projectile* source);
 
 // Vehicles: free seats, the body's position, entering, the driver's controls.
 bool VehicleLastFreeSeat(Vehicle* vehicle, int* seat);

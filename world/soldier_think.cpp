@@ -80,9 +80,8 @@ void Soldier::Think(float dt) {
     if (animate) animation.Update(dt);
 
     CountDownScrapTimer(dt);
-    // Evading lasts from the bot think that set it (dodging, making room)
-    // to this step of the next frame: each of the bot's thinks decides anew.
-    moveFlags &= static_cast<uint8_t>(~kBotEvading);
+    // What the bots mark for a frame (evading) lasts to this step.
+    SoldierThoughtBots(world, this);
     KickUpDust(dt);
 }
 

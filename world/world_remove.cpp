@@ -41,9 +41,9 @@ void World::RemoveSoldier(Soldier* soldier) {
             bots->ForgetSoldier(soldier);
         }
         projectiles.ForgetOwner(soldier);
+        // The bots' own lists hold him only once the level has set them up.
+        if (bots) bots->ForgetTarget(soldier, soldiers);
         for (Soldier* other : soldiers) {
-            // The bots forget him only once the level has set them up.
-            if (other->target == soldier) other->target = nullptr;
             if (other->supportSoldier == soldier) {
                 other->supportSoldier = nullptr;
                 other->motion.onSoldier = 0;
@@ -79,9 +79,6 @@ void World::ForgetVehicle(Vehicle* vehicle) {
             soldier->supportVehicle = nullptr;
             soldier->motion.onVehicle = 0;
         }
-        if (soldier->cover == vehicle && (soldier->moveFlags & kBotVehicleCover)) {
-            soldier->cover = nullptr;
-            soldier->moveFlags &= static_cast<uint8_t>(~(kBotVehicleCover | kBotToHideSpot));
-        }
     }
+    if (bots) bots->ForgetVehicle(vehicle, soldiers);
 }

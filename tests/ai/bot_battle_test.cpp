@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "ai/soldier_bot.h"
 #include "bot_test_support.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST_F(BotBattle, SquadsWalkToTheirGoalsThroughTheGap) {
 
     for (int side = 0; side < 2; ++side) {
         std::set<const BotSquad*> squads;
-        for (Soldier* s : *world->GetSideSoldiers(side)) squads.insert(s->squad);
+        for (Soldier* s : *world->GetSideSoldiers(side)) squads.insert(s->ai->squad);
         EXPECT_LE(squads.size(), 2u) << "eight soldiers standing together form one or two squads";
     }
 

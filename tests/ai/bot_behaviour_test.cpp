@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ai/soldier_bot.h"
 #include "bot_test_support.h"
 #include "world/local_player.h"
 #include "world/unit_type_tables.h"
@@ -31,28 +32,28 @@ TEST_F(BotPerception, SeesWithinSixtyDegreesAndTheDifficultysRange) {
         Bots().SetDifficulty(c.level, true);
         const float a = c.degrees * kPi / 180.0f;
         const Vector3 point{100.0f + c.distance * std::cos(a), 100.0f + c.distance * std::sin(a), 1.0f};
-        EXPECT_EQ(bot->CanSee(&point), c.seen) << c.level << " " << c.distance << " at " << c.degrees;
+        EXPECT_EQ(bot->ai->CanSee(&point), c.seen) << c.level << " " << c.distance << " at " << c.degrees;
     }
     // The look point, not the heading, sets the cone; too near the body
     // to tell a direction, the heading does.
     bot->lookPoint = Vector3{100.0f, 110.0f, 1.0f};
     const Vector3 north{100.0f, 130.0f, 1.0f}, east{130.0f, 100.0f, 1.0f};
-    EXPECT_TRUE(bot->CanSee(&north));
-    EXPECT_FALSE(bot->CanSee(&east));
+    EXPECT_TRUE(bot->ai->CanSee(&north));
+    EXPECT_FALSE(bot->ai->CanSee(&east));
     bot->lookPoint = Vector3{100.2f, 100.2f, 1.0f};
-    EXPECT_TRUE(bot->CanSee(&east));
+    EXPECT_TRUE(bot->ai->CanSee(&east));
 }
 
 TEST_F(BotPerception, NoLineOfSightToSomeoneBehind) {
     Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
     Soldier* behind = AddSoldier(0, 90.0f, 100.0f);
     SetUpBots();
-    EXPECT_FALSE(bot->HasLineOfSight(behind));
+    EXPECT_FALSE(bot->ai->HasLineOfSight(behind));
 }
 
 // An enemy of side 0 seen by side 1, within reach of the bot's buckets.
 Soldier* SeenEnemy(BotWorldTest* t, Soldier* enemy, SideCommander& by) {
-    enemy->seenMask |= by.SeenBit();
+    enemy->ai->seenMask |= by.SeenBit();
     (void)t;
     return enemy;
 }
@@ -79,18 +80,18 @@ TEST_F(BotPerception, TargetsTheMostDangerousSeenEnemy) {
         Soldier* b = AddSoldier(0, c.b.x, 100.0f);
         SetUpBots();
         Bots().SetDifficulty(0.0f, true);
-        ASSERT_NE(a->squad, b->squad);
+        ASSERT_NE(a->ai->squad, b->ai->squad);
         const Enemy* e[2] = {&c.a, &c.b};
         Soldier* s[2] = {a, b};
         for (int i = 0; i < 2; ++i) {
             s[i]->health = e[i]->health > 0 ? e[i]->health : 100.0f;
             if (e[i]->seen) SeenEnemy(this, s[i], Commander(1));
-            if (e[i]->targetsBot) s[i]->target = bot;
-            if (e[i]->bomb) s[i]->stateFlags |= kBotBombAttached;
+            if (e[i]->targetsBot) s[i]->ai->target = bot;
+            if (e[i]->bomb) s[i]->ai->stateFlags |= kBotBombAttached;
         }
-        bot->ChooseTarget();
+        bot->ai->ChooseTarget();
         Soldier* expected = c.chosen < 0 ? nullptr : s[c.chosen];
-        EXPECT_EQ(bot->target, expected) << "row with a at " << c.a.x << ", b at " << c.b.x;
+        EXPECT_EQ(bot->ai->target, expected) << "row with a at " << c.a.x << ", b at " << c.b.x;
         Restart();
     }
 }
@@ -100,27 +101,27 @@ TEST_F(BotPerception, KeepingTheCurrentTargetOutweighsASmallHealthEdge) {
     Soldier* a = AddSoldier(0, 110.0f, 100.0f);
     Soldier* b = AddSoldier(0, 112.0f, 100.0f);
     SetUpBots();
-    a->seenMask |= Commander(1).SeenBit();
-    b->seenMask |= Commander(1).SeenBit();
+    a->ai->seenMask |= Commander(1).SeenBit();
+    b->ai->seenMask |= Commander(1).SeenBit();
     a->health = 100.0f;
     b->health = 90.0f;  // unarmed both: 10 - 10 + 15 = 15 against 16
-    bot->target = a;    // 15 x 1.15 = 17.25
-    bot->ChooseTarget();
-    EXPECT_EQ(bot->target, a);
+    bot->ai->target = a;    // 15 x 1.15 = 17.25
+    bot->ai->ChooseTarget();
+    EXPECT_EQ(bot->ai->target, a);
     b->health = 60.0f;  // 19 beats 17.25
-    bot->ChooseTarget();
-    EXPECT_EQ(bot->target, b);
+    bot->ai->ChooseTarget();
+    EXPECT_EQ(bot->ai->target, b);
 }
 
 TEST_F(BotPerception, AHitTurnsTheWholeSquadTowardTheShooterUnlessInContact) {
     Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
     Soldier* mate = AddSoldier(1, 100.5f, 100.0f);
     SetUpBots();
-    ASSERT_EQ(bot->squad, mate->squad);
+    ASSERT_EQ(bot->ai->squad, mate->ai->squad);
     bot->health = 20.0f;
-    bot->ReactToAttack(nullptr);
-    EXPECT_NE(bot->stateFlags & kBotHurt, 0) << "below 25 health it is hurt";
-    EXPECT_EQ(mate->moveFlags & kBotAlerted, 0) << "without a projectile nothing says where from";
+    bot->ai->ReactToAttack(nullptr);
+    EXPECT_NE(bot->ai->stateFlags & kBotHurt, 0) << "below 25 health it is hurt";
+    EXPECT_EQ(mate->ai->moveFlags & kBotAlerted, 0) << "without a projectile nothing says where from";
 }
 
 // --- Line of fire -----------------------------------------------------------
@@ -153,14 +154,14 @@ TEST_F(BotLineOfFire, SquadMatesRocketsAndHillsBlockTheShot) {
         Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
         Soldier* mate = c.mateX != 0 ? AddSoldier(1, c.mateX, c.mateY) : nullptr;
         SetUpBots();
-        if (mate && mate->squad != bot->squad) {
-            mate->squad->RemoveMember(mate);
-            bot->squad->AddMember(mate);
+        if (mate && mate->ai->squad != bot->ai->squad) {
+            mate->ai->squad->RemoveMember(mate);
+            bot->ai->squad->AddMember(mate);
         }
         bot->aimDirection = Vector3{1.0f, 0.0f, 0.0f};
         const Vector3 to{c.targetX - 100.0f, 0.0f, 0.0f};
         const float d = to.x;
-        EXPECT_EQ(bot->HasClearShot(&to, c.kind, 1.0f, 0.0f, 0.0f, d), c.clear)
+        EXPECT_EQ(bot->ai->HasClearShot(&to, c.kind, 1.0f, 0.0f, 0.0f, d), c.clear)
             << "kind " << c.kind << ", mate at (" << c.mateX << ", " << c.mateY << "), target at " << c.targetX;
         Restart();
     }
@@ -169,7 +170,7 @@ TEST_F(BotLineOfFire, SquadMatesRocketsAndHillsBlockTheShot) {
 TEST_F(BotLineOfFire, ABotWithoutASquadAlwaysHasAClearShot) {
     Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
     const Vector3 to{2.0f, 0.0f, 0.0f};
-    EXPECT_TRUE(bot->HasClearShot(&to, 2, 1.0f, 0.0f, 0.0f, 2.0f));
+    EXPECT_TRUE(bot->ai->HasClearShot(&to, 2, 1.0f, 0.0f, 0.0f, 2.0f));
 }
 
 TEST_F(BotLineOfFire, AimErrorSettlesWhileTheAimHoldsAndResetsOtherwise) {
@@ -177,21 +178,21 @@ TEST_F(BotLineOfFire, AimErrorSettlesWhileTheAimHoldsAndResetsOtherwise) {
     Soldier* enemy = AddSoldier(0, 101.0f, 100.0f);
     SetUpBots();
     Bots().SetDifficulty(0.0f, true);
-    bot->target = enemy;
-    bot->stateFlags |= kBotWantsFire;
-    bot->aimError = 0.001f;
-    bot->AimAndFire(0.1f);
-    EXPECT_NEAR(bot->aimError, 0.001f * 0.99f, 1e-8f);
+    bot->ai->target = enemy;
+    bot->ai->stateFlags |= kBotWantsFire;
+    bot->ai->aimError = 0.001f;
+    bot->ai->AimAndFire(0.1f);
+    EXPECT_NEAR(bot->ai->aimError, 0.001f * 0.99f, 1e-8f);
     bot->motion.heading = Vector3{0.0f, 1.0f, 0.0f};
-    bot->stateFlags |= kBotWantsFire;
-    bot->AimAndFire(0.1f);
-    EXPECT_FLOAT_EQ(bot->aimError, 0.0005f) << "the target left the aim";
-    bot->aimError = 0.002f;
-    bot->AimAndFire(0.1f);
-    EXPECT_FLOAT_EQ(bot->aimError, 0.0005f) << "a step without firing";
+    bot->ai->stateFlags |= kBotWantsFire;
+    bot->ai->AimAndFire(0.1f);
+    EXPECT_FLOAT_EQ(bot->ai->aimError, 0.0005f) << "the target left the aim";
+    bot->ai->aimError = 0.002f;
+    bot->ai->AimAndFire(0.1f);
+    EXPECT_FLOAT_EQ(bot->ai->aimError, 0.0005f) << "a step without firing";
     enemy->health = 0.0f;
-    bot->AimAndFire(0.1f);
-    EXPECT_EQ(bot->target, nullptr) << "the dead are dropped";
+    bot->ai->AimAndFire(0.1f);
+    EXPECT_EQ(bot->ai->target, nullptr) << "the dead are dropped";
 }
 
 // A gunner whose aim holds on an enemy wants to fire however close the enemy
@@ -203,10 +204,10 @@ TEST_F(BotLineOfFire, AGunnerFiresAtAnEnemyAtAnyRange) {
         auto gun = std::make_unique<Weapon>(world.get(), kWeaponMachineGun, 0);
         bot->weapons = {gun.get()};
         SetUpBots();
-        bot->target = enemy;
+        bot->ai->target = enemy;
         bot->aimDirection = Vector3{1.0f, 0.0f, 0.0f};
-        bot->AimAndFire(0.1f);
-        EXPECT_NE(bot->stateFlags & kBotWantsFire, 0) << distance;
+        bot->ai->AimAndFire(0.1f);
+        EXPECT_NE(bot->ai->stateFlags & kBotWantsFire, 0) << distance;
         // Gone before the world and its collision pools.
         bot->weapons.clear();
         gun.reset();
@@ -237,14 +238,14 @@ TEST_F(BotCover, WeakerMembersTakeTheNearestReachableObstacleBetween) {
         Soldier* enemy = AddSoldier(0, 130.0f, 100.0f);
         SetUpBots();
         bot->health = c.botHealth;
-        bot->target = enemy;
-        bot->squad->ChooseCover();
-        EXPECT_EQ(bot->cover != nullptr, c.taken) << "obstacle at (" << c.obstacleX << ", " << c.obstacleY << ")";
+        bot->ai->target = enemy;
+        bot->ai->squad->ChooseCover();
+        EXPECT_EQ(bot->ai->cover != nullptr, c.taken) << "obstacle at (" << c.obstacleX << ", " << c.obstacleY << ")";
         if (c.taken) {
-            EXPECT_NE(bot->moveFlags & kBotToHideSpot, 0);
-            EXPECT_EQ(bot->moveFlags & kBotVehicleCover, 0);
-            EXPECT_GE(bot->countdown, 15);
-            EXPECT_LT(bot->countdown, 40);
+            EXPECT_NE(bot->ai->moveFlags & kBotToHideSpot, 0);
+            EXPECT_EQ(bot->ai->moveFlags & kBotVehicleCover, 0);
+            EXPECT_GE(bot->ai->countdown, 15);
+            EXPECT_LT(bot->ai->countdown, 40);
         }
         Restart();
     }
@@ -256,26 +257,26 @@ TEST_F(BotCover, HidesBehindATreeThenPeeksToOneSide) {
     // Unarmed bots fight within 1.5 units: the enemy stands by the tree.
     Soldier* enemy = AddSoldier(0, 111.5f, 100.0f);
     SetUpBots();
-    bot->target = enemy;
-    enemy->target = bot;
+    bot->ai->target = enemy;
+    enemy->ai->target = bot;
     std::list<Obstacle>* trees = Bots().obstacleGrid.ObstaclesAt(1, 1);
     ASSERT_TRUE(trees && trees->size() == 1u);
-    bot->cover = &trees->front();
-    bot->moveFlags |= kBotToHideSpot;
+    bot->ai->cover = &trees->front();
+    bot->ai->moveFlags |= kBotToHideSpot;
     Vector3 move{0, 0, 0};
-    bot->CombatMovement(&move);
+    bot->ai->CombatMovement(&move);
     // Radius 1: the hiding spot is 3 units behind the tree, away from the enemy.
     EXPECT_NEAR(move.x, 7.0f, 1e-4f);
     EXPECT_NEAR(move.y, 0.0f, 1e-4f);
     bot->motion.position = Vector3{107.0f, 100.0f, 1.0f};
-    bot->countdown = 1;
-    bot->CombatMovement(&move);
-    EXPECT_EQ(bot->moveFlags & kBotToHideSpot, 0) << "the countdown ran out: peek";
-    EXPECT_GE(bot->countdown, 15);
-    bot->CombatMovement(&move);
-    EXPECT_NEAR(std::fabs(bot->waypoint.y - 100.0f), 6.0f, 1e-4f) << "6 units to the side";
-    EXPECT_NEAR(bot->waypoint.x, 107.0f, 1e-4f);
-    EXPECT_NE(bot->moveFlags & kBotMoving, 0);
+    bot->ai->countdown = 1;
+    bot->ai->CombatMovement(&move);
+    EXPECT_EQ(bot->ai->moveFlags & kBotToHideSpot, 0) << "the countdown ran out: peek";
+    EXPECT_GE(bot->ai->countdown, 15);
+    bot->ai->CombatMovement(&move);
+    EXPECT_NEAR(std::fabs(bot->ai->waypoint.y - 100.0f), 6.0f, 1e-4f) << "6 units to the side";
+    EXPECT_NEAR(bot->ai->waypoint.x, 107.0f, 1e-4f);
+    EXPECT_NE(bot->ai->moveFlags & kBotMoving, 0);
 }
 
 // --- Stand against the target ---------------------------------------------------
@@ -286,15 +287,15 @@ TEST_F(BotCombatMovement, AnUnarmedBotClosesToItsBand) {
     Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
     Soldier* enemy = AddSoldier(0, 110.0f, 100.0f);
     SetUpBots();
-    bot->target = enemy;
+    bot->ai->target = enemy;
     Vector3 move{0, 0, 0};
-    bot->CombatMovement(&move);
-    EXPECT_NE(bot->stateFlags & kBotClosing, 0);
+    bot->ai->CombatMovement(&move);
+    EXPECT_NE(bot->ai->stateFlags & kBotClosing, 0);
     EXPECT_NEAR(move.x, 10.0f - 0.75f, 1e-4f) << "a sword closes to 0.75 units";
     bot->motion.position.x = 109.0f;  // in band (1 unit), 0.25 from the goal
-    bot->CombatMovement(&move);
-    EXPECT_EQ(bot->stateFlags & kBotClosing, 0);
-    EXPECT_EQ(bot->moveFlags & kBotMoving, 0);
+    bot->ai->CombatMovement(&move);
+    EXPECT_EQ(bot->ai->stateFlags & kBotClosing, 0);
+    EXPECT_EQ(bot->ai->moveFlags & kBotMoving, 0);
 }
 
 // A bare-handed bot closing in goes on until it stands within striking
@@ -308,12 +309,12 @@ TEST_F(BotCombatMovement, AnUnarmedBotClosesUntilItsStrikeReaches) {
         Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
         Soldier* enemy = AddSoldier(0, 100.0f + c.distance, 100.0f);
         SetUpBots();
-        bot->target = enemy;
-        bot->stateFlags |= kBotClosing;
+        bot->ai->target = enemy;
+        bot->ai->stateFlags |= kBotClosing;
         Vector3 move{0, 0, 0};
-        bot->CombatMovement(&move);
-        EXPECT_EQ((bot->moveFlags & kBotMoving) != 0, c.moves) << c.distance;
-        EXPECT_EQ((bot->stateFlags & kBotClosing) != 0, c.moves) << c.distance;
+        bot->ai->CombatMovement(&move);
+        EXPECT_EQ((bot->ai->moveFlags & kBotMoving) != 0, c.moves) << c.distance;
+        EXPECT_EQ((bot->ai->stateFlags & kBotClosing) != 0, c.moves) << c.distance;
         if (c.moves) { EXPECT_NEAR(move.x, c.distance - 0.75f, 1e-4f); }
         Restart();
     }
@@ -328,14 +329,14 @@ TEST_F(BotCombatMovement, AHurtBotInTheOpenRunsFromANearEnemyAndHidesFromAFarOne
         Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
         Soldier* enemy = AddSoldier(0, 100.0f + c.distance, 100.0f);
         SetUpBots();
-        bot->target = enemy;
+        bot->ai->target = enemy;
         bot->health = 20.0f;
-        bot->stateFlags |= kBotHurt;
+        bot->ai->stateFlags |= kBotHurt;
         Vector3 move{0, 0, 0};
-        bot->CombatMovement(&move);
-        EXPECT_EQ((bot->moveFlags & kBotMoving) != 0, c.runs) << c.distance;
+        bot->ai->CombatMovement(&move);
+        EXPECT_EQ((bot->ai->moveFlags & kBotMoving) != 0, c.runs) << c.distance;
         if (c.runs) { EXPECT_NEAR(move.x, -1.0f, 1e-5f); }
-        EXPECT_NE(bot->stateFlags & kBotHurt, 0);
+        EXPECT_NE(bot->ai->stateFlags & kBotHurt, 0);
         Restart();
     }
 }
@@ -353,9 +354,9 @@ TEST_F(SquadCombat, AnEnemySeenInANeighbouringBucketIsNear) {
         Soldier* bot = AddSoldier(1, 150.0f, 150.0f);
         Soldier* enemy = AddSoldier(0, c.enemyX, c.enemyY);
         SetUpBots();
-        enemy->seenMask |= Commander(1).SeenBit();
-        bot->squad->Combat();
-        EXPECT_EQ(bot->squad->enemyNear != 0, c.near) << c.enemyX << ", " << c.enemyY;
+        enemy->ai->seenMask |= Commander(1).SeenBit();
+        bot->ai->squad->Combat();
+        EXPECT_EQ(bot->ai->squad->enemyNear != 0, c.near) << c.enemyX << ", " << c.enemyY;
         Restart();
     }
 }
@@ -370,9 +371,9 @@ TEST_F(SquadCombat, ATargetOutOfSightIsKeptWithinTwentyUnits) {
         AddSoldier(1, 100.5f, 100.0f);
         Soldier* enemy = AddSoldier(0, 100.0f + c.distance, 100.0f);
         SetUpBots();
-        bot->squad->members.back()->target = enemy;
-        bot->squad->Combat();
-        EXPECT_EQ(bot->squad->members.back()->target == enemy, c.kept) << c.distance;
+        bot->ai->squad->members.back()->ai->target = enemy;
+        bot->ai->squad->Combat();
+        EXPECT_EQ(bot->ai->squad->members.back()->ai->target == enemy, c.kept) << c.distance;
         Restart();
     }
 }
@@ -382,16 +383,16 @@ TEST_F(SquadCombat, AnIdleSquadWalksToARememberedEnemyAndPausesThere) {
     Soldier* enemy = AddSoldier(0, 140.0f, 100.0f);
     SetUpBots();
     Commander(1).RecordSighting(enemy, enemy->motion.position);
-    BotSquad* squad = bot->squad;
+    BotSquad* squad = bot->ai->squad;
     squad->Combat();
     EXPECT_FLOAT_EQ(squad->target.x, 140.0f);
-    EXPECT_NE(bot->moveFlags & kBotMoving, 0);
+    EXPECT_NE(bot->ai->moveFlags & kBotMoving, 0);
     bot->motion.position.x = 138.0f;
     squad->Combat();
     // Arrived: the record goes, and the pause of 3 steps begins with this one.
     EXPECT_EQ(squad->arrivalPause, 2);
     EXPECT_TRUE(Commander(1).spotted.empty());
-    EXPECT_EQ(enemy->seenMask & Commander(1).ListedBit(), 0u);
+    EXPECT_EQ(enemy->ai->seenMask & Commander(1).ListedBit(), 0u);
     squad->Combat();
     squad->Combat();
     EXPECT_EQ(squad->arrivalPause, 0);
@@ -404,13 +405,13 @@ TEST_F(SquadCombat, AnIdleSquadWalksToARememberedEnemyAndPausesThere) {
 TEST_F(SquadCombat, OnlyOneMemberCollectsWhenTheScanEndsEarly) {
     for (float x : {100.0f, 100.5f, 101.0f}) AddSoldier(0, x, 100.0f);
     SetUpBots();
-    BotSquad* squad = owned.front()->squad;
+    BotSquad* squad = owned.front()->ai->squad;
     ASSERT_EQ(squad->members.size(), 3u);
     world->AddLooseBodyPart(nullptr, nullptr, nullptr, 0, 0.0f);
-    squad->members[2]->stateFlags |= kBotCollector;
+    squad->members[2]->ai->stateFlags |= kBotCollector;
     squad->Combat();
     for (size_t i = 0; i < squad->members.size(); ++i)
-        EXPECT_EQ((squad->members[i]->stateFlags & kBotCollector) != 0, i == 0) << "member " << i;
+        EXPECT_EQ((squad->members[i]->ai->stateFlags & kBotCollector) != 0, i == 0) << "member " << i;
 }
 
 // A leader still moving when its path is emptied under it (a new plan, a
@@ -419,16 +420,16 @@ TEST_F(SquadCombat, ALeaderLeftWithoutPathOrTargetStandsStill) {
     for (const int side : {0, 1}) {
         Soldier* bot = AddSoldier(side, 100.0f, 100.0f);
         SetUpBots();
-        BotSquad* squad = bot->squad;
+        BotSquad* squad = bot->ai->squad;
         ASSERT_EQ(squad->leader, bot);
         Face(bot, 1.0f, 0.0f);
-        bot->moveFlags |= kBotMoving;
+        bot->ai->moveFlags |= kBotMoving;
         const Vector3 east{1.0f, 0.0f, 0.0f};
         bot->SetMoveVelocity(&east);
         squad->path.clear();
-        bot->target = nullptr;
-        bot->BotThink(0.1f);
-        EXPECT_EQ(bot->moveFlags & kBotMoving, 0) << "side " << side;
+        bot->ai->target = nullptr;
+        bot->ai->BotThink(0.1f);
+        EXPECT_EQ(bot->ai->moveFlags & kBotMoving, 0) << "side " << side;
         EXPECT_FLOAT_EQ(bot->motion.walkDirection.x, 0.0f) << "side " << side;
         EXPECT_FLOAT_EQ(bot->motion.walkDirection.y, 0.0f) << "side " << side;
         Restart();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ai/soldier_bot.h"
 #include "bot_test_support.h"
 #include "world/local_player.h"
 #include "world/projectile.h"
@@ -38,9 +39,9 @@ TEST_F(BotDirectorTest, AFixedLevelIgnoresDeaths) {
     SetUpBots();
     Bots().SetDifficulty(0.5f, true);
     bot->health = 0.0f;
-    bot->NotifyAiOfDeath(nullptr);
+    Bots().SoldierDied(bot, nullptr);
     EXPECT_FLOAT_EQ(Bots().level, 0.5f);
-    EXPECT_EQ(bot->countdown, 5);
+    EXPECT_EQ(bot->ai->countdown, 5);
     EXPECT_EQ(Commander(1).livingCount, 0);
 }
 
@@ -49,13 +50,13 @@ TEST_F(BotDirectorTest, ADeathIsForgottenByEverySideAndEveryShooter) {
     Soldier* shooter = AddSoldier(0, 120.0f, 100.0f);
     SetUpBots();
     Commander(0).RecordSighting(victim, victim->motion.position);
-    victim->seenMask |= Commander(0).SeenBit();
-    shooter->target = victim;
+    victim->ai->seenMask |= Commander(0).SeenBit();
+    shooter->ai->target = victim;
     victim->health = 0.0f;
-    victim->NotifyAiOfDeath(nullptr);
-    EXPECT_EQ(victim->seenMask, 0u);
+    Bots().SoldierDied(victim, nullptr);
+    EXPECT_EQ(victim->ai->seenMask, 0u);
     EXPECT_TRUE(Commander(0).spotted.empty());
-    EXPECT_EQ(shooter->target, nullptr);
+    EXPECT_EQ(shooter->ai->target, nullptr);
 }
 
 TEST_F(BotDirectorTest, ASoldierLeavingTheWorldIsForgottenAndAClearedWorldHasNoSquads) {
@@ -63,15 +64,15 @@ TEST_F(BotDirectorTest, ASoldierLeavingTheWorldIsForgottenAndAClearedWorldHasNoS
     Soldier* mate = AddSoldier(1, 100.5f, 100.0f);
     Soldier* shooter = AddSoldier(0, 120.0f, 100.0f);
     SetUpBots();
-    ASSERT_EQ(leaving->squad, mate->squad);
+    ASSERT_EQ(leaving->ai->squad, mate->ai->squad);
     Commander(0).RecordSighting(leaving, leaving->motion.position);
-    shooter->target = leaving;
+    shooter->ai->target = leaving;
     Bots().ForgetSoldier(leaving);
-    EXPECT_EQ(leaving->squad, nullptr);
-    EXPECT_EQ(mate->squad->MemberCount(), 1);
-    EXPECT_EQ(mate->squad->leader, mate);
+    EXPECT_EQ(leaving->ai->squad, nullptr);
+    EXPECT_EQ(mate->ai->squad->MemberCount(), 1);
+    EXPECT_EQ(mate->ai->squad->leader, mate);
     EXPECT_TRUE(Commander(0).spotted.empty());
-    EXPECT_EQ(shooter->target, nullptr);
+    EXPECT_EQ(shooter->ai->target, nullptr);
 
     // Clearing deletes the world's soldiers: the fixture lets go of them.
     for (auto& soldier : owned) soldier.release();
@@ -105,13 +106,13 @@ TEST_F(BotDirectorTest, AlertsReachSquadsWithinTheirReachButNotOnTopOfThem) {
     for (const auto& c : cases) {
         Soldier* bot = AddSoldier(1, 100.0f, 100.0f);
         SetUpBots();
-        bot->squad->combatTimer = bot->squad->upkeepTimer = 0.0f;
+        bot->ai->squad->combatTimer = bot->ai->squad->upkeepTimer = 0.0f;
         Commander(1).thinkTimer = 0.0f;
         // Radius 10: alerted while the squared distance is within 2 x 100.
         Bots().AddAlert(100.0f + c.distance, 100.0f, 50.0f, 10.0f, nullptr);
         Bots().Update(0.0f);
-        EXPECT_EQ((bot->moveFlags & kBotAlerted) != 0, c.alerted) << c.distance;
-        if (c.alerted) { EXPECT_NEAR(bot->alertDir.x, 1.0f, 1e-5f); }
+        EXPECT_EQ((bot->ai->moveFlags & kBotAlerted) != 0, c.alerted) << c.distance;
+        if (c.alerted) { EXPECT_NEAR(bot->ai->alertDir.x, 1.0f, 1e-5f); }
         Restart();
     }
 }
@@ -120,12 +121,12 @@ TEST_F(BotDirectorTest, AlertsSpareTheSourceSideAndSquadsInContact) {
     Soldier* own = AddSoldier(1, 100.0f, 100.0f);
     Soldier* contact = AddSoldier(2, 300.0f, 300.0f);
     SetUpBots();
-    contact->squad->enemyNear = 1;
+    contact->ai->squad->enemyNear = 1;
     Bots().AddAlert(105.0f, 100.0f, 0.0f, 10.0f, &Commander(1));
     Bots().AddAlert(305.0f, 300.0f, 0.0f, 10.0f, nullptr);
     Bots().Update(0.0f);
-    EXPECT_EQ(own->moveFlags & kBotAlerted, 0);
-    EXPECT_EQ(contact->moveFlags & kBotAlerted, 0);
+    EXPECT_EQ(own->ai->moveFlags & kBotAlerted, 0);
+    EXPECT_EQ(contact->ai->moveFlags & kBotAlerted, 0);
     EXPECT_TRUE(Bots().alerts.empty());
 }
 
@@ -136,9 +137,9 @@ TEST_F(BotDirectorTest, UpdateRegistersLivingSoldiersWithoutASquad) {
     Soldier* dead = AddSoldier(0, 200.0f, 100.0f);
     dead->health = 0.0f;
     Bots().Update(0.0f);
-    ASSERT_NE(late->squad, nullptr);
-    EXPECT_EQ(late->squad->leader, late);
-    EXPECT_EQ(dead->squad, nullptr);
+    ASSERT_NE(late->ai->squad, nullptr);
+    EXPECT_EQ(late->ai->squad->leader, late);
+    EXPECT_EQ(dead->ai->squad, nullptr);
     EXPECT_EQ(Commander(0).livingCount, 2);
 }
 
@@ -150,12 +151,12 @@ TEST_F(BotDirectorTest, TakeoverPrefersANearbyHealthyUnthreatenedSoldier) {
     Soldier* far = AddSoldier(0, 200.0f, 100.0f);
     Soldier* frozen = AddSoldier(0, 100.0f, 100.0f);
     hurt->health = 40.0f;
-    bomb->stateFlags |= kBotBombAttached;
+    bomb->ai->stateFlags |= kBotBombAttached;
     frozen->controllable = false;
     (void)far;
     SetUpBots();
     EXPECT_EQ(Bots().FindTakeoverSoldier(100.0f, 100.0f, 1.0f), 1) << "the healthy one";
-    healthy->seenMask = 1;
+    healthy->ai->seenMask = 1;
     // 125 - 100 + 50 (seen) = 75 against 125 - 40 = 85: still the healthy one.
     EXPECT_EQ(Bots().FindTakeoverSoldier(100.0f, 100.0f, 1.0f), 1);
     healthy->motion.position.x = 112.0f;  // beyond 10 units: +50 more
@@ -176,8 +177,8 @@ TEST_F(SidePlanning, AGoalTakesOneIdleSquadAPassUntilItHasEnough) {
     const Vector3 goal{150.0f, 100.0f, 0.0f};
     ASSERT_NE(AddGoal(*world, 1, &goal, 4, 10.0f), nullptr);
     SideObjective& o = Commander(1).objectives[0];
-    BotSquad* nearer = world->soldiers[0]->squad;
-    BotSquad* farther = world->soldiers[3]->squad;
+    BotSquad* nearer = world->soldiers[0]->ai->squad;
+    BotSquad* farther = world->soldiers[3]->ai->squad;
     Commander(1).Plan();
     EXPECT_EQ(o.assigned, 3);
     EXPECT_EQ(nearer->objectiveIndex, 0);
@@ -192,7 +193,7 @@ TEST_F(SidePlanning, AGoalTakesOneIdleSquadAPassUntilItHasEnough) {
 TEST_F(SidePlanning, ABigSquadIsSplitBeforeItTakesASmallGoal) {
     for (int i = 0; i < 5; ++i) AddSoldier(1, 100.0f + 0.1f * i, 100.0f);
     SetUpBots();
-    BotSquad* squad = world->soldiers[0]->squad;
+    BotSquad* squad = world->soldiers[0]->ai->squad;
     // Joining stops at five; three more go in by hand.
     for (int i = 0; i < 3; ++i) squad->AddMember(AddSoldier(1, 100.0f, 100.2f + 0.1f * i));
     ASSERT_EQ(squad->MemberCount(), 8);
@@ -249,10 +250,10 @@ TEST_F(SidePlanning, FollowingSquadsKeepTenUnitsApartBehindThePlayer) {
     Commander(0).Plan();
     // In list order each following squad may stay 10 units farther out:
     // the third, 4 units off, stays; the first two (30 and 60 off) come.
-    const BotSquad* near = world->soldiers[3]->squad;
+    const BotSquad* near = world->soldiers[3]->ai->squad;
     EXPECT_FLOAT_EQ(near->target.x, 104.0f);
-    EXPECT_FLOAT_EQ(world->soldiers[1]->squad->target.x, 100.0f);
-    EXPECT_FLOAT_EQ(world->soldiers[2]->squad->target.x, 100.0f);
+    EXPECT_FLOAT_EQ(world->soldiers[1]->ai->squad->target.x, 100.0f);
+    EXPECT_FLOAT_EQ(world->soldiers[2]->ai->squad->target.x, 100.0f);
 }
 
 TEST_F(SidePlanning, RemovingAnObjectiveKeepsSquadIndicesPointingRight) {
@@ -263,8 +264,8 @@ TEST_F(SidePlanning, RemovingAnObjectiveKeepsSquadIndicesPointingRight) {
     AddGoal(*world, 1, &a, 1, 5.0f);
     AddGoal(*world, 1, &b, 1, 5.0f);
     Commander(1).AssignIdleSquads();
-    BotSquad* first = world->soldiers[0]->squad;
-    BotSquad* second = world->soldiers[1]->squad;
+    BotSquad* first = world->soldiers[0]->ai->squad;
+    BotSquad* second = world->soldiers[1]->ai->squad;
     ASSERT_EQ(first->objectiveIndex, 0);
     ASSERT_EQ(second->objectiveIndex, 1);
     EXPECT_EQ(CountObjectives(*world), 2);
@@ -288,23 +289,23 @@ TEST_F(BotDirectorTest, TheEndOfAStuckBombClearsItsCarrier) {
     Projectile bomb{}, elsewhere{};
     Bots().AddThreatProjectile(&bomb);
     Bots().AddThreatProjectile(&elsewhere);
-    carrier->stateFlags |= kBotBombAttached;
-    carrier->threatProjectile = &bomb;
-    mate->threatProjectile = &bomb;
-    other->stateFlags |= kBotBombAttached;
-    other->threatProjectile = &elsewhere;
+    carrier->ai->stateFlags |= kBotBombAttached;
+    carrier->ai->threatProjectile = &bomb;
+    mate->ai->threatProjectile = &bomb;
+    other->ai->stateFlags |= kBotBombAttached;
+    other->ai->threatProjectile = &elsewhere;
     Bots().RemoveThreatProjectile(&bomb);
-    EXPECT_EQ(carrier->stateFlags & kBotBombAttached, 0);
-    EXPECT_EQ(carrier->threatProjectile, nullptr);
-    EXPECT_EQ(mate->threatProjectile, nullptr);
-    EXPECT_NE(other->stateFlags & kBotBombAttached, 0) << "another bomb is still on him";
-    EXPECT_EQ(other->threatProjectile, &elsewhere);
+    EXPECT_EQ(carrier->ai->stateFlags & kBotBombAttached, 0);
+    EXPECT_EQ(carrier->ai->threatProjectile, nullptr);
+    EXPECT_EQ(mate->ai->threatProjectile, nullptr);
+    EXPECT_NE(other->ai->stateFlags & kBotBombAttached, 0) << "another bomb is still on him";
+    EXPECT_EQ(other->ai->threatProjectile, &elsewhere);
     // A carrier whose projectile was let go of otherwise stops at its next
     // think step, and walks no more.
-    other->threatProjectile = nullptr;
-    other->moveFlags |= kBotMoving;
-    other->BotThink(0.1f);
-    EXPECT_EQ(other->stateFlags & kBotBombAttached, 0);
+    other->ai->threatProjectile = nullptr;
+    other->ai->moveFlags |= kBotMoving;
+    other->ai->BotThink(0.1f);
+    EXPECT_EQ(other->ai->stateFlags & kBotBombAttached, 0);
 }
 
 }  // namespace

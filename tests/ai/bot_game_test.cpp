@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "ai/bot_squad.h"
+#include "ai/soldier_bot.h"
 #include "bot_game_support.h"
 #include "world/soldier.h"
 #include "world/weapon.h"
@@ -154,7 +155,7 @@ TEST_F(BotGame, AWipedOutSideComesBackAndFightsOn) {
     for (float t = 0.0f; t < 30.0f && farthest <= 10.0f; t += 0.5f) {
         Play(0.5f);
         if (!(back->health > 0.0f)) break;
-        inSquad = inSquad || back->squad != nullptr;
+        inSquad = inSquad || back->ai->squad != nullptr;
         farthest = std::max(farthest, std::hypot(back->motion.position.x - from.x, back->motion.position.y - from.y));
     }
     EXPECT_TRUE(inSquad) << "the respawned soldier joined no squad";

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ai/soldier_bot.h"
 #include "bot_test_support.h"
 #include "world/local_player.h"
 
@@ -26,10 +27,10 @@ TEST_F(SquadJoin, NewcomersJoinASquadWhoseCentreIsNearerThanRootThree) {
         SetUpBots();
         Soldier* newcomer = AddSoldier(1, 100.0f + c.offset, 100.0f);
         Bots().AddSoldier(newcomer);
-        BotSquad* first = world->soldiers.front()->squad;
+        BotSquad* first = world->soldiers.front()->ai->squad;
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(newcomer->squad == first, c.joins) << "offset " << c.offset << ", " << c.existing << " members";
-        EXPECT_NE(newcomer->squad, nullptr);
+        EXPECT_EQ(newcomer->ai->squad == first, c.joins) << "offset " << c.offset << ", " << c.existing << " members";
+        EXPECT_NE(newcomer->ai->squad, nullptr);
         Restart();
     }
 }
@@ -38,12 +39,12 @@ TEST_F(SquadJoin, SideZeroFollowsThePlayerOtherSidesWaitForOrders) {
     AddSoldier(0, 100.0f, 100.0f);
     AddSoldier(1, 400.0f, 400.0f);
     SetUpBots();
-    EXPECT_EQ(world->soldiers[0]->squad->order, SquadOrder::FollowPlayer);
-    EXPECT_EQ(world->soldiers[1]->squad->order, SquadOrder::None);
+    EXPECT_EQ(world->soldiers[0]->ai->squad->order, SquadOrder::FollowPlayer);
+    EXPECT_EQ(world->soldiers[1]->ai->squad->order, SquadOrder::None);
     EXPECT_EQ(Commander(0).livingCount, 1);
     EXPECT_EQ(Commander(1).livingCount, 1);
     // The squad is listed in the bucket of its leader.
-    const BotSquad* squad = world->soldiers[1]->squad;
+    const BotSquad* squad = world->soldiers[1]->ai->squad;
     EXPECT_EQ(squad->bucketColumn, 4);
     EXPECT_EQ(squad->bucketRow, 4);
 }
@@ -53,14 +54,14 @@ TEST_F(SquadJoin, FollowDistancesGrowWithTheSquad) {
     Soldier* b = AddSoldier(1, 100.5f, 100.0f);
     Soldier* c = AddSoldier(1, 100.0f, 100.5f);
     SetUpBots();
-    BotSquad* squad = a->squad;
+    BotSquad* squad = a->ai->squad;
     ASSERT_EQ(squad->MemberCount(), 3);
     EXPECT_EQ(squad->leader, a);
-    EXPECT_FLOAT_EQ(std::sqrt(b->followDistSq), 8.0f);
-    EXPECT_FLOAT_EQ(std::sqrt(c->followDistSq), 9.5f);
+    EXPECT_FLOAT_EQ(std::sqrt(b->ai->followDistSq), 8.0f);
+    EXPECT_FLOAT_EQ(std::sqrt(c->ai->followDistSq), 9.5f);
     squad->ChooseLeader();
-    EXPECT_FLOAT_EQ(std::sqrt(b->followDistSq), 4.5f);
-    EXPECT_FLOAT_EQ(std::sqrt(c->followDistSq), 6.0f);
+    EXPECT_FLOAT_EQ(std::sqrt(b->ai->followDistSq), 4.5f);
+    EXPECT_FLOAT_EQ(std::sqrt(c->ai->followDistSq), 6.0f);
     // The centre is the members' mean.
     EXPECT_NEAR(squad->centre.x, 100.5f / 3.0f + 200.0f / 3.0f, 1e-3f);
 }
@@ -87,11 +88,11 @@ TEST_F(SquadJoin, TheLeaderIsTheHealthiestOrTheLivingPlayer) {
         }
         if (c.player >= 0) g_LocalPlayer = s[c.player];
         SetUpBots();
-        BotSquad* squad = s[0]->squad;
+        BotSquad* squad = s[0]->ai->squad;
         ASSERT_EQ(squad->MemberCount(), 3);
         squad->ChooseLeader();
         EXPECT_EQ(squad->leader, s[c.leader]) << c.health[0] << "/" << c.health[1] << "/" << c.health[2];
-        EXPECT_EQ(squad->leader->pathNode, kPathEnd);
+        EXPECT_EQ(squad->leader->ai->pathNode, kPathEnd);
         Restart();
     }
 }
@@ -103,16 +104,16 @@ TEST_F(SquadJoin, ASquadThatLosesItsLeaderWalksToTheNearestSquad) {
     Soldier* far = AddSoldier(1, 300.0f, 100.0f);
     Soldier* near = AddSoldier(1, 150.0f, 100.0f);
     SetUpBots();
-    BotSquad* squad = a->squad;
+    BotSquad* squad = a->ai->squad;
     ASSERT_EQ(squad->leader, a);
     a->health = 0.0f;
-    a->NotifyAiOfDeath(nullptr);
-    EXPECT_EQ(a->squad, nullptr);
+    Bots().SoldierDied(a, nullptr);
+    EXPECT_EQ(a->ai->squad, nullptr);
     EXPECT_EQ(squad->MemberCount(), 2);
     EXPECT_TRUE(squad->leader == b || squad->leader == c);
     EXPECT_EQ(squad->order, SquadOrder::JoinSquad);
-    EXPECT_EQ(squad->joinTarget, near->squad);
-    EXPECT_NE(squad->joinTarget, far->squad);
+    EXPECT_EQ(squad->joinTarget, near->ai->squad);
+    EXPECT_NE(squad->joinTarget, far->ai->squad);
     EXPECT_FLOAT_EQ(squad->target.x, 150.0f);
     EXPECT_FALSE(squad->path.empty()) << "it plans its way there";
 }
@@ -122,10 +123,10 @@ TEST_F(SquadJoin, AHoldingSquadStaysWhenItsLeaderDies) {
     AddSoldier(1, 100.5f, 100.0f);
     AddSoldier(1, 150.0f, 100.0f);
     SetUpBots();
-    BotSquad* squad = a->squad;
+    BotSquad* squad = a->ai->squad;
     squad->order = SquadOrder::HoldArea;
     a->health = 0.0f;
-    a->NotifyAiOfDeath(nullptr);
+    Bots().SoldierDied(a, nullptr);
     EXPECT_EQ(squad->order, SquadOrder::HoldArea);
     EXPECT_EQ(squad->joinTarget, nullptr);
 }
@@ -143,27 +144,27 @@ TEST_F(SquadJoin, TheDeadLeaveTheirGoalsCountAndNewcomersMakeItUp) {
     SideObjective& o = Commander(1).objectives[0];
     ASSERT_EQ(o.assigned, 2);
     b->health = 0.0f;
-    b->NotifyAiOfDeath(nullptr);
+    Bots().SoldierDied(b, nullptr);
     EXPECT_EQ(o.assigned, 1);
     a->health = 0.0f;
-    a->NotifyAiOfDeath(nullptr);
+    Bots().SoldierDied(a, nullptr);
     EXPECT_EQ(o.assigned, 0);
     Commander(1).SweepRemovedSquads();
     // A newcomer far from where they fell joins the bots idle.
     Soldier* back = AddSoldier(1, 700.0f, 700.0f);
     Bots().Update(0.0f);
-    ASSERT_NE(back->squad, nullptr);
-    EXPECT_EQ(back->squad->objectiveIndex, -1);
+    ASSERT_NE(back->ai->squad, nullptr);
+    EXPECT_EQ(back->ai->squad->objectiveIndex, -1);
     Commander(1).Plan();
-    ASSERT_NE(back->squad, nullptr);
-    EXPECT_EQ(back->squad->order, SquadOrder::HoldArea);
-    EXPECT_EQ(back->squad->objectiveIndex, 0);
+    ASSERT_NE(back->ai->squad, nullptr);
+    EXPECT_EQ(back->ai->squad->order, SquadOrder::HoldArea);
+    EXPECT_EQ(back->ai->squad->objectiveIndex, 0);
 }
 
 TEST_F(SquadJoin, TheLastMemberLeavingRemovesTheSquadAtTheNextSweep) {
     Soldier* a = AddSoldier(1, 100.0f, 100.0f);
     SetUpBots();
-    BotSquad* squad = a->squad;
+    BotSquad* squad = a->ai->squad;
     const size_t before = Commander(1).squads.size();
     EXPECT_TRUE(squad->RemoveMember(a));
     EXPECT_TRUE(squad->removed);
@@ -180,31 +181,31 @@ TEST_F(SquadJoin, StragglersLeaveAndMeetingSquadsMerge) {
     Soldier* a = AddSoldier(1, 100.0f, 100.0f);
     Soldier* b = AddSoldier(1, 100.5f, 100.0f);
     SetUpBots();
-    ASSERT_EQ(a->squad, b->squad);
+    ASSERT_EQ(a->ai->squad, b->ai->squad);
     b->motion.position.x = 131.0f;
     Commander(1).DropStragglers();
-    EXPECT_NE(b->squad, a->squad);
-    ASSERT_NE(b->squad, nullptr);
-    EXPECT_EQ(b->squad->MemberCount(), 1);
-    EXPECT_EQ(a->squad->MemberCount(), 1);
+    EXPECT_NE(b->ai->squad, a->ai->squad);
+    ASSERT_NE(b->ai->squad, nullptr);
+    EXPECT_EQ(b->ai->squad->MemberCount(), 1);
+    EXPECT_EQ(a->ai->squad->MemberCount(), 1);
 }
 
 TEST_F(SquadJoin, SquadsOnDifferentObjectivesNeverMerge) {
     Soldier* a = AddSoldier(1, 100.0f, 100.0f);
     Soldier* b = AddSoldier(1, 110.0f, 100.0f);
     SetUpBots();
-    ASSERT_NE(a->squad, b->squad);
-    a->squad->objectiveIndex = 0;
-    b->squad->objectiveIndex = 1;
-    EXPECT_FALSE(Commander(1).MergeNearbySquads(a->squad));
-    EXPECT_EQ(a->squad->MemberCount(), 1);
+    ASSERT_NE(a->ai->squad, b->ai->squad);
+    a->ai->squad->objectiveIndex = 0;
+    b->ai->squad->objectiveIndex = 1;
+    EXPECT_FALSE(Commander(1).MergeNearbySquads(a->ai->squad));
+    EXPECT_EQ(a->ai->squad->MemberCount(), 1);
 }
 
 TEST_F(SquadJoin, PlayerTrailDropsTheCellsOfAStraightStretch) {
     Soldier* player = AddSoldier(0, 102.0f, 102.0f);
     g_LocalPlayer = player;
     SetUpBots();
-    BotSquad* squad = player->squad;
+    BotSquad* squad = player->ai->squad;
     squad->connected = 0;
     for (int step = 0; step < 6; ++step) {
         player->motion.position.x = 102.0f + 5.0f * step;
@@ -215,7 +216,7 @@ TEST_F(SquadJoin, PlayerTrailDropsTheCellsOfAStraightStretch) {
     const NavGrid& nav = Bots().navGrid;
     EXPECT_EQ(squad->path.front().cell, nav.CellIndexAt(102.0f, 102.0f));
     EXPECT_EQ(squad->path.back().cell, nav.CellIndexAt(127.0f, 102.0f));
-    EXPECT_EQ(player->pathNode, kPathEnd);
+    EXPECT_EQ(player->ai->pathNode, kPathEnd);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ai/soldier_bot.h"
 #include "bot_test_support.h"
 
 namespace {
@@ -43,13 +44,13 @@ TEST_F(ObjectiveCount, MembershipChangesKeepTheCountOfTheirSquadsObjective) {
              ASSERT_NE(straggler, holding->leader);
              straggler->motion.position.x += 31.0f;
              test->Commander(1).DropStragglers();
-             ASSERT_NE(straggler->squad, holding);
+             ASSERT_NE(straggler->ai->squad, holding);
          }},
         {"a newcomer joins", 2, 4, 3,
          [](ObjectiveCount* test, BotSquad* holding) {
              Soldier* newcomer = test->AddSoldier(1, holding->centre.x + 0.5f, holding->centre.y);
              test->Bots().AddSoldier(newcomer);
-             ASSERT_EQ(newcomer->squad, holding);
+             ASSERT_EQ(newcomer->ai->squad, holding);
          }},
         {"the squad is split", 5, 5, 3,
          [](ObjectiveCount* test, BotSquad* holding) {
@@ -62,17 +63,17 @@ TEST_F(ObjectiveCount, MembershipChangesKeepTheCountOfTheirSquadsObjective) {
              Soldier* b = test->AddSoldier(1, holding->centre.x + 20.5f, holding->centre.y);
              test->Bots().AddSoldier(a);
              test->Bots().AddSoldier(b);
-             BotSquad* joining = a->squad;
-             ASSERT_EQ(joining, b->squad);
+             BotSquad* joining = a->ai->squad;
+             ASSERT_EQ(joining, b->ai->squad);
              ASSERT_NE(joining, holding);
              test->Commander(1).MergeIntoNearbySquad(joining);
-             ASSERT_EQ(a->squad, holding);
+             ASSERT_EQ(a->ai->squad, holding);
          }},
         {"a member dies", 3, 3, 2,
-         [](ObjectiveCount*, BotSquad* holding) {
+         [](ObjectiveCount* test, BotSquad* holding) {
              Soldier* dying = holding->members.back();
              dying->health = 0.0f;
-             dying->NotifyAiOfDeath(nullptr);
+             test->Bots().SoldierDied(dying, nullptr);
          }},
     };
     for (const Case& c : cases) {
@@ -80,7 +81,7 @@ TEST_F(ObjectiveCount, MembershipChangesKeepTheCountOfTheirSquadsObjective) {
         Restart();
         for (int i = 0; i < c.holders; ++i) AddSoldier(1, 100.0f + 0.1f * i, 100.0f);
         SetUpBots();
-        BotSquad* holding = world->soldiers[0]->squad;
+        BotSquad* holding = world->soldiers[0]->ai->squad;
         ASSERT_EQ(holding->MemberCount(), c.holders);
         const Vector3 goal{150.0f, 100.0f, 0.0f};
         ASSERT_NE(AddGoal(*world, 1, &goal, c.wanted, 10.0f), nullptr);
@@ -116,19 +117,19 @@ TEST_F(ObjectiveCount, ABombCarrierMeasuresToSpottedEnemiesOnTheGround) {
         Soldier* carrier = AddSoldier(1, 200.0f, 200.0f);
         Soldier* enemy = AddSoldier(0, 200.0f + c.distance, 200.0f);
         SetUpBots();
-        ASSERT_EQ(carrier->squad->MemberCount(), 1);
+        ASSERT_EQ(carrier->ai->squad->MemberCount(), 1);
         carrier->motion.position.z = c.height;
-        carrier->stateFlags |= kBotBombAttached;
-        carrier->moveFlags = kBotHasWaypoint | kBotOnSquadPath;
-        enemy->seenMask |= Commander(1).SeenBit();
+        carrier->ai->stateFlags |= kBotBombAttached;
+        carrier->ai->moveFlags = kBotHasWaypoint | kBotOnSquadPath;
+        enemy->ai->seenMask |= Commander(1).SeenBit();
         Commander(1).RecordSighting(enemy, *enemy->GetPosition());
         Vector3 move{0.0f, 1.0f, 0.0f};
-        carrier->MoveWithAttachedBomb(&move);
-        EXPECT_EQ(c.walks, (carrier->moveFlags & kBotMoving) != 0);
+        carrier->ai->MoveWithAttachedBomb(&move);
+        EXPECT_EQ(c.walks, (carrier->ai->moveFlags & kBotMoving) != 0);
         if (c.walks) {
             EXPECT_GT(move.x, 0.0f) << "toward the enemy";
         }
-        EXPECT_EQ(c.stops, (carrier->moveFlags & kBotHasWaypoint) == 0) << "a stop clears the waypoint";
+        EXPECT_EQ(c.stops, (carrier->ai->moveFlags & kBotHasWaypoint) == 0) << "a stop clears the waypoint";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ai/soldier_bot.h"
 #include "core/math/vector.h"
 #include "hit_test_support.h"
 #include "scene/particles/particle_manager.h"
@@ -52,7 +53,7 @@ protected:
 };
 
 bool Tagged(Soldier* s, const Projectile& p) {
-    return (s->stateFlags & kBotBombAttached) != 0 && s->threatProjectile == &p;
+    return (s->ai->stateFlags & kBotBombAttached) != 0 && s->ai->threatProjectile == &p;
 }
 
 TEST_F(ProjectilePass, ShellSticksToTheNearerOfTwoSoldiersOnly) {
@@ -63,7 +64,7 @@ TEST_F(ProjectilePass, ShellSticksToTheNearerOfTwoSoldiersOnly) {
     Projectile& shell = Fire(kProjectileShell, Vector3{-5, 0, z}, Vector3{10, 0, z});
     Pass();
     EXPECT_TRUE(Tagged(nearer, shell));
-    EXPECT_EQ(farther->stateFlags & kBotBombAttached, 0);
+    EXPECT_EQ(farther->ai->stateFlags & kBotBombAttached, 0);
     EXPECT_TRUE(shell.stuck);
     EXPECT_TRUE(shell.alive);
     EXPECT_TRUE(shell.motion.recordPrevious);
@@ -76,7 +77,7 @@ TEST_F(ProjectilePass, NobodyIsHitByTheirOwnShot) {
     const float z = Chest(shooter);
     Projectile& shell = Fire(kProjectileShell, Vector3{-1, 0, z}, Vector3{10, 0, z}, shooter);
     Pass();
-    EXPECT_EQ(shooter->stateFlags & kBotBombAttached, 0);
+    EXPECT_EQ(shooter->ai->stateFlags & kBotBombAttached, 0);
     EXPECT_TRUE(Tagged(other, shell));
 }
 
@@ -102,7 +103,7 @@ TEST_F(ProjectilePass, UnmovedFrozenAndStuckProjectilesAreNotTested) {
         p.motion.frozen = c.frozen;
         p.stuck = c.stuck;
         Pass();
-        EXPECT_EQ(s->stateFlags & kBotBombAttached, 0);
+        EXPECT_EQ(s->ai->stateFlags & kBotBombAttached, 0);
         EXPECT_FALSE(p.motion.recordPrevious);
         world->projectiles.GetProjectiles().pop_back();
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ai/soldier_bot.h"
 #include "core/debug/debug_states.h"
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
@@ -77,7 +78,7 @@ TEST_F(SoldierTest, SetUpTakesTheTypesValues) {
     EXPECT_EQ(soldier->vehicleMode, kOnFoot);
     EXPECT_TRUE(soldier->controllable);
     EXPECT_EQ(soldier->action, kActionIdle);
-    EXPECT_FLOAT_EQ(soldier->aimError, kBotAimError);
+    EXPECT_FLOAT_EQ(soldier->ai->aimError, kBotAimError);
     EXPECT_EQ(world->GetSideCount(), 3);
     ASSERT_EQ(world->GetSideSoldiers(2)->size(), 1u);
     EXPECT_EQ(world->GetSideSoldiers(2)->front(), soldier);

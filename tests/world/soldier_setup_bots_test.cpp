@@ -5,6 +5,7 @@
 
 #include "ai/bot_director.h"
 #include "ai/side_commander.h"
+#include "ai/soldier_bot.h"
 #include "gfx/models/model_node.h"
 #include "world/soldier.h"
 #include "world/world.h"
@@ -34,8 +35,8 @@ TEST_F(WorldBotsTest, ASoldierBuiltFromPartsIsInOneSquadOnly) {
     ASSERT_EQ(2u, world->soldiers.size());
     Soldier* rebuilt = world->soldiers.back();
     EXPECT_EQ(1, rebuilt->type);
-    ASSERT_NE(nullptr, rebuilt->squad);
-    EXPECT_TRUE(rebuilt->squad->IsMember(rebuilt));
+    ASSERT_NE(nullptr, rebuilt->ai->squad);
+    EXPECT_TRUE(rebuilt->ai->squad->IsMember(rebuilt));
     EXPECT_EQ(1, SquadListings(rebuilt, 0)) << "listed by one squad";
     EXPECT_EQ(living + 1, commander.livingCount) << "counted once";
     for (float flash : rebuilt->hitFlash) EXPECT_EQ(3.0f, flash) << "he stands in lightning";
@@ -79,12 +80,86 @@ TEST_F(WorldBotsTest, TheThinkStepClearsEvadingAndKeepsTheOtherBits) {
     } cases[] = {{0xFF, 0xFF}, {kBotEvading, 0}, {kBotMoving | kBotEvading | kBotAlerted, kBotHurt}, {others, 0x3F}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.moveFlags));
-        soldier->moveFlags = c.moveFlags;
-        soldier->stateFlags = c.stateFlags;
+        soldier->ai->moveFlags = c.moveFlags;
+        soldier->ai->stateFlags = c.stateFlags;
         world->Update(0.02f);
-        EXPECT_EQ(c.moveFlags & others, soldier->moveFlags);
-        EXPECT_EQ(c.stateFlags, soldier->stateFlags);
+        EXPECT_EQ(c.moveFlags & others, soldier->ai->moveFlags);
+        EXPECT_EQ(c.stateFlags, soldier->ai->stateFlags);
     }
+}
+
+// The set-up makes the soldier a new one to the bots: a fresh bot half of
+// his own, with nothing of what the old one had marked.
+TEST_F(WorldBotsTest, ASoldierSetUpAgainHasAFreshBotHalf) {
+    Soldier* soldier = Add(Vector3{50.0f, 50.0f, 0.0f});
+    Soldier* enemy = Add(Vector3{60.0f, 50.0f, 0.0f}, 0, 1);
+    SetUpBots(2);
+    world->Update(0.02f);
+    SoldierBot& old = *soldier->ai;
+    ASSERT_NE(nullptr, old.squad);
+    old.target = enemy;
+    old.waypoint = Vector3{1.0f, 2.0f, 0.0f};
+    old.moveFlags = 0xFF;
+    old.stateFlags = 0x3F;
+    old.followDistSq = 9.0f;
+    old.pathNode = 3;
+    old.seenMask = 0xF;
+    old.countdown = 4;
+    old.dodgeWait = 2;
+    old.alertDir = Vector3{0.0f, 1.0f, 0.0f};
+    old.cover = enemy;
+    old.aimError = 0.25f;
+    old.fireCooldown = 1.5f;
+
+    soldier->Setup(2, 0);
+    const SoldierBot* fresh = soldier->ai.get();
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(soldier, &fresh->soldier);
+    EXPECT_EQ(nullptr, fresh->squad);
+    EXPECT_EQ(0, SquadListings(soldier, 0)) << "his old squad let him go";
+    EXPECT_EQ(nullptr, fresh->target);
+    EXPECT_EQ(0.0f, fresh->waypoint.x + fresh->waypoint.y + fresh->waypoint.z);
+    EXPECT_EQ(0, fresh->moveFlags);
+    EXPECT_EQ(0, fresh->stateFlags);
+    EXPECT_EQ(0.0f, fresh->followDistSq);
+    EXPECT_EQ(0, fresh->pathNode);
+    EXPECT_EQ(0u, fresh->seenMask);
+    EXPECT_EQ(0, fresh->countdown);
+    EXPECT_EQ(0, fresh->dodgeWait);
+    EXPECT_EQ(0.0f, fresh->alertDir.y);
+    EXPECT_EQ(nullptr, fresh->cover);
+    EXPECT_EQ(nullptr, fresh->threatProjectile);
+    EXPECT_EQ(kBotAimError, fresh->aimError);
+    EXPECT_EQ(0.0f, fresh->fireCooldown);
+    EXPECT_EQ(enemy, &enemy->ai->soldier) << "each soldier keeps his own";
+}
+
+// A world without bots gives its soldiers no bot half, and they live, are
+// hurt, die, are set up again and leave all the same.
+TEST_F(SoldierTest, ASoldierOfAWorldWithoutBotsHasNoBotHalf) {
+    World bare(nullptr, nullptr);
+    const Vector3 at{10.0f, 10.0f, 0.0f};
+    Soldier* soldier = bare.AddSoldier(0, 0, &at, 0.0f);
+    Soldier* shooter = bare.AddSoldier(0, 1, &at, 0.0f);
+    ASSERT_NE(nullptr, soldier);
+    EXPECT_EQ(nullptr, soldier->ai);
+    Step(soldier, 0.02f);
+    Attack blow;
+    blow.position = at;
+    blow.amount = 30.0f;
+    blow.source = shooter;
+    soldier->TakeDamage(blow);
+    EXPECT_LT(soldier->health, 100.0f);
+    // Only projectiles name the source of a fatal blow.
+    blow.source = nullptr;
+    blow.amount = 1000.0f;
+    soldier->TakeDamage(blow);
+    EXPECT_FALSE(soldier->IsAlive());
+    soldier->Setup(1, 0);
+    EXPECT_TRUE(soldier->IsAlive());
+    EXPECT_EQ(nullptr, soldier->ai);
+    bare.RemoveSoldier(shooter);
+    EXPECT_EQ(1u, bare.soldiers.size());
 }
 
 }  // namespace

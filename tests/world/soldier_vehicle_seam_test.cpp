@@ -6,6 +6,7 @@
 
 #include "ai/bot_tables.h"
 #include "ai/bot_vehicles.h"
+#include "ai/soldier_bot.h"
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
@@ -211,11 +212,11 @@ TEST_F(SoldierVehicleTest, BotsSeeTheJeepAsCoverAndInTheLineOfFire) {
     // blocks the shot; moved off the line, it no longer does.
     Soldier* shooter = world->sides[0][1];
     Soldier* enemy = world->sides[1][0];
-    ASSERT_NE(shooter->squad, nullptr);
+    ASSERT_NE(shooter->ai->squad, nullptr);
     const Vector3 centre = jeep->body.position;
     StandAt(shooter, Vector3{centre.x, centre.y - 12.0f, 0.0f});
     StandAt(enemy, Vector3{centre.x, centre.y + 12.0f, 0.0f});
-    shooter->target = enemy;
+    shooter->ai->target = enemy;
     auto clearShot = [&]() {
         const Vector3& a = shooter->motion.position;
         const Vector3& b = enemy->motion.position;
@@ -223,7 +224,7 @@ TEST_F(SoldierVehicleTest, BotsSeeTheJeepAsCoverAndInTheLineOfFire) {
         const float distance = Speed(to);
         const Vector3 dir{to.x / distance, to.y / distance, to.z / distance};
         shooter->aimDirection = dir;
-        return shooter->HasClearShot(&to, BotWeaponKind::kMachineGun, dir.x, dir.y, dir.z, distance);
+        return shooter->ai->HasClearShot(&to, BotWeaponKind::kMachineGun, dir.x, dir.y, dir.z, distance);
     };
     EXPECT_FALSE(clearShot()) << "the jeep stands between them";
     {
@@ -238,8 +239,8 @@ TEST_F(SoldierVehicleTest, ARemovedJeepLeavesNobodyPointingAtIt) {
     ASSERT_EQ(player->nearbyVehicle, jeep);
     player->EnterVehicle();
     Soldier* bot = world->sides[0][1];
-    bot->cover = jeep;
-    bot->moveFlags |= kBotVehicleCover | kBotToHideSpot;
+    bot->ai->cover = jeep;
+    bot->ai->moveFlags |= kBotVehicleCover | kBotToHideSpot;
     bot->supportVehicle = jeep;
     bot->motion.onVehicle = 1;
 
@@ -247,8 +248,8 @@ TEST_F(SoldierVehicleTest, ARemovedJeepLeavesNobodyPointingAtIt) {
     EXPECT_TRUE(world->vehicles.empty());
     EXPECT_EQ(player->nearbyVehicle, nullptr);
     EXPECT_EQ(player->vehicleMode, kOnFoot);
-    EXPECT_EQ(bot->cover, nullptr);
-    EXPECT_EQ(bot->moveFlags & (kBotVehicleCover | kBotToHideSpot), 0);
+    EXPECT_EQ(bot->ai->cover, nullptr);
+    EXPECT_EQ(bot->ai->moveFlags & (kBotVehicleCover | kBotToHideSpot), 0);
     EXPECT_EQ(bot->supportVehicle, nullptr);
     EXPECT_EQ(bot->motion.onVehicle, 0);
     for (int i = 0; i < 30; ++i) Frame(Held({kControlAhead}));

@@ -3,6 +3,7 @@
 // someone standing on him) keeps pointing at him.
 #include <algorithm>
 
+#include "ai/soldier_bot.h"
 #include "soldier_fixture.h"
 #include "world/game_camera.h"
 #include "world/grenade.h"
@@ -31,7 +32,7 @@ TEST_F(RemoveSoldierTest, HisThingsGoAndNothingPointsAtHimAfterwards) {
     ASSERT_EQ(world->projectiles.Count(), 1);
     ASSERT_EQ(world->projectiles.GetProjectiles().front().owner, thrower);
 
-    enemy->target = thrower;
+    enemy->ai->target = thrower;
     mate->supportSoldier = thrower;
     mate->motion.onSoldier = 1;
     SpawnRecord* spawn = world->AddSpawn(&thrower->motion.position, 0, 5.0f, 3);
@@ -58,7 +59,7 @@ TEST_F(RemoveSoldierTest, HisThingsGoAndNothingPointsAtHimAfterwards) {
     EXPECT_TRUE(world->groundGrenades.empty());
     ASSERT_EQ(world->projectiles.Count(), 1) << "the grenade flies on";
     EXPECT_EQ(world->projectiles.GetProjectiles().front().owner, nullptr);
-    EXPECT_EQ(enemy->target, nullptr);
+    EXPECT_EQ(enemy->ai->target, nullptr);
     EXPECT_EQ(mate->supportSoldier, nullptr);
     EXPECT_EQ(mate->motion.onSoldier, 0);
     ASSERT_EQ(spawn->pending.size(), 1u);

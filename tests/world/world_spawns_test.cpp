@@ -4,6 +4,7 @@
 // that has served its count goes.
 #include <gtest/gtest.h>
 
+#include "ai/soldier_bot.h"
 #include "world/soldier.h"
 #include "world/world.h"
 #include "world_bots_fixture.h"
@@ -39,7 +40,7 @@ TEST_F(WorldBotsTest, TimedSpawnsBringTheDeadOfTheirSideBack) {
     EXPECT_EQ(4, theirs->type) << "his own type";
     EXPECT_EQ(1, theirs->side);
     EXPECT_TRUE(SamePoint(*theirs->GetPosition(), first) || SamePoint(*theirs->GetPosition(), second));
-    ASSERT_NE(nullptr, theirs->squad) << "the bots have him again";
+    ASSERT_NE(nullptr, theirs->ai->squad) << "the bots have him again";
     EXPECT_EQ(1, SquadListings(theirs, 1));
     EXPECT_FALSE(ours->IsAlive());
     EXPECT_EQ(1u, world->spawns.size());

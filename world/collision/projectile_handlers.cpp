@@ -200,8 +200,7 @@ void CollisionManager::ShakeTree(Projectile*, Tree* tree, const HitRecord&) {
 // --- Sticking shells ------------------------------------------------------------------
 
 void CollisionManager::OnStickyHitSoldier(Projectile* p, Soldier* soldier, const HitRecord& hit) {
-    soldier->stateFlags |= kBotBombAttached;
-    soldier->threatProjectile = p;
+    if (soldier->world && soldier->world->bots) soldier->world->bots->BombAttached(soldier, p);
     if (p->stuck) return;
     // Not moved: once stuck it follows its fire on the hit body part.
     p->stuck = true;
