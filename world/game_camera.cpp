@@ -143,6 +143,7 @@ void GameCamera::Reset() {
     stepSide = 1.0f;
     deathTimer = 0.0f;
     deathViewActive = false;
+    gameOver = false;
     target = nullptr;
     g_LocalPlayer = nullptr;
     hud = nullptr;
@@ -248,7 +249,7 @@ void GameCamera::UpdateDeathView(float dt) {
     }
     const bool objective = world && world->descriptor.gameType == kGameTypeObjective;
     if (objective && !(hud && hud->IsMissionComplete())) {
-        if (hud) hud->SetMode(kHudGameOver);
+        gameOver = true;
     } else {
         deathTimer = kTakeoverRetry;
     }

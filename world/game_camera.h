@@ -86,6 +86,14 @@ public:
     WeaponSprings springs;
     Soldier* target = nullptr;
     bool deathViewActive = false;
+    // An objective game is lost: the player fell and no soldier is left to
+    // take over. The HUD takes it (once) and shows its game-over page.
+    bool gameOver = false;
+    bool TakeGameOver() {
+        const bool over = gameOver;
+        gameOver = false;
+        return over;
+    }
     CameraPair* cameras = nullptr;
     // The last frame's intents, for the HUD and tests.
     PlayerIntents lastIntents;

@@ -223,6 +223,15 @@ TEST_F(GameUiTest, PagesFollowANewDisplaySize) {
     EXPECT_NEAR(resumeX * 1280.0f / 1024.0f, resume->GetX(), 1.0f);
 }
 
+TEST_F(GameUiTest, TheHudShowsTheGameOverPageTheCameraReports) {
+    ui->Update(0.02f);
+    EXPECT_EQ(CGameUI::kModePlaying, ui->GetMode());
+    g_GameCamera.gameOver = true;
+    ui->Update(0.02f);
+    EXPECT_EQ(CGameUI::kModeGameOver, ui->GetMode());
+    EXPECT_FALSE(g_GameCamera.gameOver) << "taken";
+}
+
 TEST_F(GameUiTest, MissionCompleteBlocksPauseAndPagesDoNotStack) {
     ui->SetMode(CGameUI::kModeGameOver);
     EXPECT_EQ(CGameUI::kModeGameOver, ui->GetMode());

@@ -7,6 +7,7 @@
 #include "gfx/camera/camera_pair.h"
 #include "world/game_camera.h"
 #include "world/local_player.h"
+#include "world_fixture.h"
 
 namespace {
 
@@ -154,6 +155,28 @@ TEST(GameCameraTest, ShakeIsAtLeastTwentyHundredths) {
         camera.shake = 0.0f;
         camera.AddShake(c.amount, nullptr);
         EXPECT_NEAR(c.shake, camera.shake, 1e-6f) << c.amount;
+    }
+}
+
+// After the death view, with no soldier of the player's side to take over:
+// an objective game is lost (the HUD takes that once); a Slayer game keeps
+// looking for one.
+class GameCameraDeathTest : public WorldTest {};
+
+TEST_F(GameCameraDeathTest, AnObjectiveGameWithNobodyToTakeOverIsOverOnce) {
+    const struct {
+        int gameType;
+        bool over;
+    } cases[] = {{kGameTypeObjective, true}, {kGameTypeSlayer, false}};
+    for (const auto& c : cases) {
+        world->descriptor.gameType = c.gameType;
+        GameCamera camera;
+        camera.SetWorld(world.get());
+        camera.deathTimer = 0.01f;
+        camera.Update(0.02f);
+        EXPECT_EQ(c.over, camera.TakeGameOver()) << c.gameType;
+        EXPECT_FALSE(camera.TakeGameOver()) << "taken once";
+        EXPECT_EQ(c.over, camera.deathTimer <= 0.0f) << "a Slayer game tries again later";
     }
 }
 

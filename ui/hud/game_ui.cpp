@@ -61,6 +61,7 @@ CGameUI::CGameUI(World* world, MissionScript* missions)
 CGameUI::~CGameUI() = default;
 
 void CGameUI::Update(float dt) {
+    if (g_GameCamera.TakeGameOver()) SetMode(kModeGameOver);
     switch (mode) {
         case kModePlaying: UpdatePlaying(dt); break;
         case kModePause: UpdatePauseMenu(dt); break;
