@@ -18,17 +18,18 @@ std::atomic<std::int64_t> g_sleepAdvance{0};
 std::atomic<int> g_sleepCount{0};
 std::mutex g_hookMutex;
 std::function<void(unsigned, int)> g_sleepHook;  // guarded by g_hookMutex
-// The thread whose sleeps the clock counts; guarded by g_hookMutex. Unset
-// until the first reset: then every thread's sleeps count.
-std::thread::id g_clockThread;
-bool g_clockThreadSet = false;
+// The thread whose sleeps the clock counts; guarded by g_hookMutex. The
+// program's main thread (which runs the static initialisers) until a reset
+// names the thread that called it.
+std::thread::id g_clockThread = std::this_thread::get_id();
 
 // Whether a sleep of this thread belongs to the test clock. The game's worker
-// threads (visibility, renderer pools) sleep for real beside a test's clock:
-// counted, they would spin, run the clock on and call the test's hook.
+// threads (visibility, renderer pools, lightmap) sleep for real beside a
+// test's clock, reset or not: counted, they would spin, burn a processor for
+// the whole test, run the clock on and call the test's hook.
 bool SleepsOnTestClock() {
     std::lock_guard<std::mutex> lock(g_hookMutex);
-    return !g_clockThreadSet || g_clockThread == std::this_thread::get_id();
+    return g_clockThread == std::this_thread::get_id();
 }
 
 }  // namespace
@@ -42,7 +43,6 @@ void FakeClockReset() {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     g_sleepHook = nullptr;
     g_clockThread = std::this_thread::get_id();
-    g_clockThreadSet = true;
 }
 
 void FakeClockSetFrequency(std::int64_t ticksPerSecond) {

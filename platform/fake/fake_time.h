@@ -7,7 +7,8 @@
 
 // Frequency 10 MHz, counter 0, millisecond base 0, no sleep advance, no hook,
 // sleep count 0. From then on only the calling thread's sleeps are counted
-// and move the clock; other threads sleep for real.
+// and move the clock; other threads sleep for real. Before any reset, the
+// clock counts the main thread's sleeps.
 void FakeClockReset();
 
 void FakeClockSetFrequency(std::int64_t ticksPerSecond);

@@ -13,6 +13,6 @@ export DISPLAY="$display"
 # tests/visual/run_visual.sh); the back end's own leaks are covered by
 # korrin_gl_tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$KORRIN_ROOT/tests/visual/tsan.supp"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$KORRIN_ROOT/tests/tsan.supp"
 export LP_NUM_THREADS=0
 timeout -k 10 120 "$@"

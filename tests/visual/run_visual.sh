@@ -20,7 +20,7 @@ shift
 # minutes). The back end's own leaks are covered by korrin_gl_tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # Under the thread sanitizer: the software OpenGL driver's own threads.
-export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$KORRIN_ROOT/tests/visual/tsan.supp"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$KORRIN_ROOT/tests/tsan.supp"
 
 wine=""
 case "$program" in *.exe) wine=1 ;; esac
