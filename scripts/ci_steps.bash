@@ -3,12 +3,15 @@
 #
 # A step is a command run in the background with its output in its own log
 # (CI_LOGS/<name>.log). It starts once the steps it needs have passed and
-# its kind has room: one build at a time (each builds on every core), at
-# most CI_E2E_AT_ONCE end-to-end checks (each plays a real program in real
-# time), and at most CI_AT_ONCE steps in all. Builds and unit tests run at a lower
-# priority (KORRIN_CI_NICE, 19 unless told) than the end-to-end checks and
-# the soak, which play in real time: a check that presses a key for a
-# tenth of a second needs the game to run its frames meanwhile.
+# its kind has room. Builds and unit tests (the busy kinds) may run side by
+# side, at most CI_AT_ONCE of them and one build at a time (each builds on
+# every core): a unit run's last slow tests leave cores the next build
+# fills. The steps that play in real time never run beside a busy one: the
+# end-to-end checks, at most CI_E2E_AT_ONCE at once (a check that presses a
+# key for a tenth of a second needs the game to run its frames meanwhile),
+# and the soaks, which judge memory and faults, not frame times, and so run
+# beside each other but not beside a check. Builds and unit tests run at a
+# lower priority (KORRIN_CI_NICE, 19 unless told) than the checks and soaks.
 # A step records its results in CI_RESULT, one line each:
 #   pass N | fail N TEXT | group NAME ok | group NAME failed TEXT
 # (a group, such as the soak of both sanitizers, counts once).
@@ -48,14 +51,6 @@ ci_ready() {
   return 0
 }
 
-ci_running_all() {
-  local name n=0
-  for name in "${CI_STEPS[@]}"; do
-    [ "${CI_STATE[$name]}" = running ] && n=$((n + 1))
-  done
-  echo "$n"
-}
-
 ci_running() {
   local name n=0
   for name in "${CI_STEPS[@]}"; do
@@ -64,12 +59,20 @@ ci_running() {
   echo "$n"
 }
 
+# ci_busy_running: how many builds and unit runs are running.
+ci_busy_running() { echo $(($(ci_running build) + $(ci_running test))); }
+
 ci_has_room() {
-  [ "$(ci_running_all)" -lt "$CI_AT_ONCE" ] || return 1
+  local busy e2e soak
+  busy=$(ci_busy_running)
+  e2e=$(ci_running e2e)
+  soak=$(ci_running soak)
   case "${CI_KIND[$1]}" in
-  build) [ "$(ci_running build)" -eq 0 ] ;;
-  e2e) [ "$(ci_running e2e)" -lt "$CI_E2E_AT_ONCE" ] ;;
-  *) return 0 ;;
+  build) [ "$e2e" -eq 0 ] && [ "$soak" -eq 0 ] && [ "$busy" -lt "$CI_AT_ONCE" ] && [ "$(ci_running build)" -eq 0 ] ;;
+  test) [ "$e2e" -eq 0 ] && [ "$soak" -eq 0 ] && [ "$busy" -lt "$CI_AT_ONCE" ] ;;
+  e2e) [ "$busy" -eq 0 ] && [ "$soak" -eq 0 ] && [ "$e2e" -lt "$CI_E2E_AT_ONCE" ] ;;
+  soak) [ "$busy" -eq 0 ] && [ "$e2e" -eq 0 ] ;;
+  *) return 1 ;;
   esac
 }
 
@@ -327,8 +330,8 @@ ci_e2e() {
 # ci_soak PRESET: the short soak of one sanitizer build.
 ci_soak() {
   local preset=$1
-  # Between the builds and the end-to-end checks: a soak judges memory and
-  # faults, not how fast its frames come.
+  # A soak judges memory and faults, not how fast its frames come: the two
+  # run side by side, after the end-to-end checks.
   if nice -n "$CI_SOAK_NICE" timeout 1500 bash scripts/soak --minutes 3 --kills 2 --presets "$preset"; then
     ci_result group soak ok
   else
