@@ -14,21 +14,8 @@
 #include "world/level_descriptor.h"
 #include "world/mission_link.h"
 #include "world/mission_script.h"
+#include "world/recording_mission_hud.h"
 #include "world/world.h"
-
-// The HUD as the mission rules see it: the mode and the score-table calls.
-class RecordingMissionHud : public MissionHud {
-public:
-    void StartFade(uint32_t, float, bool, bool) override {}
-    void SetMissionComplete() override {}
-    bool IsMissionComplete() const override { return false; }
-    int ToggleScoreTable(float) override { return ++scoreTables; }
-    void SetMode(int m) override { mode = m; }
-    int GetMode() const override { return mode; }
-
-    int mode = 0;
-    int scoreTables = 0;
-};
 
 // The soldiers and screens as the mission rules see them, over a real world.
 class WorldMissionLink : public MissionLink {

@@ -3,23 +3,12 @@
 // point after the interval.
 #include <algorithm>
 
+#include "world/recording_mission_hud.h"
 #include "world/soldier_fixture.h"
 #include "ui/screens/game_mission_link.h"
 #include "world/mission_script.h"
 
 namespace {
-
-class QuietHud : public MissionHud {
-public:
-    void StartFade(uint32_t, float, bool, bool) override {}
-    void SetMissionComplete() override {}
-    bool IsMissionComplete() const override { return false; }
-    int ToggleScoreTable(float) override { return ++scoreTables; }
-    void SetMode(int m) override { mode = m; }
-    int GetMode() const override { return mode; }
-    int scoreTables = 0;
-    int mode = 0;
-};
 
 int CountIn(const std::vector<Soldier*>& list, const Soldier* s) {
     return static_cast<int>(std::count(list.begin(), list.end(), s));
@@ -79,7 +68,7 @@ TEST_F(MissionRespawnTest, AWipedOutSlayerSideReturnsAtItsSpawnPoint) {
     world->descriptor.gameType = kGameTypeSlayer;
     world->descriptor.missionValue = 9000.0f;
 
-    QuietHud hud;
+    RecordingMissionHud hud;
     GameMissionLink link(world.get());
     MissionScript script;
     script.Attach(world.get(), &hud, nullptr, &link);
