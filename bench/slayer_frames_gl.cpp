@@ -32,6 +32,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "platform/sdl/heap_pages.h"
 #include "platform/window.h"
 #include "ui/screens/game.h"
 #include "world/level_descriptor.h"
@@ -190,6 +191,8 @@ void PrintPart(const char* what, double seconds, double frameSeconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap as the program has it.
+    RestartWithLargeHeapPages(argv);
     if (!side_by_side::RunBenchmarks(&argc, argv)) return 1;
     if (g_run.frames < kSettleFrames + kMeasuredFrames) return 0;
     const Sample& a = g_run.settled;

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "platform/sdl/heap_pages.h"
 
 extern char** environ;
 
@@ -151,6 +152,8 @@ BENCHMARK(BM_GameStartUp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], kChildFlag, std::strlen(kChildFlag)) == 0) {
+        // Both sides start as the program does.
+        RestartWithLargeHeapPages(argv);
         gl_swap_hook::g_afterSwap = ReportFirstFrameAndExit;
         const char* side = argv[1] + std::strlen(kChildFlag);
         return std::strcmp(side, "game") == 0 ? GameMain(nullptr) : RunBareWindow();

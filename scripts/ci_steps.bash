@@ -299,7 +299,9 @@ ci_unit_tests() {
     # it ends with the step (ci_cleanup).
     [ -n "$CI_PREFIX" ] && wineserver -p </dev/null >/dev/null 2>&1
   fi
-  nice -n "$CI_NICE" ctest --preset "$preset" -j "$KORRIN_JOBS" --timeout 300
+  # The C library's heap on large pages, as the game has it
+  # (platform/sdl/heap_pages.h): the tests fault in less memory.
+  GLIBC_TUNABLES="glibc.malloc.hugetlb=1" nice -n "$CI_NICE" ctest --preset "$preset" -j "$KORRIN_JOBS" --timeout 300
   ci_count_ctest "$preset"
 }
 
