@@ -25,6 +25,12 @@ constexpr int kKeyEscape = 1;
 
 class GameScreenTest : public LevelScreensTest {
 protected:
+    // The game is not on the screen stack: it (with its world's visibility
+    // thread, which walks the soldiers' parts) goes before the pools do.
+    void TearDown() override {
+        game.reset();
+        LevelScreensTest::TearDown();
+    }
     // One frame of the top screen, as the main loop runs it.
     static void StepTop(float dt = 0.016f) {
         Frame();
