@@ -9,15 +9,8 @@
 #include "core/sys/app_state.h"
 #include "gfx/renderer.h"
 #include "platform/input.h"
-#include "platform/time.h"
 
 namespace {
-
-// A foreground device cannot be acquired while another window has the
-// foreground; after this many tries the mouse stays enabled and the polls
-// acquire it once the window comes to the front.
-constexpr int kInitAcquireTries = 20;
-constexpr unsigned kInitAcquireWaitMs = 10;
 
 // Buttons in the device's order.
 enum MouseButton { kLeft = 0, kRight = 1, kMiddle = 2, kButtonCount = 3 };
@@ -130,10 +123,11 @@ bool InputInitMouse(PlatformWindow* window, bool exclusive) {
         InputReleaseMouse();
         return false;
     }
-    for (int i = 0; i < kInitAcquireTries; ++i) {
-        if (PlatformAcquireInputDevice(m.device)) break;
-        PlatformSleep(kInitAcquireWaitMs);
-    }
+    // One try: a foreground device cannot be acquired while another window
+    // has the foreground, and the mouse then stays enabled: the polls acquire
+    // it once the window comes to the front. Waiting here could not help, as
+    // nothing pumps the window's messages meanwhile; it held up the start.
+    PlatformAcquireInputDevice(m.device);
     m.enabled = true;
     m.sprite = g_cursorImageMaker ? g_cursorImageMaker() : nullptr;
     return true;
