@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 
 #include "platform/sdl/display_watch.h"
@@ -33,6 +34,10 @@ void WatchDisplayOf(SDL_Window* window) {
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     Display* display = info.info.x11.display;
     if (!display || display == g_watched) return;
+    // The connection's writes do not ask to be spared SIGPIPE: a write that
+    // finds the server gone first would end the program before Xlib saw it.
+    // Ignored, the write fails and Xlib reports the loss through the hooks.
+    std::signal(SIGPIPE, SIG_IGN);
     XSetIOErrorHandler(OnConnectionError);
     XSetIOErrorExitHandler(display, OnConnectionErrorExit, nullptr);
     g_watched = display;
