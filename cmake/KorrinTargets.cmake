@@ -44,9 +44,10 @@ endfunction()
 # Wine each test's start is printed (ctest shows it only on a failure), so a
 # program stopped by its time limit names the test it was in.
 # TIMEOUT gives a folder of long games (each case natively, each shard of
-# the program under Wine) more than ctest's default.
+# the program under Wine) more than ctest's default. SHARED_CACHES: its
+# tests share the run's filled terrain caches (natively).
 function(korrin_test name folder)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_CACHES" "TIMEOUT" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${KORRIN_ROOT}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -74,9 +75,16 @@ function(korrin_test name folder)
     if(ARG_TIMEOUT)
       set(timeout TIMEOUT ${ARG_TIMEOUT})
     endif()
+    # Tests that load the shipped levels share their terrain caches
+    # (tests/support/tree_data.h), filled before any of them starts.
+    set(shared)
+    if(ARG_SHARED_CACHES)
+      set(shared ENVIRONMENT_MODIFICATION "KORRIN_TEST_CACHES=set:${KORRIN_TEST_CACHES}"
+                 FIXTURES_REQUIRED korrin_test_caches)
+    endif()
     # Listing the cases of a sanitizer build on a busy machine takes more
     # than the default five seconds.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=${KORRIN_ROOT}" ${timeout})
+      PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=${KORRIN_ROOT}" ${shared} ${timeout})
   endif()
 endfunction()

@@ -81,6 +81,7 @@ void BotGameTest::TearDown() {
                       "models/weapons", "models/projectiles", "models/vehicles"},
                      {"models/characters/soldier.mbm", "models/land/greenvale.mbm", "models/land/frontier.mbm"});
     if (!data) return data;
+    if (::testing::AssertionResult caches = ShareGameCaches(); !caches) return caches;
     if (!SoldierTypeTable::Load("data\\stats\\soldiers.txt") || !WeaponTypeTable::Load("data\\stats\\weapons.txt") ||
         !GrenadeTypeTable::Load("data\\stats\\grenades.txt") || !VehicleTypeTable::Load("data\\stats\\vehicles.txt") ||
         !ProjectileTypeTable::Load("data\\stats\\projectiles.txt") || !AnimationRegistry::LoadList())

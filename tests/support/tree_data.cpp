@@ -1,6 +1,7 @@
 #include "support/tree_data.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -165,7 +166,33 @@ bool Below(const std::string& folder, const std::string& ancestor) {
     if (treeData.empty()) return NoTree();
     ::testing::AssertionResult copiedOk = CopyTreeData(copied);
     if (!copiedOk) return copiedOk;
-    return LinkAllBut(treeData, "", copied);
+    ::testing::AssertionResult linked = LinkAllBut(treeData, "", copied);
+    if (!linked) return linked;
+    return ShareGameCaches();
+}
+
+::testing::AssertionResult ShareGameCaches() {
+#ifdef _WIN32
+    return ::testing::AssertionSuccess();
+#else
+    const char* shared = std::getenv("KORRIN_TEST_CACHES");
+    if (!shared || !*shared) return ::testing::AssertionSuccess();
+    // The terrains' and the collision models' caches only: a model's own
+    // cache decides whether its loader draws a random number, and a test's
+    // battle must not depend on which tests ran before it.
+    for (const char* folder : {"terrain", "data/collision"}) {
+        std::error_code ec;
+        const fs::path link = fs::path("gen") / folder;
+        if (fs::exists(fs::symlink_status(link, ec))) continue;
+        const fs::path target = fs::absolute(fs::path(shared) / folder, ec);
+        fs::create_directories(target, ec);
+        if (!ec) fs::create_directories(link.parent_path(), ec);
+        if (!ec) fs::create_directory_symlink(target, link, ec);
+        if (ec) return ::testing::AssertionFailure() << "cannot link " << link.generic_string() << " to "
+                                                     << target.generic_string() << ": " << ec.message();
+    }
+    return ::testing::AssertionSuccess();
+#endif
 }
 
 namespace {
@@ -194,4 +221,10 @@ std::string SharedTreeDataFolder() { return Shared().problem.empty() ? Shared().
 
 std::string SharedTreeDataProblem() { return Shared().problem; }
 
-void ClearSharedTreeCaches() { RemoveTree((fs::path(Shared().folder.Path()) / "gen").string()); }
+void ClearSharedTreeCaches() {
+    // The links to the run's shared caches go with it (never what they
+    // point to); the next test links them again.
+    RemoveTree((fs::path(Shared().folder.Path()) / "gen").string());
+    ScopedWorkingDir inside(Shared().folder.Path());
+    if (inside.Active()) ShareGameCaches();
+}

@@ -141,6 +141,7 @@ protected:
     void UseGameData() {
         ASSERT_TRUE(CopyTreeData({"levels"}));
         ASSERT_TRUE(LinkTreeData({"stats", "models/land", "models/objects"}, {"models/objects/flag_base.mbm"}));
+        ASSERT_TRUE(ShareGameCaches());
         SoldierTypeTable::Clear();
         WeaponTypeTable::Clear();
         GrenadeTypeTable::Clear();

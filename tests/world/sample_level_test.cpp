@@ -21,6 +21,7 @@ using SampleLevelTest = WorldTest;
 TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
     ASSERT_TRUE(LinkTreeData({"levels", "stats", "models/land", "models/objects"},
                              {"models/land/greenvale.mbm", "models/land/frontier.mbm", "models/objects/crate.mbm"}));
+    ASSERT_TRUE(ShareGameCaches());
     // The game's own tables.
     SoldierTypeTable::Clear();
     WeaponTypeTable::Clear();
@@ -97,6 +98,7 @@ TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
 // the prompt point, and the gorge of the third lies below the goal's depth.
 TEST_F(SampleLevelTest, TheMissionTriggersLieWhereASoldierCanStand) {
     ASSERT_TRUE(LinkTreeData({"levels", "stats", "models/land", "models/objects"}, {"models/land/frontier.mbm"}));
+    ASSERT_TRUE(ShareGameCaches());
     // A standing soldier's position lies this far above the ground.
     const float standing[] = {1.0f, 2.0f};
 

@@ -1,0 +1,74 @@
+// Fills the caches a test run shares (KORRIN_TEST_CACHES, see
+// ShareGameCaches) before any test reads them: each shipped level's terrain
+// and its collision. Every test then starts from the same caches, whichever
+// ran before it: a terrain read from its cache and one just built may give
+// a battle a different course.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ai/bot_director.h"
+#include "core/helpers/data_text.h"
+#include "gfx/models/model_startup.h"
+#include "physics/collision_pools.h"
+#include "support/null_renderer_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/tree_data.h"
+#include "scene/terrain.h"
+#include "world/world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ShippedLevels() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator("data/levels", ec))
+        if (entry.path().extension() == ".txt") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+int main() {
+    const char* shared = std::getenv("KORRIN_TEST_CACHES");
+    if (!shared || !*shared) {
+        std::fprintf(stderr, "KORRIN_TEST_CACHES names no folder\n");
+        return 1;
+    }
+    if (!RemoveTree(shared)) {
+        std::fprintf(stderr, "cannot empty %s\n", shared);
+        return 1;
+    }
+    ScratchDir scratch;
+    ScopedWorkingDir inside(scratch.Path());
+    const ::testing::AssertionResult data = inside.Active() ? UseAllTreeData() : ::testing::AssertionFailure();
+    if (!data) {
+        std::fprintf(stderr, "no game data in %s: %s\n", scratch.Path().c_str(), data.message());
+        return 1;
+    }
+    // The sections beyond the terrain are not read: their complaints say nothing here.
+    SetDataProblemEcho(false);
+    if (!StartNullRenderer()) return 1;
+    CreateModelNodePool();
+    CreateCollisionPools();
+    int failed = 0;
+    for (const std::string& name : ShippedLevels()) {
+        World world(nullptr, MakeBotDirector());
+        const bool loaded = world.LoadLevel("data\\levels\\" + name, LevelLoadMask::kTerrain) &&
+                            world.GetTerrain() && world.GetTerrain()->HasSegments();
+        std::printf("%s: %s\n", name.c_str(), loaded ? "terrain cached" : "no terrain loaded");
+        failed += loaded ? 0 : 1;
+    }
+    // The worlds are gone; the models they loaded stay cached until here.
+    ClearModelCache();
+    DestroyCollisionPools();
+    DestroyModelNodePool();
+    StopNullRenderer();
+    return failed == 0 ? 0 : 1;
+}
