@@ -95,9 +95,10 @@ menu_game_start() {
 # The level's day turns from midnight, when the sky is as dark as the land:
 # the scene's look is judged once in the course of a game, whenever it is
 # light enough (MENU_GAME_SCENE set once it was).
+# Each look's figures go to scenes.txt beside the shots, for when none passes.
 menu_game_look_at_scene() {
     [ -n "$MENU_GAME_SCENE" ] && return
-    campaign_game_check scene "$1" >/dev/null 2>&1 && MENU_GAME_SCENE=$1
+    campaign_game_check scene "$1" >>"$CAMPAIGN_SHOTS/scenes.txt" 2>&1 && MENU_GAME_SCENE=$1
 }
 
 # menu_game_play SECONDS: Slayer (GameTypes.txt: (0.37, 0.45)), the first
@@ -119,15 +120,18 @@ menu_game_play() {
         fi
         menu_game_look_at_scene "$shot"
         n=$((n + 1))
-        if [ $((n % 4)) -eq 0 ]; then
-            cp "$shot" "$CAMPAIGN_SHOTS/$type-battle-$((n / 4)).png"
+        if [ $((n % 6)) -eq 0 ]; then
+            cp "$shot" "$CAMPAIGN_SHOTS/$type-battle-$((n / 6)).png"
             xdotool mousemove_relative -- 60 0
         fi
-        # Each look costs the game a little time of its own.
-        sleep 2
+        # Each look costs the game a little time of its own; looks come often
+        # enough that a death view or a tree in front cannot hide every
+        # scene of the daylight hours.
+        sleep 1
     done
     rm -f "$CAMPAIGN_SHOTS/$type-now.png"
-    [ -n "$MENU_GAME_SCENE" ] || campaign_failed "$type: no scene with sky and land in the whole game"
+    [ -n "$MENU_GAME_SCENE" ] ||
+        campaign_failed "$type: no scene with sky and land in the whole game ($n looks, scenes.txt)"
     [ -n "$ended" ] || {
         campaign_failed "$type: no end of the game after $((limit * 10 + 60)) s"
         return

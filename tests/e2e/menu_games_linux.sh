@@ -7,14 +7,16 @@
 # plays on past the same time until Esc and "Quit to campaign" leave it for
 # the missions page. Back, Back and Quit end the program with exit code 0.
 # The Slayer game is shortened through a scratch copy of the data
-# (KORRIN_MENU_GAME_SECONDS of game time, 30 by default). Screenshots under
-# the build folder (e2e_shots/menu_games_linux).
+# (KORRIN_MENU_GAME_SECONDS of game time, 40 by default: the level's day
+# starts at midnight and its sky is blue from about 17 s to 37 s, when the
+# scene is judged). Screenshots under the build folder
+# (e2e_shots/menu_games_linux).
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.bash"
 source "$KORRIN_ROOT/tests/e2e/campaign_steps.bash"
 source "$KORRIN_ROOT/tests/e2e/menu_game_steps.bash"
 
-LIMIT="${KORRIN_MENU_GAME_SECONDS:-30}"
+LIMIT="${KORRIN_MENU_GAME_SECONDS:-40}"
 
 command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
 e2e_build linux "$E2E_LINUX_BUILD" korrin-gl

@@ -9,7 +9,7 @@
 # Run by hand: two programs under Wine take about ten minutes, too long for
 # scripts/test (which runs only the checks directly in tests/e2e).
 # KORRIN_MENU_GAME_PROGRAMS picks the programs (both by default),
-# KORRIN_MENU_GAME_SECONDS the games' length (30 s of game time). Screenshots
+# KORRIN_MENU_GAME_SECONDS the games' length (40 s of game time). Screenshots
 # under the build folder (e2e_shots/menu_games_wine/<program>). The prefix's
 # Documents link is pointed at a scratch folder for the run and put back
 # afterwards.
@@ -18,7 +18,7 @@ source "$(dirname "$0")/../e2e_lib.bash"
 source "$KORRIN_ROOT/tests/e2e/campaign_steps.bash"
 source "$KORRIN_ROOT/tests/e2e/menu_game_steps.bash"
 
-LIMIT="${KORRIN_MENU_GAME_SECONDS:-30}"
+LIMIT="${KORRIN_MENU_GAME_SECONDS:-40}"
 PROGRAMS="${KORRIN_MENU_GAME_PROGRAMS:-Korrin-GL Korrin-D3D}"
 
 e2e_wine_game_setup $PROGRAMS
