@@ -14,10 +14,10 @@
 #include "core/helpers/data_text.h"
 #include "gfx/models/model_startup.h"
 #include "physics/collision_pools.h"
+#include "scene/terrain.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/tree_data.h"
-#include "scene/terrain.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
