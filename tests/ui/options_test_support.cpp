@@ -5,6 +5,7 @@
 #include "core/math/random.h"
 #include "core/settings/user_folder.h"
 #include "gfx_null/null_backend.h"
+#include "ui/menu/menu_state.h"
 #include "ui/widgets/widget_kinds.h"
 
 void OptionsTest::SetUp() {
@@ -15,10 +16,15 @@ void OptionsTest::SetUp() {
     g_Profiles.clear();
     g_BindingsChanged = false;
     g_ControlBindings = ControlBindings();
+    // In the game the options open over the title or the pause page, whose
+    // menu keeps the menus' images loaded; the tests' menus come and go, so
+    // the fixture stands in for it instead of each menu loading them again.
+    AddMenuReference();
     RandomSeed(1);
 }
 
 void OptionsTest::TearDown() {
+    ReleaseMenuReference();
     g_ControlBindings.ReleaseJoystick();
     g_ControlBindings = ControlBindings();
     g_Profiles.clear();
