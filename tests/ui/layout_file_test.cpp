@@ -9,6 +9,7 @@
 #include "core/helpers/data_text.h"
 #include "ui/menu/layout_file.h"
 #include "ui/menu/menu.h"
+#include "ui/menu/menu_state.h"
 #include "ui/widgets/widget_kinds.h"
 #include "ui_test_support.h"
 
@@ -258,6 +259,12 @@ const std::map<std::string, std::vector<Expected>>& ShippedLayouts() {
 
 TEST_F(LayoutFileTest, ShippedLayoutsLoadCleanlyWithTheIdsTheScreensUse) {
     ASSERT_TRUE(MenuDataPresent()) << "the build generates data/menu";
+    // The menus' images stay loaded from one layout to the next, as the menu
+    // standing behind a page keeps them in the game.
+    struct HeldMenuImages {
+        HeldMenuImages() { AddMenuReference(); }
+        ~HeldMenuImages() { ReleaseMenuReference(); }
+    } held;
     for (const auto& entry : ShippedLayouts()) {
         const std::string path = "data\\menu\\" + entry.first;
         std::string original = ReadWholeFile(SourceTreeFile("data/menu/" + entry.first));
