@@ -1,6 +1,6 @@
 // Fills the caches a test run shares (KORRIN_TEST_CACHES, see
 // ShareGameCaches) before any test reads them: each shipped level's terrain
-// and its collision. Every test then starts from the same caches, whichever
+// and the collision of everything on it and of every soldier type. Every test then starts from the same caches, whichever
 // ran before it: a terrain read from its cache and one just built may give
 // a battle a different course.
 #include <algorithm>
@@ -15,9 +15,12 @@
 #include "gfx/models/model_startup.h"
 #include "physics/collision_pools.h"
 #include "scene/terrain.h"
+#include "scene/trees/tree_template.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/tree_data.h"
+#include "world/animation_registry.h"
+#include "world/unit_type_tables.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +34,28 @@ std::vector<std::string> ShippedLevels() {
         if (entry.path().extension() == ".txt") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The soldiers' and their weapons' collision models come with the units,
+// which the tables describe.
+bool LoadUnitTables() {
+    const bool loaded = SoldierTypeTable::Load("data\\stats\\soldiers.txt") &&
+                        WeaponTypeTable::Load("data\\stats\\weapons.txt") &&
+                        GrenadeTypeTable::Load("data\\stats\\grenades.txt") &&
+                        VehicleTypeTable::Load("data\\stats\\vehicles.txt") &&
+                        ProjectileTypeTable::Load("data\\stats\\projectiles.txt") && AnimationRegistry::LoadList();
+    if (!loaded) std::fprintf(stderr, "the game's tables do not load\n");
+    return loaded;
+}
+
+// One soldier of every type and one weapon of every kind, so that no test
+// is the first to cache a soldier's or a weapon's collision model.
+void AddEveryUnit(World& world) {
+    const Terrain* terrain = world.GetTerrain();
+    const Vector3 middle{(terrain->minX + terrain->maxX) * 0.5f, (terrain->minY + terrain->maxY) * 0.5f,
+                         terrain->maxHeight};
+    for (int type = 0; type < SoldierTypeTable::Count(); ++type) world.AddSoldier(type, 0, &middle, 0.0f);
+    for (int kind = 0; kind < WeaponTypeTable::Count(); ++kind) world.CreateWeapon(kind, 0);
 }
 
 }  // namespace
@@ -57,15 +82,21 @@ int main() {
     if (!StartNullRenderer()) return 1;
     CreateModelNodePool();
     CreateCollisionPools();
+    if (!LoadUnitTables()) return 1;
+    // As the game's start-up: the first level that scatters trees builds the
+    // template, and its first tree writes the trees' collision cache.
+    RequestTreeTemplate();
     int failed = 0;
     for (const std::string& name : ShippedLevels()) {
         World world(nullptr, MakeBotDirector());
-        const bool loaded = world.LoadLevel("data\\levels\\" + name, LevelLoadMask::kTerrain) &&
+        const bool loaded = world.LoadLevel("data\\levels\\" + name, LevelLoadMask::kAll) &&
                             world.GetTerrain() && world.GetTerrain()->HasSegments();
-        std::printf("%s: %s\n", name.c_str(), loaded ? "terrain cached" : "no terrain loaded");
+        if (loaded) AddEveryUnit(world);
+        std::printf("%s: %s\n", name.c_str(), loaded ? "cached" : "no terrain loaded");
         failed += loaded ? 0 : 1;
     }
     // The worlds are gone; the models they loaded stay cached until here.
+    ReleaseTreeTemplate();
     ClearModelCache();
     DestroyCollisionPools();
     DestroyModelNodePool();
