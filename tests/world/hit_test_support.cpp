@@ -66,6 +66,9 @@ GenericObject* HitWorldTest::AddObject(const Vector3& at, int kind) {
     if (!object) return nullptr;
     object->kind = kind;
     object->health = 1000.0f;
+    // The visibility thread reads the object's sphere under the world lock,
+    // as the world's own step moves it.
+    ScopedLock hold(world->lock);
     object->UpdateTransform();
     object->collision.SyncWithNodes();
     object->collision.TransformRootBoxes();
