@@ -9,6 +9,7 @@
 #include "physics/collision_pools.h"
 #include "support/null_renderer_fixture.h"
 #include "support/tree_data.h"
+#include "support/unit_tables.h"
 #include "world/animation_registry.h"
 #include "world/game_camera.h"
 #include "world/local_player.h"
@@ -82,9 +83,7 @@ void BotGameTest::TearDown() {
                      {"models/characters/soldier.mbm", "models/land/greenvale.mbm", "models/land/frontier.mbm"});
     if (!data) return data;
     if (::testing::AssertionResult caches = ShareGameCaches(); !caches) return caches;
-    if (!SoldierTypeTable::Load("data\\stats\\soldiers.txt") || !WeaponTypeTable::Load("data\\stats\\weapons.txt") ||
-        !GrenadeTypeTable::Load("data\\stats\\grenades.txt") || !VehicleTypeTable::Load("data\\stats\\vehicles.txt") ||
-        !ProjectileTypeTable::Load("data\\stats\\projectiles.txt") || !AnimationRegistry::LoadList())
+    if (!LoadUnitTables())
         return ::testing::AssertionFailure() << "the game's tables do not load: " << RecentProblemText();
     world = std::make_unique<World>(nullptr, MakeBotDirector());
     // Every collision pass in every step: the game plays out the same on a

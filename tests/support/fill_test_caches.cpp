@@ -1,8 +1,9 @@
 // Fills the caches a test run shares (KORRIN_TEST_CACHES, see
 // ShareGameCaches) before any test reads them: each shipped level's terrain
-// and the collision of everything on it and of every soldier type. Every test then starts from the same caches, whichever
-// ran before it: a terrain read from its cache and one just built may give
-// a battle a different course.
+// and the collision of everything on it, of every soldier type and of every
+// weapon. Every test then starts from the same caches, whichever ran before
+// it: a terrain read from its cache and one just built may give a battle a
+// different course.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,7 @@
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/tree_data.h"
-#include "world/animation_registry.h"
-#include "world/unit_type_tables.h"
+#include "support/unit_tables.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -34,18 +34,6 @@ std::vector<std::string> ShippedLevels() {
         if (entry.path().extension() == ".txt") names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The soldiers' and their weapons' collision models come with the units,
-// which the tables describe.
-bool LoadUnitTables() {
-    const bool loaded = SoldierTypeTable::Load("data\\stats\\soldiers.txt") &&
-                        WeaponTypeTable::Load("data\\stats\\weapons.txt") &&
-                        GrenadeTypeTable::Load("data\\stats\\grenades.txt") &&
-                        VehicleTypeTable::Load("data\\stats\\vehicles.txt") &&
-                        ProjectileTypeTable::Load("data\\stats\\projectiles.txt") && AnimationRegistry::LoadList();
-    if (!loaded) std::fprintf(stderr, "the game's tables do not load\n");
-    return loaded;
 }
 
 // One soldier of every type and one weapon of every kind, so that no test
@@ -82,7 +70,10 @@ int main() {
     if (!StartNullRenderer()) return 1;
     CreateModelNodePool();
     CreateCollisionPools();
-    if (!LoadUnitTables()) return 1;
+    if (!LoadUnitTables()) {
+        std::fprintf(stderr, "the game's tables do not load\n");
+        return 1;
+    }
     // As the game's start-up: the first level that scatters trees builds the
     // template, and its first tree writes the trees' collision cache.
     RequestTreeTemplate();
