@@ -45,6 +45,7 @@ if [ -z "${DISPLAY:-}" ]; then
         # runs may be using, alone. One run at a time uses that prefix
         # (the lock is held until this script ends).
         export WINEPREFIX="$(dirname "$program")/wineprefix"
+        export KORRIN_WINEPREFIX="$WINEPREFIX"  # the one scripts/wine-run uses
         exec 8>"$WINEPREFIX.lock"
         flock 8
         if [ ! -d "$WINEPREFIX/drive_c" ]; then
@@ -59,14 +60,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 if [ -n "$wine" ]; then
-    # Through a file: the Wine server and the prefix's services this
-    # program may start inherit its output and outlive it, and CTest would
-    # wait for them to close its pipe (scripts/wine-run).
-    out=$(mktemp) || exit 1
-    timeout -k 10 540 wine "$program" "$@" >"$out" 2>&1 8>&-
+    # As the other Windows tests run: the output through a file the Wine
+    # server's services cannot hold open, and a start Wine ends at once
+    # made once more.
+    timeout -k 10 540 "$KORRIN_ROOT/scripts/wine-run" "$program" "$@" 8>&-
     rc=$?
-    cat "$out"
-    rm -f "$out"
 else
     timeout -k 10 540 "$program" "$@"
     rc=$?
