@@ -5,6 +5,10 @@
 #include "core/math/math_internal.h"
 
 static constexpr float kLargestFloat = 3.4028235e38f;
+// A line parallel to a face meets the box this much beyond it: two boxes
+// built on one face of a mesh can each end a rounding short of it, and a
+// shot running along that face must still meet one of them.
+static constexpr float kFaceSkin = 0.0001f;
 
 static bool SlabCore(const Ray& line, const OrientedBox& box, bool rayOnly, float* tOut) {
     float tmin = -kLargestFloat;
@@ -26,7 +30,7 @@ static bool SlabCore(const Ray& line, const OrientedBox& box, bool rayOnly, floa
             if (t2 < tmax) tmax = t2;
             if (tmin > tmax) return false;
             if (rayOnly && tmax < 0.0f) return false;
-        } else if (f < -h || f > h) {
+        } else if (f < -h - kFaceSkin || f > h + kFaceSkin) {
             return false;  // parallel and outside the slab (its boundary counts as inside)
         }
     }

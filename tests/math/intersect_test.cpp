@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "core/math/intersect.h"
@@ -162,6 +164,21 @@ TEST(Box, OrientedAndSegment) {
     EXPECT_TRUE(IntersectSegmentBox(LineSegment{V(0, 0, 0), V(8.6f, 0, 0)}, box, &point, &t));
     EXPECT_TRUE(TestSegmentBox(LineSegment{V(0, 0, 0), V(20, 0, 0)}, box));
     EXPECT_FALSE(TestRayBox(Ray{V(0, 0, 0), V(0, 1, 0)}, box));
+}
+
+// Boxes built on one mesh each end a rounding short of the face they share;
+// a shot running along that face must meet one of them.
+TEST(Box, AShotAlongTheFaceTwoBoxesShareMeetsOne) {
+    const float face = 1.78f;
+    const float lowerTop = std::nextafter(face, 0.0f), upperBottom = std::nextafter(face, 2.0f);
+    const OrientedBox lower{V(0, 0, (1.6f + lowerTop) / 2), {V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)},
+                            {0.2f, 0.2f, (lowerTop - 1.6f) / 2}};
+    const OrientedBox upper{V(0, 0, (upperBottom + 1.96f) / 2), {V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)},
+                            {0.2f, 0.2f, (1.96f - upperBottom) / 2}};
+    const LineSegment along{V(-5, 0, face), V(5, 0, face)};
+    EXPECT_TRUE(TestSegmentBox(along, lower) || TestSegmentBox(along, upper));
+    const LineSegment clear{V(-5, 0, 1.99f), V(5, 0, 1.99f)};
+    EXPECT_FALSE(TestSegmentBox(clear, upper)) << "a parallel shot a centimetre off still misses";
 }
 
 TEST(Box, SegmentAgainstAxisBoxFaces) {

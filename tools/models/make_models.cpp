@@ -95,8 +95,10 @@ int main(int argc, char** argv) {
     ok &= WritePng(props / "crate.png", 32, 32, 4, CratePixels(32));
     ok &= WritePng(props / "crate_norm.png", 32, 32, 3, NormalPixels(32));
 
-    // The soldier carries its normal map in texture slot 1 as well.
-    ok &= WriteModel(characters / "soldier.mbm", mbm_gen::Soldier(0, 3, "skin.png", "skin_norm.png"));
+    // The soldier carries its normal map in texture slot 1 as well. Every
+    // figure has the heroes' detail: finer does not show at the distances the
+    // camera sees soldiers from, and costs the most in a battle's frame.
+    ok &= WriteModel(characters / "soldier.mbm", mbm_gen::Soldier(0, 2, "skin.png", "skin_norm.png"));
     // One figure per armed type, each in its side-0 uniform; side 1 swaps
     // the "_good" skin for the "_evil" one of the same type. The type's
     // tint and blotch layout are the same on both sides.
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
         const std::vector<uint8_t> cloth = soldier_skins::ClothNormalPixels(u.seed);
         ok &= WritePng(characters / (good + "_norm.png"), atlas, atlas, 3, cloth);
         ok &= WritePng(characters / (evil + "_norm.png"), atlas, atlas, 3, cloth);
-        ok &= WriteModel(characters / u.model, mbm_gen::Soldier(0, 3, good + ".png", good + "_norm.png"));
+        ok &= WriteModel(characters / u.model, mbm_gen::Soldier(0, 2, good + ".png", good + "_norm.png"));
     }
     // The four hero figures: textured parts only; normal maps come from the
     // "_norm" companions when the shader setting asks for them.

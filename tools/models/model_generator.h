@@ -284,7 +284,7 @@ inline bool IsSoldierForearm(const SoldierBone& b) {
 constexpr float kSoldierFistLength = 0.11f;
 
 inline void AddSoldierFist(Chunk& forearm, const SoldierBone& limb, int cell, int detail) {
-    Chunk fist = Cylinder(limb.radius * 1.1f, kSoldierFistLength, 8 * detail, 2 * detail, "", "");
+    Chunk fist = Cylinder(limb.radius * 1.1f, kSoldierFistLength, 8 * detail, detail, "", "");
     MapToSoldierAtlas(fist, cell);
     const float inner = 1.0f - 2.0f * kSoldierAtlasMargin;
     const float cellSize = 1.0f / static_cast<float>(kSoldierAtlasColumns);
@@ -301,7 +301,10 @@ inline void AddSoldierFist(Chunk& forearm, const SoldierBone& limb, int cell, in
 }
 
 // A soldier-sized figure on the soldier skeleton.
-// detail scales the tessellation (segments = 8 * detail, rings = 4 * detail).
+// detail scales the tessellation (segments = 8 * detail, rings = 2 * detail):
+// a limb's bulge is a gentle half sine, which more rings would follow by less
+// than a pixel at any distance the camera sees a soldier from, at the cost of
+// triangles, the software rasterizer's main work in a battle.
 inline Model Soldier(float randomId, int detail, const std::string& texture, const std::string& normalMap) {
     Model m;
     m.randomId = randomId;
@@ -315,7 +318,7 @@ inline Model Soldier(float randomId, int detail, const std::string& texture, con
         const SoldierBone& limb = limbs[i];
         Mesh mesh;
         mesh.name = std::string(limb.bone) + "Mesh";
-        Chunk chunk = Cylinder(limb.radius, limb.length, 8 * detail, 4 * detail, texture, normalMap);
+        Chunk chunk = Cylinder(limb.radius, limb.length, 8 * detail, 2 * detail, texture, normalMap);
         MapToSoldierAtlas(chunk, i);
         if (IsSoldierForearm(limb)) AddSoldierFist(chunk, limb, i, detail);
         AlongY(chunk, limb.up, limb.start);
