@@ -88,7 +88,8 @@ e2e_build() {
 }
 
 # e2e_wait_window NAME SECONDS: prints the id of the window with exactly that
-# title once it exists and is mapped.
+# title once it exists and is mapped. When the time runs out with the
+# program still running, says which windows there are (e2e_window_report).
 e2e_wait_window() {
     local name=$1 seconds=$2 i id
     for ((i = 0; i < seconds * 5; i++)); do
@@ -102,7 +103,20 @@ e2e_wait_window() {
         fi
         sleep 0.2
     done
+    e2e_window_report
     return 1
+}
+
+# e2e_window_report: every named window of the display with its map state,
+# on standard error: whether a window waited for in vain was never made,
+# made but never shown, or shown under another title.
+e2e_window_report() {
+    local w
+    echo "windows on $DISPLAY:" >&2
+    for w in $(xdotool search --name . 2>/dev/null); do
+        echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\"" \
+            "$(xwininfo -id "$w" 2>/dev/null | grep -o 'Is[A-Za-z]*' | head -n1)" >&2
+    done
 }
 
 # e2e_screenshot PATH: the whole screen into PATH; prints the path. Returns 1
