@@ -299,10 +299,22 @@ ci_unit_tests() {
     # it ends with the step (ci_cleanup).
     [ -n "$CI_PREFIX" ] && wineserver -p </dev/null >/dev/null 2>&1
   fi
+  ci_seed_test_costs "$preset"
   # The C library's heap on large pages, as the game has it
   # (platform/sdl/heap_pages.h): the tests fault in less memory.
   GLIBC_TUNABLES="glibc.malloc.hugetlb=1" nice -n "$CI_NICE" ctest --preset "$preset" -j "$KORRIN_JOBS" --timeout 300
   ci_count_ctest "$preset"
+}
+
+# ci_seed_test_costs PRESET: a build folder whose tests never ran gets the
+# costs an earlier run measured (tests/costs/PRESET.txt, CTest's own cost
+# file), so that CTest starts the longest tests first: without them a fresh
+# clone starts them in the order they were added, and the step waits on
+# the last long game to end on its own. The folder's own run replaces them.
+ci_seed_test_costs() {
+  local seed="$KORRIN_ROOT/tests/costs/$1.txt" dir="$KORRIN_ROOT/build/$1/Testing/Temporary"
+  [ -f "$seed" ] && [ ! -f "$dir/CTestCostData.txt" ] || return 0
+  mkdir -p "$dir" && cp "$seed" "$dir/CTestCostData.txt"
 }
 
 # ci_e2e_needs CHECK: the builds an end-to-end check runs programs of.
