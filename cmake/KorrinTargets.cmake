@@ -83,8 +83,11 @@ function(korrin_test name folder)
                  FIXTURES_REQUIRED korrin_test_caches)
     endif()
     # Listing the cases of a sanitizer build on a busy machine takes more
-    # than the default five seconds.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    # than the default five seconds. A parameterised case is named by its
+    # index or its own name, not by its value printed: a printed value holds
+    # addresses, so the name changed from run to run and CTest's cost data
+    # and -R could never find it again.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
       PROPERTIES ENVIRONMENT "KORRIN_SOURCE_DIR=${KORRIN_ROOT}" ${shared} ${timeout})
   endif()
 endfunction()
