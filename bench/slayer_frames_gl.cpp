@@ -32,6 +32,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "core/math/random.h"
 #include "platform/sdl/heap_pages.h"
 #include "platform/window.h"
 #include "ui/screens/game.h"
@@ -43,6 +44,7 @@ namespace {
 const char* const kLevel = "data\\levels\\slayer03.txt";
 constexpr int kSettleFrames = 120;
 constexpr int kMeasuredFrames = 600;
+constexpr uint32_t kSeed = 4242;
 
 double Seconds(clockid_t clock) {
     timespec t{};
@@ -147,6 +149,10 @@ CScreen* StartSlayer() {
     descriptor.gameType = kGameTypeSlayer;
     descriptor.missionValue = 30.0f * 60.0f * 30.0f;  // half an hour: the game outlasts the run
     descriptor.profileIndex = -1;
+    // The same opening every run (spawns, the bots' first choices): what the
+    // camera sees decides most of the rasterizer's work, so unseeded runs
+    // differed by half of it and side-by-side runs could not be compared.
+    RandomSeed(kSeed);
     return new MeasuredGame(&descriptor);
 }
 

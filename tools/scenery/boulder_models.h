@@ -47,14 +47,23 @@ inline float Lumps(float x, float y, float z, uint32_t seed) {
 
 inline mbm_gen::Model Boulder(int k) {
     const BoulderShape shape = BoulderShapeOf(k);
-    const int rings = 12, segments = 20;
+    // The flattened lower half is mostly hidden under the rock's own
+    // bulge and in the grass: half the rings of the upper half serve it,
+    // and each ring is vertex work for every boulder in view.
+    const int upperRings = 6, lowerRings = 3, segments = 20;
+    const int rings = upperRings + lowerRings;
+    // 0 at the top, a half turn at the bottom.
+    auto polarOf = [&](int r) {
+        return r <= upperRings ? 0.5f * kPi * float(r) / float(upperRings)
+                               : 0.5f * kPi * (1.0f + float(r - upperRings) / float(lowerRings));
+    };
     const std::string texture = "boulder" + std::to_string(k) + ".png";
     mbm_gen::Chunk c;
     c.colourTexture = texture;
     const int row = segments + 1;
     std::vector<float> px, py, pz;
     for (int r = 0; r <= rings; ++r) {
-        const float polar = kPi * float(r) / float(rings);  // 0 at the top
+        const float polar = polarOf(r);
         for (int s = 0; s <= segments; ++s) {
             const float a = 2.0f * kPi * float(s % segments) / float(segments);
             const float dx = std::sin(polar) * std::cos(a), dy = std::sin(polar) * std::sin(a), dz = std::cos(polar);
@@ -104,7 +113,7 @@ inline mbm_gen::Model Boulder(int k) {
             // Texture wraps twice around and once over the top.
             c.vertices.push_back(mbm_gen::Vertex{{px[i], py[i], pz[i]},
                                                  {nx[kk] * inv, ny[kk] * inv, nz[kk] * inv},
-                                                 {2.0f * float(s) / float(segments), float(r) / float(rings)},
+                                                 {2.0f * float(s) / float(segments), polarOf(r) / kPi},
                                                  {1, 1, 1, 1}});
         }
     c.indices = triangles;
