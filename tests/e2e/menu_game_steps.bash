@@ -136,12 +136,19 @@ menu_game_play() {
         campaign_failed "$type: no end of the game after $((limit * 10 + 60)) s"
         return
     }
-    # The score table's texts come in over a second.
-    sleep 1.5
-    shot=$(campaign_shot "$type-ending")
-    campaign_game_check ending "$shot" || campaign_failed "$type: no score table at the end"
-    local winner
-    winner=$(menu_game_check winner "$shot") || campaign_failed "$type: no winner in the score table"
+    # The score table's texts come in over a second of the game's own time,
+    # which slow frames stretch: looked at until the winner's row shows.
+    local winner="" until=$((SECONDS + 20))
+    while [ -z "$winner" ] && [ "$SECONDS" -lt "$until" ]; do
+        sleep 0.5
+        shot=$(campaign_shot "$type-ending")
+        campaign_game_check ending "$shot" 2>/dev/null || continue
+        winner=$(menu_game_check winner "$shot" 2>/dev/null) || winner=""
+    done
+    if [ -z "$winner" ]; then
+        campaign_game_check ending "$shot" || campaign_failed "$type: no score table at the end"
+        winner=$(menu_game_check winner "$shot") || campaign_failed "$type: no winner in the score table"
+    fi
     echo "$type: $winner"
     MENU_GAME_RESULTS+=("$type: $winner")
 
