@@ -138,17 +138,11 @@ menu_game_play() {
     }
     # The score table's texts come in over a second of the game's own time,
     # which slow frames stretch: looked at until the winner's row shows.
-    local winner="" until=$((SECONDS + 20))
-    while [ -z "$winner" ] && [ "$SECONDS" -lt "$until" ]; do
-        sleep 0.5
-        shot=$(campaign_shot "$type-ending")
-        campaign_game_check ending "$shot" 2>/dev/null || continue
-        winner=$(menu_game_check winner "$shot" 2>/dev/null) || winner=""
-    done
-    if [ -z "$winner" ]; then
-        campaign_game_check ending "$shot" || campaign_failed "$type: no score table at the end"
-        winner=$(menu_game_check winner "$shot") || campaign_failed "$type: no winner in the score table"
-    fi
+    local winner found
+    winner=$(campaign_wait_for 20 "$type-ending" "$MENU_GAME_CHECK" winner)
+    found=$?
+    campaign_game_check ending "$CAMPAIGN_SHOTS/$type-ending.png" || campaign_failed "$type: no score table at the end"
+    [ "$found" -eq 0 ] || campaign_failed "$type: no winner in the score table"
     echo "$type: $winner"
     MENU_GAME_RESULTS+=("$type: $winner")
 
