@@ -526,7 +526,10 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    bool Load(const std::string& vertexBase, const std::string& fragmentBase);
+    // Each of defines is defined (as 1) ahead of both stages' own text, so
+    // one file can give several programs.
+    bool Load(const std::string& vertexBase, const std::string& fragmentBase,
+              const std::vector<std::string>& defines = {});
     void Release();
     // Loaded: makes it current and uploads the matrices; not loaded:
     // back to the fixed-function pipeline.

@@ -3,6 +3,7 @@
 // written straight into the device's constant registers through the
 // constant tables, so a program's uniforms are set after its Use.
 #include <cstring>
+#include <vector>
 
 #include "gfx_d3d9/d3d9_internal.h"
 #include "gfx_d3d9/portable/d3d9_logic.h"
@@ -18,15 +19,15 @@ bool MessagesReportError(ID3DXBuffer* messages) {
 
 // Compiles one stage, trying the profiles in order; the code buffer on
 // success (the constant table goes to *constants).
-ID3DXBuffer* CompileStage(const std::string& file, const char* const* profiles, int profileCount,
-                          ID3DXConstantTable** constants) {
+ID3DXBuffer* CompileStage(const std::string& file, const D3DXMACRO* macros, const char* const* profiles,
+                          int profileCount, ID3DXConstantTable** constants) {
     const std::string host = HostPath(file);
     for (int i = 0; i < profileCount; ++i) {
         ID3DXBuffer* code = nullptr;
         ID3DXBuffer* errors = nullptr;
         ID3DXConstantTable* table = nullptr;
         const HRESULT hr =
-            D3DXCompileShaderFromFileA(host.c_str(), nullptr, nullptr, "main", profiles[i], 0, &code, &errors, &table);
+            D3DXCompileShaderFromFileA(host.c_str(), macros, nullptr, "main", profiles[i], 0, &code, &errors, &table);
         // Compiler messages are dropped once read.
         const bool reportedError = MessagesReportError(errors);
         D3d9Release(errors);
@@ -40,9 +41,10 @@ ID3DXBuffer* CompileStage(const std::string& file, const char* const* profiles, 
     return nullptr;
 }
 
-IDirect3DVertexShader9* CompileVertexShader(const std::string& file, ID3DXConstantTable** constants) {
+IDirect3DVertexShader9* CompileVertexShader(const std::string& file, const D3DXMACRO* macros,
+                                            ID3DXConstantTable** constants) {
     static const char* const kProfiles[] = {"vs_2_0", "vs_1_0", "vs_3_0"};
-    ID3DXBuffer* code = CompileStage(file, kProfiles, 3, constants);
+    ID3DXBuffer* code = CompileStage(file, macros, kProfiles, 3, constants);
     if (!code) return nullptr;
     IDirect3DVertexShader9* shader = nullptr;
     if (FAILED(g_D3DDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader))) {
@@ -53,9 +55,10 @@ IDirect3DVertexShader9* CompileVertexShader(const std::string& file, ID3DXConsta
     return shader;
 }
 
-IDirect3DPixelShader9* CompilePixelShader(const std::string& file, ID3DXConstantTable** constants) {
+IDirect3DPixelShader9* CompilePixelShader(const std::string& file, const D3DXMACRO* macros,
+                                          ID3DXConstantTable** constants) {
     static const char* const kProfiles[] = {"ps_2_0", "ps_2_a"};
-    ID3DXBuffer* code = CompileStage(file, kProfiles, 2, constants);
+    ID3DXBuffer* code = CompileStage(file, macros, kProfiles, 2, constants);
     if (!code) return nullptr;
     IDirect3DPixelShader9* shader = nullptr;
     if (FAILED(g_D3DDevice->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader))) {
@@ -64,6 +67,14 @@ IDirect3DPixelShader9* CompilePixelShader(const std::string& file, ID3DXConstant
     }
     code->Release();
     return shader;
+}
+
+// The compiler's list: each name defined as 1, closed by an empty entry.
+std::vector<D3DXMACRO> MacroList(const std::vector<std::string>& defines) {
+    std::vector<D3DXMACRO> macros;
+    for (const std::string& name : defines) macros.push_back(D3DXMACRO{name.c_str(), "1"});
+    macros.push_back(D3DXMACRO{nullptr, nullptr});
+    return macros;
 }
 
 // The table declaring the name (vertex stage first) and its handle.
@@ -108,12 +119,15 @@ void ShaderProgram::Release() {
     loaded = false;
 }
 
-bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragmentBase) {
+bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragmentBase,
+                         const std::vector<std::string>& defines) {
     Release();
     if (!g_D3DDevice) return false;
-    if (!vertexBase.empty()) data->vertexShader = CompileVertexShader(vertexBase + ".hlsl_v", &data->vertexConstants);
+    const std::vector<D3DXMACRO> macros = MacroList(defines);
+    if (!vertexBase.empty())
+        data->vertexShader = CompileVertexShader(vertexBase + ".hlsl_v", macros.data(), &data->vertexConstants);
     if (!fragmentBase.empty() && g_GfxPixelShaders)
-        data->pixelShader = CompilePixelShader(fragmentBase + ".hlsl_f", &data->pixelConstants);
+        data->pixelShader = CompilePixelShader(fragmentBase + ".hlsl_f", macros.data(), &data->pixelConstants);
     if (!ShaderStagesComplete(vertexBase, fragmentBase, data->vertexShader != nullptr, data->pixelShader != nullptr)) {
         Release();
         return false;

@@ -1,9 +1,11 @@
 // GLSL shader programs through the ARB shader-object extensions. Each stage
 // is compiled from the shared prelude "data\shaders\glsl_base.glsl", a
-// newline and the stage's file (base + ".glsl_v" or ".glsl_f").
+// newline, a "#define NAME 1" line for each define and the stage's file
+// (base + ".glsl_v" or ".glsl_f").
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gfx_gl/gl_deferred.h"
 #include "gfx_gl/gl_internal.h"
@@ -55,11 +57,13 @@ std::string InfoLog(GLhandleARB object) {
 
 // One stage; 0 when the file is missing or empty, does not compile, or
 // would run on the processor.
-GLhandleARB CompileStage(const std::string& path, GLenum type) {
+GLhandleARB CompileStage(const std::string& path, GLenum type, const std::vector<std::string>& defines) {
     if (g_prelude.empty()) g_prelude = ReadShaderFile("data\\shaders\\glsl_base.glsl");
     const std::string file = ReadShaderFile(path);
     if (file.empty()) return 0;
-    const std::string source = g_prelude + "\n" + file;
+    std::string defineLines;
+    for (const std::string& name : defines) defineLines += "#define " + name + " 1\n";
+    const std::string source = g_prelude + "\n" + defineLines + file;
     GLhandleARB shader = g_GlEntry.glCreateShaderObjectARB(type);
     if (!shader) return 0;
     const GLcharARB* text = source.c_str();
@@ -68,7 +72,7 @@ GLhandleARB CompileStage(const std::string& path, GLenum type) {
     g_GlEntry.glCompileShaderARB(shader);
     GLint status = 0;
     g_GlEntry.glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &status);
-    const std::string log = RenumberShaderLog(InfoLog(shader), CountNewlines(g_prelude));
+    const std::string log = RenumberShaderLog(InfoLog(shader), CountNewlines(g_prelude) + CountNewlines(defineLines));
     if (!status || log.find("shader will run in software") != std::string::npos) {
         g_GlEntry.glDeleteObjectARB(shader);
         return 0;
@@ -97,13 +101,14 @@ void ShaderProgram::Release() {
     loaded = false;
 }
 
-bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragmentBase) {
+bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragmentBase,
+                         const std::vector<std::string>& defines) {
     if (!Usable()) return false;
     Release();
     const std::string vertexFile = vertexBase.empty() ? std::string() : vertexBase + ".glsl_v";
     const std::string fragmentFile = fragmentBase.empty() ? std::string() : fragmentBase + ".glsl_f";
-    if (!vertexFile.empty()) data->vertex = CompileStage(vertexFile, GL_VERTEX_SHADER_ARB);
-    if (!fragmentFile.empty()) data->fragment = CompileStage(fragmentFile, GL_FRAGMENT_SHADER_ARB);
+    if (!vertexFile.empty()) data->vertex = CompileStage(vertexFile, GL_VERTEX_SHADER_ARB, defines);
+    if (!fragmentFile.empty()) data->fragment = CompileStage(fragmentFile, GL_FRAGMENT_SHADER_ARB, defines);
     if (!ShaderStagesComplete(vertexBase, fragmentBase, data->vertex != 0, data->fragment != 0)) {
         Release();
         return false;

@@ -97,6 +97,8 @@ std::vector<float> NullGetUniform(const ShaderProgram& program, const std::strin
 int NullGetSampler(const ShaderProgram& program, const std::string& name);
 // How many times GfxUploadMatrixUniforms wrote the program's matrices.
 int NullGetMatrixUploads(const ShaderProgram& program);
+// The defines the program was loaded with.
+std::vector<std::string> NullGetDefines(const ShaderProgram& program);
 
 // NullReset, then GfxInit (no window) with a windowed Setup of that size:
 // the one line a test needs for a ready device. False when init failed.

@@ -42,6 +42,7 @@ struct NullUniforms {
 struct ShaderProgramRecord {
     bool vertexStage = false;
     bool fragmentStage = false;
+    std::vector<std::string> defines;
     NullUniforms uniforms;
 };
 

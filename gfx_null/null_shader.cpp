@@ -24,9 +24,11 @@ void Write(ShaderProgram* program, const std::string& name, const float* value, 
 ShaderProgramRecord* ShaderDeviceNewRecord() { return new ShaderProgramRecord(); }
 void ShaderDeviceDeleteRecord(ShaderProgramRecord* record) { delete record; }
 
-bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragmentBase) {
+bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragmentBase,
+                         const std::vector<std::string>& defines) {
     Release();
     if (g_Null.faults.shaderLoad) return false;
+    data->defines = defines;
     data->vertexStage = !vertexBase.empty() && StageSourceExists(vertexBase + ".glsl_v");
     data->fragmentStage = !fragmentBase.empty() && StageSourceExists(fragmentBase + ".glsl_f");
     if (!ShaderStagesComplete(vertexBase, fragmentBase, data->vertexStage, data->fragmentStage)) {
@@ -40,6 +42,7 @@ bool ShaderProgram::Load(const std::string& vertexBase, const std::string& fragm
 
 void ShaderProgram::Release() {
     data->vertexStage = data->fragmentStage = false;
+    data->defines.clear();
     data->uniforms = NullUniforms();
     loaded = false;
 }
@@ -100,3 +103,5 @@ int NullGetSampler(const ShaderProgram& program, const std::string& name) {
 }
 
 int NullGetMatrixUploads(const ShaderProgram& program) { return program.data->uniforms.matrixUploads; }
+
+std::vector<std::string> NullGetDefines(const ShaderProgram& program) { return program.data->defines; }

@@ -28,6 +28,12 @@ const char* const kLightPosNames[kMaxShaderLights] = {"pl0Pos",  "pl1Pos",  "pl2
 const char* const kLightClrNames[kMaxShaderLights] = {"pl0Clr",  "pl1Clr",  "pl2Clr",  "pl3Clr",
                                                       "vpl0Clr", "vpl1Clr", "vpl2Clr", "vpl3Clr"};
 
+// The colour a light hands the shaders: fading out with its life.
+Vector3 FadedColour(const PointLight& light) {
+    const float fade = light.lifetime > 0.0f ? light.remaining / light.lifetime : 0.0f;
+    return Mul(light.colour, fade);
+}
+
 void Fill(ColourSpline& spline, const Vector3 (&points)[8]) {
     spline.points.assign(std::begin(points), std::end(points));
     spline.Build();
@@ -143,8 +149,7 @@ void LightingManager::SetShaderConstants(ShaderProgram* shader, int level) {
     if (level == 0) return;
     for (int i = 0; i < kMaxShaderLights; ++i) {
         const PointLight& light = *nearestLights[i];
-        const float fade = light.lifetime > 0.0f ? light.remaining / light.lifetime : 0.0f;
-        const Vector3 colour = Mul(light.colour, fade);
+        const Vector3 colour = FadedColour(light);
         shader->SetUniform3fv(kLightPosNames[i], &light.position.x);
         shader->SetUniform3fv(kLightClrNames[i], &colour.x);
     }
@@ -171,6 +176,25 @@ void LightingManager::FadeOutLight(PointLight* light, float seconds) {
 int LightingManager::GetNearestLights(PointLight** out) const {
     for (int i = 0; i < nearestCount; ++i) out[i] = nearestLights[i];
     return nearestCount;
+}
+
+bool LightingManager::AnyPointLightLit() const {
+    for (int i = 0; i < nearestCount; ++i) {
+        const Vector3 colour = FadedColour(*nearestLights[i]);
+        if (colour.x != 0.0f || colour.y != 0.0f || colour.z != 0.0f) return true;
+    }
+    return false;
+}
+
+ShaderProgram* LightingManager::ChooseProgram(ShaderProgram* full, ShaderProgram* withoutPointLights) const {
+    if (withoutPointLights && withoutPointLights->IsLoaded() && !AnyPointLightLit()) return withoutPointLights;
+    return full;
+}
+
+void LoadWithoutPointLights(ShaderProgram* out, const std::string& base, bool vertexOnly, int level) {
+    out->Release();
+    if (base.empty() || level < 1) return;
+    out->Load(base, vertexOnly ? std::string() : base, {kNoPointLightsDefine});
 }
 
 Matrix4* LightingManager::GetLightmapMatrix(Matrix4* out) const {

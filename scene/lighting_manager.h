@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <string>
 
 #include "core/math/types.h"
 #include "core/sys/threads.h"
@@ -39,6 +40,13 @@ struct PointLight {
 
 constexpr int kLightmapSize = 32;
 constexpr int kMaxShaderLights = 8;
+// The shaders' switch that leaves their point lights out.
+constexpr const char* kNoPointLightsDefine = "NO_POINT_LIGHTS";
+
+// The program of base (vertex stage, and fragment stage unless vertexOnly)
+// once more without point lights, into out; left unloaded below light
+// level 1, whose shaders have none.
+void LoadWithoutPointLights(ShaderProgram* out, const std::string& base, bool vertexOnly, int level);
 
 // What one lightmap computation reads, copied under the lighting lock.
 struct LightmapInputs {
@@ -73,6 +81,11 @@ public:
     void FadeOutLight(PointLight* light, float seconds);
     // The real entries of the ranking, best first; their number.
     int GetNearestLights(PointLight** out) const;
+    // Some ranked light gives the shaders a colour other than black.
+    bool AnyPointLightLit() const;
+    // What to draw with: withoutPointLights while no point light is lit
+    // and it loaded (the same picture, for less work a pixel), else full.
+    ShaderProgram* ChooseProgram(ShaderProgram* full, ShaderProgram* withoutPointLights) const;
     // World position -> lightmap box coordinates (0..1 inside).
     Matrix4* GetLightmapMatrix(Matrix4* out) const;
 

@@ -7,6 +7,7 @@
 #include "core/settings/settings.h"
 #include "core/sys/string_utils.h"
 #include "physics/cache_text.h"
+#include "scene/lighting_manager.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void Terrain::LoadShaders() {
     farTexture.Release();
     bumpTexture.Release();
     groundShader.Release();
+    groundShaderNoPointLights.Release();
     groundShaderLevel = q;
     texturesLoaded = g_Settings.terrainOption >= 1;
     if (texturesLoaded) {
@@ -90,6 +92,7 @@ void Terrain::LoadShaders() {
             if (s.exactly ? q != s.minQuality : q < s.minQuality) continue;
             if (groundShader.Load(s.base, s.fragment ? s.base : "")) {
                 groundShaderLevel = s.level < 0 ? q : s.level;
+                LoadWithoutPointLights(&groundShaderNoPointLights, s.base, !s.fragment, groundShaderLevel);
                 loaded = true;
                 break;
             }
@@ -107,6 +110,7 @@ void Terrain::LoadShaders() {
         farTexture = nearTexture;
         groundShaderLevel = 0;
         groundShader.Release();
+        groundShaderNoPointLights.Release();
         if (!groundShader.Load(kFallbackShader, "")) groundShaderLevel = -1;
     }
     grassShader.Release();

@@ -124,6 +124,8 @@ public:
     std::vector<SegmentRect> segmentRects;
     float minHeight = 0.0f, meanHeight = 0.0f, maxHeight = 0.0f;
     ShaderProgram groundShader;
+    // groundShader without point lights, drawn with while none is lit.
+    ShaderProgram groundShaderNoPointLights;
     bool texturesLoaded = false;
     int32_t groundShaderLevel = -1;
 

@@ -75,14 +75,15 @@ void Terrain::Render(bool forceLowDetail) {
     std::stable_sort(drawn.begin(), drawn.end(),
                      [](const DrawnSegment& a, const DrawnSegment& b) { return a.distance < b.distance; });
 
-    groundShader.Use();
-    if (LightingManager* lighting = world ? world->GetLightingManager() : nullptr)
-        lighting->SetShaderConstants(&groundShader, groundShaderLevel);
+    LightingManager* lighting = world ? world->GetLightingManager() : nullptr;
+    ShaderProgram* shader = lighting ? lighting->ChooseProgram(&groundShader, &groundShaderNoPointLights) : &groundShader;
+    shader->Use();
+    if (lighting) lighting->SetShaderConstants(shader, groundShaderLevel);
     if (groundShaderLevel >= 2) {
         bumpTexture.Bind(1);
-        groundShader.SetSampler("txtBump", 1);
+        shader->SetSampler("txtBump", 1);
     }
-    if (groundShaderLevel >= 1) groundShader.SetSampler("landTex", 0);
+    if (groundShaderLevel >= 1) shader->SetSampler("landTex", 0);
     GfxSetWorldMatrix(&transform);
     GfxUploadMatrixUniforms();
     for (const DrawnSegment& d : drawn) {

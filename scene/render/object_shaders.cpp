@@ -56,6 +56,8 @@ void WorldRenderer::LoadShaders() {
 
     objectShader.Release();
     reflectiveObjectShader.Release();
+    objectShaderNoPointLights.Release();
+    reflectiveShaderNoPointLights.Release();
     objectShaderBase.clear();
     reflectiveShaderBase.clear();
     objectShaderLevel = reflectiveShaderLevel = q;
@@ -63,8 +65,11 @@ void WorldRenderer::LoadShaders() {
         ShaderProgram& shader = step.reflective ? reflectiveObjectShader : objectShader;
         if (shader.IsLoaded() || !ObjectShaderStepAllowed(step, q, reflectionAvailable != 0)) continue;
         (step.reflective ? reflectiveShaderLevel : objectShaderLevel) = step.level;
-        if (shader.Load(step.base, step.vertexOnly ? "" : step.base))
+        if (shader.Load(step.base, step.vertexOnly ? "" : step.base)) {
             (step.reflective ? reflectiveShaderBase : objectShaderBase) = step.base;
+            LoadWithoutPointLights(step.reflective ? &reflectiveShaderNoPointLights : &objectShaderNoPointLights,
+                                   step.base, step.vertexOnly, step.level);
+        }
     }
     if (!objectShader.IsLoaded()) objectShaderLevel = -1;
     if (reflectionAvailable && !reflectiveObjectShader.IsLoaded()) {
@@ -99,11 +104,13 @@ ShaderProgram* WorldRenderer::ChooseObjectShader(bool allowReflection) {
     ShaderProgram* shader;
     if (reflectionAvailable && allowReflection) {
         shader = &reflectiveObjectShader;
+        if (lighting) shader = lighting->ChooseProgram(shader, &reflectiveShaderNoPointLights);
         shader->Use();
         SetReflectionConstants(shader);
         if (lighting) lighting->SetShaderConstants(shader, reflectiveShaderLevel);
     } else {
         shader = &objectShader;
+        if (lighting) shader = lighting->ChooseProgram(shader, &objectShaderNoPointLights);
         shader->Use();
         if (lighting) lighting->SetShaderConstants(shader, objectShaderLevel);
     }

@@ -117,6 +117,10 @@ public:
     Texture waterNormalTexture;
     ShaderProgram objectShader;
     ShaderProgram reflectiveObjectShader;
+    // The same two without point lights, drawn with while none is lit;
+    // unloaded where the level has none.
+    ShaderProgram objectShaderNoPointLights;
+    ShaderProgram reflectiveShaderNoPointLights;
     uint8_t reflectionAvailable = 0;
     int32_t objectShaderLevel = 0;
     int32_t reflectiveShaderLevel = 0;

@@ -84,6 +84,16 @@ TEST_F(D3d9Shaders, LoadingRules) {
     EXPECT_TRUE(p.IsLoaded());
     EXPECT_FALSE(p.Load(pass, dir.File("missing"))) << "a named pixel stage that does not compile";
     EXPECT_FALSE(p.IsLoaded());
+    // Defines reach both stages.
+    const std::string guarded = Write(dir, "guarded.hlsl_v",
+                                      "#if !defined(FIRST) || !defined(SECOND)\n#error a define is missing\n#endif\n"
+                                      "float4 main(float4 position : POSITION) : POSITION { return position; }\n");
+    Write(dir, "guarded.hlsl_f",
+          "#ifndef SECOND\n#error SECOND is missing\n#endif\n"
+          "float4 main(float4 colour : COLOR0) : COLOR0 { return colour * SECOND; }\n");
+    ShaderProgram defined;
+    EXPECT_FALSE(defined.Load(guarded, guarded, {"FIRST"}));
+    EXPECT_TRUE(defined.Load(guarded, guarded, {"FIRST", "SECOND"}));
     // An unloaded program selects the fixed-function pipeline.
     p.Use();
     EXPECT_EQ(nullptr, g_CurrentShaderProgram);

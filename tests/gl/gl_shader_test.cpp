@@ -93,11 +93,13 @@ TEST_F(GlTest, EveryGameShaderCompilesAndLinks) {
         sawText = sawText || f.base == "data\\shaders\\gbfont";
     }
     EXPECT_TRUE(sawText) << "the text shader is missing";
-    // Pairs that share a base name link together.
+    // Pairs that share a base name link together, with and without their
+    // point lights.
     for (size_t i = 0; i + 1 < files.size(); ++i) {
         if (files[i].base != files[i + 1].base) continue;
         ShaderProgram program;
         EXPECT_TRUE(program.Load(files[i].base, files[i].base)) << files[i].base;
+        EXPECT_TRUE(program.Load(files[i].base, files[i].base, {"NO_POINT_LIGHTS"})) << files[i].base;
     }
 }
 
@@ -120,6 +122,17 @@ TEST_F(GlTest, ShaderLoadingRules) {
     EXPECT_FALSE(program.Load("", ""));
     EXPECT_FALSE(program.Load(frag, ""));  // tint.glsl_v does not exist
     EXPECT_FALSE(program.Load("", huge));
+    TakeGlError();
+
+    // Defines reach both stages, after the prelude's version line.
+    const std::string guarded = WriteStage(dir, "guarded", ".glsl_v",
+                                           "#if !defined(FIRST) || !defined(SECOND)\n#error a define is missing\n#endif\n"
+                                           "void main() { gl_Position = gl_Vertex; }\n");
+    WriteStage(dir, "guarded", ".glsl_f",
+               "#ifndef SECOND\n#error SECOND is missing\n#endif\nvoid main() { gl_FragColor = vec4(SECOND); }\n");
+    ShaderProgram defined;
+    EXPECT_FALSE(defined.Load(guarded, guarded, {"FIRST"}));
+    EXPECT_TRUE(defined.Load(guarded, guarded, {"FIRST", "SECOND"}));
     TakeGlError();
 
     // Using a program that failed selects the fixed-function pipeline.

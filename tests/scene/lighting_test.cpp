@@ -243,6 +243,35 @@ TEST_F(LightingTest, ShaderConstantsByLevel) {
     }
 }
 
+TEST_F(LightingTest, TheProgramWithoutPointLightsServesWhileNoneGivesLight) {
+    struct Case {
+        const char* what;
+        Vector3 colour;
+        float lifetime;     // 0: no light at all
+        float elapsed;      // seconds of it gone at the update
+        bool lightFreeLoaded;
+        bool full;          // the full program is chosen
+    } const cases[] = {
+        {"no light", {0, 0, 0}, 0.0f, 0.0f, true, false},
+        {"a burning light", {1, 0.5f, 0}, 2.0f, 0.5f, true, true},
+        {"a black light", {0, 0, 0}, 2.0f, 0.5f, true, false},
+        {"a light at the end of its life", {1, 1, 1}, 0.5f, 0.5f, true, false},
+        {"no light-free program", {0, 0, 0}, 0.0f, 0.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWorld world;
+        LightingManager lighting(&world);
+        if (c.lifetime > 0.0f) ASSERT_NE(lighting.AddPointLight(Vector3{0, 0, 2}, c.colour, c.lifetime), nullptr);
+        lighting.Update(c.elapsed);
+        ShaderProgram full, lightFree;
+        LoadProgram(full);
+        if (c.lightFreeLoaded) LoadProgram(lightFree);
+        EXPECT_EQ(lighting.ChooseProgram(&full, &lightFree), c.full ? &full : &lightFree);
+        EXPECT_EQ(lighting.ChooseProgram(&full, nullptr), &full);
+    }
+}
+
 TEST_F(LightingTest, LightmapMatrixMapsTheBoundsToTheUnitBox) {
     FakeWorld world;
     Terrain terrain(&world);

@@ -65,6 +65,16 @@ TEST_P(ObjectShaderTable, LoadShadersChoosesByQualityAndReflection) {
     EXPECT_EQ(renderer->reflectionAvailable != 0, c.reflectionAvailable);
     EXPECT_EQ(renderer->objectShader.IsLoaded(), *c.object != 0);
     EXPECT_EQ(renderer->reflectiveObjectShader.IsLoaded(), *c.reflective != 0);
+    // Each program with point lights (level 1 and up) comes once more
+    // without them.
+    const std::vector<std::string> noLights{"NO_POINT_LIGHTS"};
+    const ShaderProgram& object = renderer->objectShaderNoPointLights;
+    const ShaderProgram& reflective = renderer->reflectiveShaderNoPointLights;
+    EXPECT_EQ(object.IsLoaded(), *c.object != 0 && c.objectLevel >= 1);
+    EXPECT_EQ(reflective.IsLoaded(), *c.reflective != 0 && c.reflectiveLevel >= 1);
+    if (object.IsLoaded()) EXPECT_EQ(NullGetDefines(object), noLights);
+    if (reflective.IsLoaded()) EXPECT_EQ(NullGetDefines(reflective), noLights);
+    EXPECT_TRUE(NullGetDefines(renderer->objectShader).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ObjectShaderTable, ::testing::ValuesIn(kShaderCases));
@@ -78,8 +88,14 @@ TEST_F(WorldRendererTest, ChooseObjectShaderSetsSamplersByQuality) {
     for (const Case& c : cases) {
         g_Settings.shaderQuality = c.quality;
         auto renderer = MakeRenderer();
+        // No point light is lit: from quality 1, whose shaders have them,
+        // the programs without them are drawn with.
+        ShaderProgram* const expectedReflective =
+            c.quality >= 1 ? &renderer->reflectiveShaderNoPointLights : &renderer->reflectiveObjectShader;
+        ShaderProgram* const expectedPlain =
+            c.quality >= 1 ? &renderer->objectShaderNoPointLights : &renderer->objectShader;
         ShaderProgram* reflective = renderer->ChooseObjectShader(true);
-        ASSERT_EQ(reflective, &renderer->reflectiveObjectShader) << c.quality;
+        ASSERT_EQ(reflective, expectedReflective) << c.quality;
         EXPECT_EQ(g_CurrentShaderProgram, reflective);
         EXPECT_EQ(NullGetSampler(*reflective, "txtClr"), c.clr) << c.quality;
         EXPECT_EQ(NullGetSampler(*reflective, "txtBump"), c.bump) << c.quality;
@@ -87,7 +103,7 @@ TEST_F(WorldRendererTest, ChooseObjectShaderSetsSamplersByQuality) {
         EXPECT_EQ(NullGetBoundTexture(c.refl), renderer->reflectionCube.shared) << c.quality;
         EXPECT_EQ(NullGetUniform(*reflective, "alpha"), std::vector<float>{1.0f});
         EXPECT_EQ(NullGetUniform(*reflective, "camPos").size(), 0u);  // no current camera
-        EXPECT_EQ(renderer->ChooseObjectShader(false), &renderer->objectShader);
+        EXPECT_EQ(renderer->ChooseObjectShader(false), expectedPlain);
         // The shadow pass keeps the extrusion program current.
         renderer->shadowPass = 1;
         GfxUnbindShaderProgram();

@@ -7,6 +7,7 @@
 
 #include "gfx/camera/smooth_camera.h"
 #include "gfx_null/null_backend.h"
+#include "scene/lighting_manager.h"
 #include "scene/world_renderer_fixture.h"
 
 namespace {
@@ -67,13 +68,25 @@ protected:
 }  // namespace
 
 TEST_F(ScenePassTest, CategoriesAreDrawnInTheFixedOrderWithTheirShaders) {
-    m_renderer->RenderScene(0, false, false);
-    std::vector<const ShaderProgram*> programs;
-    // soldiers, vehicles, objects, weapons, grenades, water, trees
-    EXPECT_EQ(Categories(&programs), (std::vector<int>{0, 1, 3, 2, 4, 6, 5}));
-    const ShaderProgram* reflective = &m_renderer->reflectiveObjectShader;
-    const ShaderProgram* plain = &m_renderer->objectShader;
-    EXPECT_EQ(programs, (std::vector<const ShaderProgram*>{reflective, plain, plain, reflective, plain, reflective, plain}));
+    // Without a lit point light every category takes its program without
+    // them; a lit light brings back the full ones.
+    for (const bool lit : {false, true}) {
+        SCOPED_TRACE(lit ? "a point light lit" : "no point light lit");
+        if (lit) {
+            m_renderer->lighting->AddSteadyLight(Vector3{0.0f, 0.0f, 2.0f}, Vector3{1.0f, 0.5f, 0.0f});
+            m_renderer->lighting->Update(0.0f);
+        }
+        NullClearLog();
+        m_renderer->RenderScene(0, false, false);
+        std::vector<const ShaderProgram*> programs;
+        // soldiers, vehicles, objects, weapons, grenades, water, trees
+        EXPECT_EQ(Categories(&programs), (std::vector<int>{0, 1, 3, 2, 4, 6, 5}));
+        const ShaderProgram* reflective =
+            lit ? &m_renderer->reflectiveObjectShader : &m_renderer->reflectiveShaderNoPointLights;
+        const ShaderProgram* plain = lit ? &m_renderer->objectShader : &m_renderer->objectShaderNoPointLights;
+        EXPECT_EQ(programs,
+                  (std::vector<const ShaderProgram*>{reflective, plain, plain, reflective, plain, reflective, plain}));
+    }
     EXPECT_EQ(m_renderer->poolDrawCalls, 6);
     EXPECT_EQ(m_renderer->shadowPass, 0);
     // The sky cleared depth and stencil before anything was drawn.
@@ -93,7 +106,7 @@ TEST_F(ScenePassTest, WaterIsBlendedWithoutDepthWriteAndLeavesBlendingOn) {
     EXPECT_EQ(water->vertices[2].texCoord[0], 3000.0f);
     EXPECT_EQ(water->vertices[0].normal.z, 1.0f);
     // Water is drawn at half alpha; the tree step after it sets its own.
-    EXPECT_EQ(NullGetUniform(m_renderer->reflectiveObjectShader, "alpha"), std::vector<float>{0.5f});
+    EXPECT_EQ(NullGetUniform(m_renderer->reflectiveShaderNoPointLights, "alpha"), std::vector<float>{0.5f});
     // No water at all: the step still leaves depth write on.
     m_world.water.clear();
     m_renderer->RenderScene(0, false, false);

@@ -208,19 +208,30 @@ TEST_F(TerrainRenderTest, SamplersAndLightsOfTheGroundProgram) {
     lighting.Update(0.0f);
     Terrain t(&world);
     ASSERT_EQ(t.groundShaderLevel, 2);
+    EXPECT_EQ(NullGetDefines(t.groundShaderNoPointLights), std::vector<std::string>{"NO_POINT_LIGHTS"});
     MakeHeightFieldTerrain(t, -20, -20, 40, 8, 1, FlatGround, 0.375f);
     SpringCamera camera(Vector3{0, 0, 50}, Vector3{0, 0, 0}, Vector3{0, 1, 0});
     camera.MakeCurrent(nullptr, false);
-    NullClearLog();
-    t.Render(false);
-    ASSERT_EQ(NullGetDrawCalls().size(), 1u);
-    EXPECT_EQ(NullGetSampler(t.groundShader, "landTex"), 0);
-    EXPECT_EQ(NullGetSampler(t.groundShader, "txtBump"), 1);
-    EXPECT_EQ(NullGetDrawCalls()[0].textures[1], t.bumpTexture.shared);
-    EXPECT_FALSE(NullGetUniform(t.groundShader, "light0Dir").empty());
-    EXPECT_FALSE(NullGetUniform(t.groundShader, "pl0Clr").empty());
-    // The bump map goes afterwards.
-    EXPECT_EQ(NullGetBoundTexture(1), nullptr);
+    // No point light lit: the program without them; one lit: the full one.
+    for (const bool lit : {false, true}) {
+        SCOPED_TRACE(lit ? "a point light lit" : "no point light lit");
+        if (lit) {
+            lighting.AddSteadyLight(Vector3{0, 0, 2}, Vector3{1, 1, 1});
+            lighting.Update(0.0f);
+        }
+        const ShaderProgram& program = lit ? t.groundShader : t.groundShaderNoPointLights;
+        NullClearLog();
+        t.Render(false);
+        ASSERT_EQ(NullGetDrawCalls().size(), 1u);
+        EXPECT_EQ(NullGetDrawCalls()[0].program, &program);
+        EXPECT_EQ(NullGetSampler(program, "landTex"), 0);
+        EXPECT_EQ(NullGetSampler(program, "txtBump"), 1);
+        EXPECT_EQ(NullGetDrawCalls()[0].textures[1], t.bumpTexture.shared);
+        EXPECT_FALSE(NullGetUniform(program, "light0Dir").empty());
+        EXPECT_FALSE(NullGetUniform(program, "pl0Clr").empty());
+        // The bump map goes afterwards.
+        EXPECT_EQ(NullGetBoundTexture(1), nullptr);
+    }
 }
 
 TEST_F(TerrainRenderTest, DebugViewBlinksTheGroundUnderItsNormalLines) {

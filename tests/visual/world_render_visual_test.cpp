@@ -186,6 +186,38 @@ TEST_F(WorldRenderVisualTest, ModelsDrawnThroughThePools) {
     EXPECT_LT(Changed(bare, pooled, kTopBand, 20), kTopBand.w * kTopBand.h / 50) << "models in the sky";
 }
 
+// Without a lit point light the frame is drawn with the programs that
+// leave the point lights out: it must be the frame the full programs draw
+// when their lights add nothing (a light too far away to show), and a near
+// light must still light the scene.
+TEST_F(WorldRenderVisualTest, FramesWithoutPointLightsLookTheSameAsWithAnUnseenOne) {
+    if (m_renderer->objectShaderLevel < 1 && m_terrain->groundShaderLevel < 1) {
+        ASSERT_TRUE(BackEndIsD3D9() && RunningUnderWine()) << "no program with point lights";
+        GTEST_SKIP() << "the programs with point lights do not compile under Wine's HLSL compiler";
+    }
+    Populate();
+    Look(Ground(m_centre.x, m_centre.y - 22.0f, 5.0f), Ground(m_centre.x, m_centre.y + 6.0f, 1.0f));
+    LightingManager& lighting = *m_renderer->lighting;
+    ASSERT_FALSE(lighting.AnyPointLightLit());
+    DrawFrame();
+    const Frame unlit = Grab("no_point_light");
+
+    PointLight* light = lighting.AddSteadyLight(Vector3{m_centre.x, m_centre.y, 50000.0f}, Vector3{4.0f, 3.0f, 1.0f});
+    lighting.Update(0.0f);
+    ASSERT_TRUE(lighting.AnyPointLightLit());
+    DrawFrame();
+    const Frame unseen = Grab("unseen_point_light");
+    // A rounding step here and there at most.
+    EXPECT_EQ(Changed(unlit, unseen, kScreen, 1), 0) << "the frame without point lights differs";
+
+    light->position = Ground(m_centre.x, m_centre.y + 1.0f, 2.5f);
+    lighting.Update(0.0f);
+    DrawFrame();
+    const Frame lit = Grab("near_point_light");
+    const Rect middle{kScreenWidth / 6, kScreenHeight / 4, kScreenWidth * 2 / 3, kScreenHeight / 2};
+    EXPECT_GT(Changed(unlit, lit, middle, 20), middle.w * middle.h / 50) << "the near light lights nothing";
+}
+
 TEST_F(WorldRenderVisualTest, PondMirrorsTheSky) {
     AddPond();
     Look(Ground(m_centre.x, m_centre.y + 6.0f, 6.0f), Ground(m_centre.x, m_centre.y + 30.0f, 0.0f));
