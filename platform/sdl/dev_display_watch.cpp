@@ -10,6 +10,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "platform/sdl/display_watch.h"
 
@@ -50,4 +51,18 @@ void NoteDisplayLost(const char* displayName) {
     std::fprintf(stderr, "The connection to the X display %s was lost: the game shuts down.\n",
                  displayName && *displayName ? displayName : "(unnamed)");
     std::fflush(stderr);
+}
+
+bool VideoDriverShowsWindows(const char* driver, const char* asked) {
+    if (!driver) return false;
+    if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) return true;
+    // SDL_VIDEODRIVER is a comma-separated list, compared without case.
+    const std::string list = asked ? asked : "";
+    for (size_t start = 0;;) {
+        const size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (SDL_strcasecmp(item.c_str(), driver) == 0) return true;
+        if (comma == std::string::npos) return false;
+        start = comma + 1;
+    }
 }

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -272,6 +273,13 @@ PlatformWindow* PlatformCreateWindow(void* /*instance*/, const char* className, 
     if (!g_videoStarted) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!VideoDriverShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"))) {
+            std::fprintf(stderr, "SDL video: no display to show the window on (only the \"%s\" driver started)\n",
+                         driver ? driver : "");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return nullptr;
         }
         g_videoStarted = true;

@@ -23,3 +23,10 @@ bool DisplayLost();
 // Notes the loss: the first call prints one line on stderr naming the
 // display. Called from Xlib's error path (any number of times).
 void NoteDisplayLost(const char* displayName);
+
+// Whether the video driver SDL started puts windows on a screen. SDL falls
+// back to its "offscreen" driver when no display answers (none set, or the
+// X server briefly refusing connections), and the game would then run with
+// no window anyone sees; that driver and "dummy" count only when the
+// SDL_VIDEODRIVER list (asked, may be null) names them.
+bool VideoDriverShowsWindows(const char* driver, const char* asked);
