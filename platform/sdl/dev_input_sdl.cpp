@@ -7,9 +7,13 @@
 // window has the input focus and is lost when the focus goes.
 //
 // Events stay on SDL's queue for the window layer; only the wheel, which
-// SDL reports as events alone, is counted through an event watch.
+// SDL reports as events alone, and the presses are watched. SDL's key and
+// button state changes only when the queue is pumped, once a frame: a press
+// let go before the pump ends would never be seen, so each key or button
+// pressed since the last read shows as down in that read.
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -112,12 +116,33 @@ const ScancodeMap& Scancodes() {
 std::atomic<int> g_wheelUnits{0};
 std::atomic<bool> g_countWheel{false};
 
-int WheelWatch(void*, SDL_Event* event) {
-    if (event->type == SDL_MOUSEWHEEL && g_countWheel.load()) {
+// Buttons (SDL_BUTTON masks) pressed since the last mouse read.
+std::atomic<Uint32> g_buttonsPressed{0};
+
+int MouseWatch(void*, SDL_Event* event) {
+    if (!g_countWheel.load()) return 1;
+    if (event->type == SDL_MOUSEWHEEL) {
         int notches = event->wheel.y;
         if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
         g_wheelUnits.fetch_add(notches * 120);
+    } else if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button >= 1 && event->button.button <= 32) {
+        g_buttonsPressed.fetch_or(SDL_BUTTON(event->button.button));
     }
+    return 1;
+}
+
+// Scancodes pressed since the last keyboard read, while it is acquired.
+std::array<std::atomic<bool>, SDL_NUM_SCANCODES> g_keysPressed{};
+std::atomic<bool> g_countKeys{false};
+
+void ForgetPressedKeys() {
+    for (std::atomic<bool>& pressed : g_keysPressed) pressed.store(false);
+}
+
+int KeyboardWatch(void*, SDL_Event* event) {
+    if (event->type != SDL_KEYDOWN || !g_countKeys.load()) return 1;
+    const int scancode = event->key.keysym.scancode;
+    if (scancode > 0 && scancode < SDL_NUM_SCANCODES) g_keysPressed[scancode].store(true);
     return 1;
 }
 
@@ -143,11 +168,17 @@ bool HasFocus(const PlatformInputDevice* device) {
 void SetAcquired(PlatformInputDevice* device, bool acquired) {
     if (device->acquired == acquired) return;
     device->acquired = acquired;
+    if (device->kind == DeviceKind::Keyboard) {
+        // Presses from before the acquisition are not ours.
+        ForgetPressedKeys();
+        g_countKeys.store(acquired);
+    }
     if (device->kind != DeviceKind::Mouse) return;
     if (acquired) {
-        // Motion and wheel from before the acquisition are not ours.
+        // Motion, wheel and presses from before the acquisition are not ours.
         SDL_GetRelativeMouseState(nullptr, nullptr);
         g_wheelUnits.store(0);
+        g_buttonsPressed.store(0);
         g_countWheel.store(true);
         if (device->exclusive && !DisplayLost()) SDL_SetRelativeMouseMode(SDL_TRUE);
     } else {
@@ -175,7 +206,8 @@ PlatformInputDevice* OpenSystemDevice(DeviceKind kind, PlatformWindow* window, b
     device->kind = kind;
     device->window = NativeWindow(window);
     device->exclusive = exclusive;
-    if (kind == DeviceKind::Mouse) SDL_AddEventWatch(WheelWatch, nullptr);
+    if (kind == DeviceKind::Mouse) SDL_AddEventWatch(MouseWatch, nullptr);
+    if (kind == DeviceKind::Keyboard) SDL_AddEventWatch(KeyboardWatch, nullptr);
     return device;
 }
 
@@ -295,7 +327,8 @@ PlatformInputDevice* PlatformOpenJoystick(PlatformWindow* window) {
 void PlatformCloseInputDevice(PlatformInputDevice* device) {
     if (device == nullptr) return;
     SetAcquired(device, false);
-    if (device->kind == DeviceKind::Mouse) SDL_DelEventWatch(WheelWatch, nullptr);
+    if (device->kind == DeviceKind::Mouse) SDL_DelEventWatch(MouseWatch, nullptr);
+    if (device->kind == DeviceKind::Keyboard) SDL_DelEventWatch(KeyboardWatch, nullptr);
     if (device->kind == DeviceKind::Joystick) {
         if (device->controller != nullptr) SDL_GameControllerClose(device->controller);
         if (device->joystick != nullptr) SDL_JoystickClose(device->joystick);
@@ -340,8 +373,10 @@ PlatformInputResult PlatformReadKeyboard(PlatformInputDevice* device, uint8_t ke
     const Uint8* state = SDL_GetKeyboardState(&count);
     const ScancodeMap& map = Scancodes();
     std::memset(keys, 0, 256);
-    for (int sc = 0; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
-        if (state[sc] && map.dik[sc] != 0) keys[map.dik[sc]] = 0x80;
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        const bool pressed = g_keysPressed[sc].exchange(false);
+        const bool down = sc < count && state[sc];
+        if ((down || pressed) && map.dik[sc] != 0) keys[map.dik[sc]] = 0x80;
     }
     return PlatformInputResult::Ok;
 }
@@ -350,7 +385,7 @@ PlatformInputResult PlatformReadMouse(PlatformInputDevice* device, PlatformMouse
     if (device == nullptr || !StillAcquired(device)) return PlatformInputResult::NotAcquired;
     int dx = 0, dy = 0;
     SDL_GetRelativeMouseState(&dx, &dy);
-    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr) | g_buttonsPressed.exchange(0);
     state->lX = dx;
     state->lY = dy;
     state->lZ = g_wheelUnits.exchange(0);
