@@ -7,11 +7,11 @@
 # side, at most CI_AT_ONCE of them and one build at a time (each builds on
 # every core): a unit run's last slow tests leave cores the next build
 # fills. The steps that play in real time never run beside a busy one: the
-# end-to-end checks, at most CI_E2E_AT_ONCE at once (a check that presses a
-# key for a tenth of a second needs the game to run its frames meanwhile),
-# and the soaks, which judge memory and faults, not frame times, and so run
-# beside each other but not beside a check. Builds and unit tests run at a
-# lower priority (KORRIN_CI_NICE, 19 unless told) than the checks and soaks.
+# end-to-end checks, at most CI_E2E_AT_ONCE at once (a check waits for what
+# it sees within times a crowded machine stretches), and the soaks, which
+# judge memory and faults, not frame times, and so run beside each other
+# but not beside a check. Builds and unit tests run at a lower priority
+# (KORRIN_CI_NICE, 19 unless told) than the checks and soaks.
 # A step records its results in CI_RESULT, one line each:
 #   pass N | fail N TEXT | group NAME ok | group NAME failed TEXT
 # (a group, such as the soak of both sanitizers, counts once).
@@ -244,7 +244,7 @@ ci_cleanup() {
 # another's, and no step stops another's server.
 # One step at a time needs no copy: the steps use the prefix in turn.
 ci_own_prefix() {
-  [ "$CI_AT_ONCE" -gt 1 ] || return 0
+  [ "$CI_AT_ONCE" -gt 1 ] || [ "${CI_E2E_AT_ONCE:-1}" -gt 1 ] || return 0
   CI_PREFIX=$(wine_prefix_copy) || return 1
   export KORRIN_WINEPREFIX="$CI_PREFIX" WINEPREFIX="$CI_PREFIX"
 }
@@ -315,6 +315,18 @@ ci_seed_test_costs() {
   local seed="$KORRIN_ROOT/tests/costs/$1.txt" dir="$KORRIN_ROOT/build/$1/Testing/Temporary"
   [ -f "$seed" ] && [ ! -f "$dir/CTestCostData.txt" ] || return 0
   mkdir -p "$dir" && cp "$seed" "$dir/CTestCostData.txt"
+}
+
+# ci_e2e_checks_longest_first: the checks in tests/e2e, those that took
+# longest in an earlier run first (tests/costs/e2e.txt, "name seconds"; see
+# scripts/save_test_costs), then the rest by name: a long check started
+# last would end the run alone.
+ci_e2e_checks_longest_first() {
+  local costs="$KORRIN_ROOT/tests/costs/e2e.txt" check
+  for check in tests/e2e/*.sh; do
+    [ -e "$check" ] || continue
+    printf '%s %s\n' "$(awk -v n="$(basename "$check" .sh)" '$1 == n { s = $2 } END { print s + 0 }' "$costs" 2>/dev/null || echo 0)" "$check"
+  done | sort -k1,1nr -k2,2 | awk '{ print $2 }'
 }
 
 # ci_e2e_needs CHECK: the builds an end-to-end check runs programs of.

@@ -145,8 +145,10 @@ screen_session() {
         echo "$name: no console after F8 press $i"
     done
     screen_check console "$before" >/dev/null || screen_failed "$name: F8 did not open the console"
-    # The open console puts the cursor in the middle of the screen.
-    screen_check cursor "$before" 512 384 >/dev/null || screen_failed "$name: cursor not centred by the console"
+    # The open console puts the cursor in the middle of the screen, at the
+    # frame's input step: the frame that first shows the console may not.
+    screen_look "$name-console-cursor" cursor-at 512 384 >/dev/null ||
+        screen_failed "$name: cursor not centred by the console"
 
     # A typed command shows on the input line, then prints its text.
     xdotool type --delay 120 help
