@@ -322,11 +322,11 @@ ci_seed_test_costs() {
 # scripts/save_test_costs), then the rest by name: a long check started
 # last would end the run alone.
 ci_e2e_checks_longest_first() {
-  local costs="$KORRIN_ROOT/tests/costs/e2e.txt" check
-  for check in tests/e2e/*.sh; do
-    [ -e "$check" ] || continue
-    printf '%s %s\n' "$(awk -v n="$(basename "$check" .sh)" '$1 == n { s = $2 } END { print s + 0 }' "$costs" 2>/dev/null || echo 0)" "$check"
-  done | sort -k1,1nr -k2,2 | awk '{ print $2 }'
+  compgen -G 'tests/e2e/*.sh' |
+    awk -v costs="$KORRIN_ROOT/tests/costs/e2e.txt" '
+      BEGIN { while ((getline line < costs) > 0) { split(line, f, " "); cost[f[1]] = f[2] } }
+      { name = $0; sub(/.*\//, "", name); sub(/\.sh$/, "", name); print cost[name] + 0, $0 }' |
+    sort -k1,1nr -k2,2 | awk '{ print $2 }'
 }
 
 # ci_e2e_needs CHECK: the builds an end-to-end check runs programs of.

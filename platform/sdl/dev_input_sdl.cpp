@@ -112,15 +112,16 @@ const ScancodeMap& Scancodes() {
     return map;
 }
 
-// Wheel units counted by the event watch while the mouse is acquired.
+// Wheel units and button presses counted by the event watch while the
+// mouse is acquired.
 std::atomic<int> g_wheelUnits{0};
-std::atomic<bool> g_countWheel{false};
+std::atomic<bool> g_countMouse{false};
 
 // Buttons (SDL_BUTTON masks) pressed since the last mouse read.
 std::atomic<Uint32> g_buttonsPressed{0};
 
 int MouseWatch(void*, SDL_Event* event) {
-    if (!g_countWheel.load()) return 1;
+    if (!g_countMouse.load()) return 1;
     if (event->type == SDL_MOUSEWHEEL) {
         int notches = event->wheel.y;
         if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
@@ -179,10 +180,10 @@ void SetAcquired(PlatformInputDevice* device, bool acquired) {
         SDL_GetRelativeMouseState(nullptr, nullptr);
         g_wheelUnits.store(0);
         g_buttonsPressed.store(0);
-        g_countWheel.store(true);
+        g_countMouse.store(true);
         if (device->exclusive && !DisplayLost()) SDL_SetRelativeMouseMode(SDL_TRUE);
     } else {
-        g_countWheel.store(false);
+        g_countMouse.store(false);
         // Giving the pointer back talks to the server: not to a lost one.
         if (device->exclusive && !DisplayLost()) SDL_SetRelativeMouseMode(SDL_FALSE);
     }
