@@ -113,6 +113,9 @@ bot_game_session() {
         _bg_log_tail
         e2e_fail "still running 30 s after Alt+F4"
     }
-    [ "$E2E_EXIT" -eq 0 ] || e2e_fail "exit code $E2E_EXIT"
+    [ "$E2E_EXIT" -eq 0 ] || {
+        _bg_log_tail
+        e2e_fail "exit code $E2E_EXIT"
+    }
     BOT_GAME_RESULT="${kills} kills, side $winner won"
 }

@@ -82,10 +82,12 @@ LAND_BAND = (0, int(0.50 * H), W, int(0.72 * H))
 
 def check_scene(img):
     """The level is drawn the right way up: sky across the top (a tree or the
-    dialogue box may cover some of it) and land below the horizon."""
+    dialogue box may cover much of it: a bot game's idle player can stand
+    behind a crown) and land below the horizon. Upside down, the top shows
+    no sky at all."""
     top, land = share_of(img, SKY_BAND, 6, sky), share_of(img, LAND_BAND, 6, ground)
     print(f"scene: {top:.2f} of the top is sky, {land:.2f} of the lower middle is land")
-    if top < 0.40:
+    if top < 0.25:
         fail(f"no sky across the top of the scene: {top:.2f} of it sky-coloured")
     if land < 0.60:
         fail(f"no land below the horizon: {land:.2f} of the lower middle grass, sand or rock")

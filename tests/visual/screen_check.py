@@ -180,6 +180,13 @@ def text_pixels(img):
     return img.count(x0, y0, x1, y1, text_test(img, LOG_TEXT))
 
 
+def text_rows(img):
+    """The rows of the log's text area that hold text (a few text pixels)."""
+    x0, y0, x1, y1 = LOG_TEXT
+    test = text_test(img, LOG_TEXT)
+    return {y for y in range(y0, y1) if img.count(x0, y, x1, y + 1, test) >= 3}
+
+
 def typed_pixels(img):
     x0, y0, x1, y1 = INPUT_LINE
     return img.count(x0, y0, x1, y1, text_test(img))
@@ -281,10 +288,15 @@ def main(argv):
             if not ok:
                 return fail(f"the console is not open {name}: {why}")
         a, b = text_pixels(before), text_pixels(after)
-        # A printed line of console text is a few hundred pixels.
-        if b < a + 150:
-            return fail(f"the console printed no text: {a} text pixels before, {b} after")
-        print(a, b)
+        # A printed line of console text is a few hundred pixels over about
+        # ten rows. Something bright of the title's scene behind the pane
+        # (the sun as the camera turns) can count as text before and be gone
+        # after: then the rows of text new in AFTER still tell.
+        new_rows = len(text_rows(after) - text_rows(before))
+        if b < a + 150 and new_rows < 10:
+            return fail(f"the console printed no text: {a} text pixels before, {b} after, "
+                        f"{new_rows} rows of text new")
+        print(a, b, new_rows)
         return 0
     print(__doc__, file=sys.stderr)
     return 2

@@ -134,6 +134,13 @@ def main():
         check("printed lines while the sky turns behind the logo", True, "more-text", p("night-logo"),
               p("noon-printed"))
         check("a sky turning behind the logo prints nothing", False, "more-text", p("night-logo"), p("noon-logo"))
+        # The sun behind the pane's text area when the console opened, gone
+        # when the text printed.
+        sun = ["-fill", "#C8CCDA", "-draw", "circle 150,70 150,110"]
+        screen(p("sun-behind"), *CONSOLE, *sun)
+        check("printed lines after the sun behind the pane moved on", True, "more-text", p("sun-behind"),
+              p("printed"))
+        check("the sun moving on prints nothing", False, "more-text", p("sun-behind"), p("console"))
     for f in failures:
         print(f"FAILED: {f}", file=sys.stderr)
     return 1 if failures else 0
