@@ -10,8 +10,10 @@
 # end-to-end checks, at most CI_E2E_AT_ONCE at once (a check waits for what
 # it sees within times a crowded machine stretches), and the soaks, which
 # judge memory and faults, not frame times, and so run beside each other
-# but not beside a check. Builds and unit tests run at a lower priority
-# (KORRIN_CI_NICE, 19 unless told) than the checks and soaks.
+# and, while two checks may run at once, beside the checks (one check at a
+# time means a machine without cores to spare). Builds and unit tests run
+# at a lower priority (KORRIN_CI_NICE, 19 unless told) than the checks and
+# the soaks, and the soaks at a lower one than the checks.
 # A step records its results in CI_RESULT, one line each:
 #   pass N | fail N TEXT | group NAME ok | group NAME failed TEXT
 # (a group, such as the soak of both sanitizers, counts once).
@@ -70,8 +72,8 @@ ci_has_room() {
   case "${CI_KIND[$1]}" in
   build) [ "$e2e" -eq 0 ] && [ "$soak" -eq 0 ] && [ "$busy" -lt "$CI_AT_ONCE" ] && [ "$(ci_running build)" -eq 0 ] ;;
   test) [ "$e2e" -eq 0 ] && [ "$soak" -eq 0 ] && [ "$busy" -lt "$CI_AT_ONCE" ] ;;
-  e2e) [ "$busy" -eq 0 ] && [ "$soak" -eq 0 ] && [ "$e2e" -lt "$CI_E2E_AT_ONCE" ] ;;
-  soak) [ "$busy" -eq 0 ] && [ "$e2e" -eq 0 ] ;;
+  e2e) [ "$busy" -eq 0 ] && { [ "$soak" -eq 0 ] || [ "$CI_E2E_AT_ONCE" -gt 1 ]; } && [ "$e2e" -lt "$CI_E2E_AT_ONCE" ] ;;
+  soak) [ "$busy" -eq 0 ] && { [ "$e2e" -eq 0 ] || [ "${CI_E2E_AT_ONCE:-1}" -gt 1 ]; } ;;
   *) return 1 ;;
   esac
 }
@@ -357,7 +359,8 @@ ci_e2e() {
 ci_soak() {
   local preset=$1
   # A soak judges memory and faults, not how fast its frames come: the two
-  # run side by side, after the end-to-end checks.
+  # run side by side, and beside the end-to-end checks where two of those
+  # may run at once.
   if nice -n "$CI_SOAK_NICE" timeout 1500 bash scripts/soak --minutes 3 --kills 2 --presets "$preset"; then
     ci_result group soak ok
   else
