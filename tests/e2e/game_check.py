@@ -4,8 +4,8 @@
 Positions follow the HUD layouts (data/menu/CGameUI_*.txt) on a 1024 x 768
 window at the top-left of the screen. Checks by region and colour:
 
-  game_check.py scene SHOT              the scene is drawn the right way up: sky across
-                                        the top, land below the horizon
+  game_check.py scene SHOT              the scene is drawn the right way up: sky in
+                                        the upper part, land below the horizon
   game_check.py radar SHOT              the radar disc's rim, 70 pixels around its anchor,
                                         and the player's blip in its middle
   game_check.py clock SHOT              the clock's text is drawn under the radar
@@ -74,21 +74,21 @@ def share_of(img, box, step, keep):
     return sum(1 for p in pixels if keep(p)) / len(pixels)
 
 
-# Where the sky shows at the top (left of the radar) and the land below the
-# horizon, with the camera level behind the player.
-SKY_BAND = (0, 8, int(0.80 * W), int(0.12 * H))
+# Where the sky shows (the upper part of the view, left of the radar) and
+# the land below the horizon, with the camera level behind the player.
+SKY_BAND = (0, 8, int(0.80 * W), int(0.40 * H))
 LAND_BAND = (0, int(0.50 * H), W, int(0.72 * H))
 
 
 def check_scene(img):
-    """The level is drawn the right way up: sky across the top (a tree or the
-    dialogue box may cover much of it: a bot game's idle player can stand
-    behind a crown) and land below the horizon. Upside down, the top shows
-    no sky at all."""
+    """The level is drawn the right way up: sky in the upper part of the view
+    (trees or the dialogue box may cover much of it: a bot game's idle
+    player can stand among trees, whose crowns fill the top) and land below
+    the horizon. Upside down, the upper part shows no sky at all."""
     top, land = share_of(img, SKY_BAND, 6, sky), share_of(img, LAND_BAND, 6, ground)
-    print(f"scene: {top:.2f} of the top is sky, {land:.2f} of the lower middle is land")
+    print(f"scene: {top:.2f} of the upper part is sky, {land:.2f} of the lower middle is land")
     if top < 0.25:
-        fail(f"no sky across the top of the scene: {top:.2f} of it sky-coloured")
+        fail(f"no sky in the upper part of the scene: {top:.2f} of it sky-coloured")
     if land < 0.60:
         fail(f"no land below the horizon: {land:.2f} of the lower middle grass, sand or rock")
 
