@@ -1,7 +1,8 @@
 // The generated models the collision code needs: soldier, buggy and test
 // terrain are ready for collision bodies and the terrain grid; the debug
-// drawings' box and sphere have unit size.
+// drawings' box and sphere have unit size; the boulders are closed.
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "core/math/primitives.h"
@@ -121,6 +122,41 @@ TEST_F(SampleData, DebugShapesHaveUnitSize) {
                              shape.shapePositions[shape.shapeIndices[k + 2]]);
             const Vector3 mid{(t.p0.x + t.p1.x + t.p2.x) / 3, (t.p0.y + t.p1.y + t.p2.y) / 3, (t.p0.z + t.p1.z + t.p2.z) / 3};
             ASSERT_GT(t.normal.x * mid.x + t.normal.y * mid.y + t.normal.z * mid.z, 0.0f) << "triangle " << k / 3;
+        }
+    }
+}
+
+TEST_F(SampleData, BouldersAreClosedAndFaceOut) {
+    for (int k = 0; k < 3; ++k) {
+        const std::string path = "data/models/objects/boulder" + std::to_string(k) + ".mbm";
+        SCOPED_TRACE(path);
+        Model model;
+        ASSERT_TRUE(LoadGenerated(path, &model));
+        ASSERT_EQ(model.GetRootNode()->children.size(), 1u);
+        const MeshData& shape = *model.GetRootNode()->children.front()->mesh.shared;
+        ASSERT_GE(shape.shapeIndices.size(), 300u);
+        // Closed, every triangle wound the same way: each edge is walked
+        // once in each direction, by the two triangles beside it.
+        std::map<std::pair<int, int>, int> walked;
+        for (size_t t = 0; t + 2 < shape.shapeIndices.size(); t += 3)
+            for (int e = 0; e < 3; ++e)
+                ++walked[{shape.shapeIndices[t + e], shape.shapeIndices[t + (e + 1) % 3]}];
+        for (const auto& [edge, times] : walked) {
+            ASSERT_EQ(times, 1) << "edge " << edge.first << "-" << edge.second << " walked " << times << " times";
+            ASSERT_EQ(walked.count({edge.second, edge.first}), 1u)
+                << "edge " << edge.first << "-" << edge.second << " has a hole beside it";
+        }
+        // Facing out, from the middle of the rock.
+        Vector3 centre{0, 0, 0};
+        for (const Vector3& p : shape.shapePositions) centre = Vector3{centre.x + p.x, centre.y + p.y, centre.z + p.z};
+        const float n = float(shape.shapePositions.size());
+        centre = Vector3{centre.x / n, centre.y / n, centre.z / n};
+        for (size_t t = 0; t + 2 < shape.shapeIndices.size(); t += 3) {
+            const Triangle tri(shape.shapePositions[shape.shapeIndices[t]], shape.shapePositions[shape.shapeIndices[t + 1]],
+                               shape.shapePositions[shape.shapeIndices[t + 2]]);
+            const Vector3 mid{(tri.p0.x + tri.p1.x + tri.p2.x) / 3 - centre.x, (tri.p0.y + tri.p1.y + tri.p2.y) / 3 - centre.y,
+                              (tri.p0.z + tri.p1.z + tri.p2.z) / 3 - centre.z};
+            ASSERT_GT(tri.normal.x * mid.x + tri.normal.y * mid.y + tri.normal.z * mid.z, 0.0f) << "triangle " << t / 3;
         }
     }
 }

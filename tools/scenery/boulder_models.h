@@ -66,7 +66,13 @@ inline mbm_gen::Model Boulder(int k) {
         const float polar = polarOf(r);
         for (int s = 0; s <= segments; ++s) {
             const float a = 2.0f * kPi * float(s % segments) / float(segments);
-            const float dx = std::sin(polar) * std::cos(a), dy = std::sin(polar) * std::sin(a), dz = std::cos(polar);
+            // A pole's points exactly at one place (not a speck of rounding
+            // apart, nor -0 beside 0): the shape welded from them for the
+            // shadow volumes is then closed there.
+            const bool pole = r == 0 || r == rings;
+            const float dx = pole ? 0.0f : std::sin(polar) * std::cos(a);
+            const float dy = pole ? 0.0f : std::sin(polar) * std::sin(a);
+            const float dz = r == 0 ? 1.0f : (r == rings ? -1.0f : std::cos(polar));
             const float l = Lumps(dx, dy, dz, shape.seed);
             const float height = 2.0f * shape.radius * shape.squash;
             px.push_back(dx * shape.radius * l);
