@@ -79,13 +79,23 @@ def pane_like(p):
     return p[2] >= p[1] + 10 and luma(p) < 110
 
 
+def standing_out(img, box):
+    """The lit pixels of the box that stand out from its median brightness:
+    the crosshair's, whatever lit sky or ground is behind it (the title's
+    scene turns behind the screen's centre)."""
+    x0, y0, x1, y1 = box
+    values = sorted(luma(img.at(x, y)) for y in range(y0, y1) for x in range(x0, x1))
+    median = values[len(values) // 2]
+    return img.count(x0, y0, x1, y1, lambda p: lit(p) and luma(p) >= median + 40)
+
+
 def check_crosshair(img, box):
     """(centre, "") when the bright pixels inside box form the crosshair."""
     bx0, by0, bx1, by1 = box
     w, h = bx1 - bx0 + 1, by1 - by0 + 1
     if not (26 <= w <= 36 and 26 <= h <= 36):
         return None, f"bright pixels spanning {w} x {h} at ({bx0}, {by0}), not a 32 x 32 crosshair"
-    n = img.count(bx0, by0, bx1 + 1, by1 + 1, lit)
+    n = standing_out(img, (bx0, by0, bx1 + 1, by1 + 1))
     if not 60 <= n <= 320:
         return None, f"{n} lit pixels in the box at ({bx0}, {by0}) (a crosshair has about 100-200)"
     cx, cy = bx0 + w // 2, by0 + h // 2

@@ -88,6 +88,11 @@ def main():
         check("a copy left behind", False, "no-cursor", p("two"), "300", "450")
         check("two cursors are not one", False, "cursor", p("two"))
 
+        # The title's scene behind the screen's centre: day sky, sunlit grass.
+        for backdrop in ("#7890E6", "#8CB45A"):
+            screen(p("lit"), *cursor_at(512, 384), sky=backdrop)
+            check(f"a cursor over {backdrop}", True, "cursor-at", "512", "384", p("lit"))
+
         screen(p("square"), "-fill", "white", "-draw", "rectangle 284,434 315,465")
         check("a white square is no cursor", False, "cursor", p("square"), "300", "450")
         screen(p("plus"), "-fill", "white", "-draw", "rectangle 285,449 315,450", "-draw", "rectangle 299,435 300,465")
