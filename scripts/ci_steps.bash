@@ -65,15 +65,17 @@ ci_running() {
 ci_busy_running() { echo $(($(ci_running build) + $(ci_running test))); }
 
 ci_has_room() {
-  local busy e2e soak
+  local busy e2e soak mixed=0
   busy=$(ci_busy_running)
   e2e=$(ci_running e2e)
   soak=$(ci_running soak)
+  # Checks and soaks side by side only where two checks may run at once.
+  [ "${CI_E2E_AT_ONCE:-1}" -gt 1 ] && mixed=1
   case "${CI_KIND[$1]}" in
   build) [ "$e2e" -eq 0 ] && [ "$soak" -eq 0 ] && [ "$busy" -lt "$CI_AT_ONCE" ] && [ "$(ci_running build)" -eq 0 ] ;;
   test) [ "$e2e" -eq 0 ] && [ "$soak" -eq 0 ] && [ "$busy" -lt "$CI_AT_ONCE" ] ;;
-  e2e) [ "$busy" -eq 0 ] && { [ "$soak" -eq 0 ] || [ "$CI_E2E_AT_ONCE" -gt 1 ]; } && [ "$e2e" -lt "$CI_E2E_AT_ONCE" ] ;;
-  soak) [ "$busy" -eq 0 ] && { [ "$e2e" -eq 0 ] || [ "${CI_E2E_AT_ONCE:-1}" -gt 1 ]; } ;;
+  e2e) [ "$busy" -eq 0 ] && { [ "$mixed" -eq 1 ] || [ "$soak" -eq 0 ]; } && [ "$e2e" -lt "${CI_E2E_AT_ONCE:-1}" ] ;;
+  soak) [ "$busy" -eq 0 ] && { [ "$mixed" -eq 1 ] || [ "$e2e" -eq 0 ]; } ;;
   *) return 1 ;;
   esac
 }

@@ -84,8 +84,7 @@ def standing_out(img, box):
     the crosshair's, whatever lit sky or ground is behind it (the title's
     scene turns behind the screen's centre)."""
     x0, y0, x1, y1 = box
-    values = sorted(luma(img.at(x, y)) for y in range(y0, y1) for x in range(x0, x1))
-    median = values[len(values) // 2]
+    median = pane_shade(img, box)
     return img.count(x0, y0, x1, y1, lambda p: lit(p) and luma(p) >= median + 40)
 
 
@@ -173,7 +172,8 @@ def find_crosshair(img, area):
 
 
 def pane_shade(img, box=LOG_BOX):
-    """The median brightness of the pixels inside box (the pane behind the text)."""
+    """The median brightness of the pixels inside box, sampled (by default
+    the console's pane behind its text)."""
     x0, y0, x1, y1 = box
     values = sorted(luma(img.at(x, y)) for y in range(y0 + 4, y1 - 4, 3) for x in range(x0 + 4, x1 - 4, 3))
     return values[len(values) // 2]
