@@ -213,6 +213,10 @@ TEST_F(WorldRendererTest, DrawingWhileThePoolThreadRebuildsSoldiers) {
     std::vector<ModelNode*> soldiers;
     for (int i = 0; i < 16; ++i) soldiers.push_back(Node({{i % 3, 0, i % 2, -1}}));
     auto renderer = MakeRenderer();
+    // The thread drops what is pending when it starts; a request it has
+    // taken shows that it has (Wine may start it late on a busy machine).
+    renderer->RequestPoolRebuild(kPoolSoldiers);
+    ASSERT_TRUE(Eventually([&] { return renderer->GetPendingMask() == 0u; }));
     auto& list = m_world.poolNodes[Source(PoolSource::Soldiers)];
     for (int frame = 0; frame < 150; ++frame) {
         {
