@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
+
 // Called once by start-up before anything decodes, and once at shutdown.
 void InitGdiplus();
 void ShutdownGdiplus();
@@ -13,7 +15,7 @@ class Image {
 public:
     // width x height texels, row by row from the top, each 0xAARRGGBB (in
     // memory B, G, R, A); empty when nothing is loaded.
-    std::vector<uint32_t> pixels;
+    TexelWords pixels;
     // Single-channel images only: width x height bytes, the palette index of
     // each texel (the grey level of a greyscale image). Empty otherwise, and
     // empty when the decoder could not deliver the indices.

@@ -128,7 +128,7 @@ bool ReadImageCacheFile(FILE* file, const ImageSourceStamp& source, Image* out) 
     const size_t texels = size_t(h.width) * size_t(h.height);
     // Nothing is allocated for a file shorter or longer than its header says.
     if (RemainingBytes(file) != int64_t(texels * sizeof(uint32_t)) + h.indexBytes) return false;
-    std::vector<uint32_t> pixels(texels);
+    TexelWords pixels(texels);
     std::vector<uint8_t> indices(size_t(h.indexBytes));
     if (std::fread(pixels.data(), sizeof(uint32_t), texels, file) != texels) return false;
     if (!indices.empty() && std::fread(indices.data(), 1, indices.size(), file) != indices.size()) return false;

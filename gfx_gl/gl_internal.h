@@ -10,6 +10,7 @@
 #include "gfx/renderer.h"
 #include "gfx/shader_backend.h"
 #include "gfx/texture_backend.h"
+#include "gfx/zeroed_bytes.h"
 #include "gfx_gl/gl_api.h"
 
 struct PlatformGlContext;
@@ -59,7 +60,7 @@ void GlForgetBoundBuffers();
 
 struct TextureDevicePart {
     GLuint name = 0;
-    std::vector<uint8_t> copy;  // the CPU copy of level 0
+    ZeroedBytes copy;  // the CPU copy of level 0
     GLenum target = GL_TEXTURE_2D;
     GLenum internalFormat = GL_RGBA;
     GLenum pixelFormat = GL_BGRA;

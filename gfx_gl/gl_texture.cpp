@@ -145,15 +145,15 @@ bool TextureDeviceCanCreate(TextureKind kind, int width, int height, int depth) 
 }
 
 bool TextureDeviceCreate(TextureRecord& r) {
-    auto* p = new TextureDevicePart;
+    auto part = std::make_unique<TextureDevicePart>();
+    TextureDevicePart* p = part.get();
     p->target = r.kind == kTextureCubeRgba ? GL_TEXTURE_CUBE_MAP : r.depth == 1 ? GL_TEXTURE_2D : GL_TEXTURE_3D;
     p->internalFormat = r.kind == kTextureAlpha ? GL_ALPHA : r.kind == kTextureRgb ? GL_RGB : GL_RGBA;
     p->pixelFormat = r.kind == kTextureAlpha ? GL_ALPHA : GL_BGRA;
     p->autoMipmaps = g_GlCaps.generateMipmap && r.mipmaps && r.depth == 1 && r.kind != kTextureCubeRgba;
-    // Zeroed, so a partly written texture never shows stale memory.
-    p->copy.assign(GlTextureCopyBytes(r.kind, r.width, r.height, r.depth), 0);
+    if (!p->copy.Allocate(GlTextureCopyBytes(r.kind, r.width, r.height, r.depth))) return false;
     MarkPending(p);
-    r.device = p;
+    r.device = part.release();
     // The zeroed copy goes up at the first bind: a texture filled straight
     // away, as every loaded image is, is uploaded and its mipmaps made once,
     // not twice.

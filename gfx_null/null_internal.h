@@ -11,13 +11,14 @@
 #include "gfx/renderer.h"
 #include "gfx/shader_backend.h"
 #include "gfx/texture_backend.h"
+#include "gfx/zeroed_bytes.h"
 #include "gfx_null/null_backend.h"
 
 // Level 0 of a texture: faces (cube) or slices one after another, 4 bytes
 // a texel or 1 for alpha textures.
 struct TextureDevicePart {
     int bytesPerPixel = 4;
-    std::vector<uint8_t> pixels;
+    ZeroedBytes pixels;
 };
 
 // A buffer's bytes.

@@ -3,6 +3,8 @@
 // word) or 1 for alpha textures; cube faces and volume slices one after
 // another. Loading decodes through Image and takes the kind from the
 // image's channels.
+#include <memory>
+
 #include "core/sys/threads.h"
 #include "gfx_null/null_internal.h"
 #include "platform/image.h"
@@ -12,12 +14,13 @@ namespace {
 size_t FaceCount(const TextureRecord& r) { return r.kind == kTextureCubeRgba ? 6 : 1; }
 int BytesPerTexel(TextureKind kind) { return kind == kTextureAlpha ? 1 : 4; }
 
-// Zeroed level-0 memory of the record's shape.
+// Zeroed level-0 memory of the record's shape; null when there is no memory.
 TextureDevicePart* NewPart(const TextureRecord& r) {
-    auto* part = new TextureDevicePart;
+    auto part = std::make_unique<TextureDevicePart>();
     part->bytesPerPixel = BytesPerTexel(r.kind);
-    part->pixels.assign(size_t(r.width) * r.height * r.depth * FaceCount(r) * part->bytesPerPixel, 0);
-    return part;
+    if (!part->pixels.Allocate(size_t(r.width) * r.height * r.depth * FaceCount(r) * part->bytesPerPixel))
+        return nullptr;
+    return part.release();
 }
 
 }  // namespace
@@ -34,7 +37,7 @@ bool TextureDeviceCanCreate(TextureKind kind, int width, int height, int depth) 
 
 bool TextureDeviceCreate(TextureRecord& record) {
     record.device = NewPart(record);
-    return true;
+    return record.device != nullptr;
 }
 
 void TextureDeviceFree(TextureRecord& record) {
@@ -87,7 +90,7 @@ bool Texture::Restore() {
     if (!shared || shared->device || g_Null.lost) return false;
     ScopedLock hold(g_RenderLock);
     shared->device = NewPart(*shared);
-    return true;
+    return shared->device != nullptr;
 }
 
 bool Texture::HasNoDeviceObjects() const { return shared && !shared->device; }

@@ -280,6 +280,20 @@ TEST_F(NullTest, TexturesKeepPixelsAndBindPerStage) {
     EXPECT_FALSE(bad.Create(8, 8, kTextureAsFile, 1, false));
 }
 
+// Texture memory comes zeroed even where a written texture was just freed.
+TEST_F(NullTest, ANewTextureReadsZeroWhereAWrittenOneWasFreed) {
+    for (int round = 0; round < 2; ++round) {
+        Texture t;
+        ASSERT_TRUE(t.Create(64, 64, kTextureRgba, 1, false));
+        TextureLock lock(&t, true, true);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                ASSERT_EQ(0u, lock.GetPixel(x, y)) << "round " << round << " at " << x << "," << y;
+                lock.SetPixel(x, y, 0xDEADBEEFu);
+            }
+    }
+}
+
 TEST_F(NullTest, CubeFacesFollowOneAnotherInTheLockedLevel) {
     Texture cube;
     ASSERT_TRUE(cube.Create(8, 8, kTextureCubeRgba, 1, false));
