@@ -9,6 +9,9 @@
 #include "core/helpers/data_text.h"
 #include "core/screens/screen_stack.h"
 #include "core_draw/settings_apply.h"
+#include "gfx/models/model_startup.h"
+#include "physics/collision_debug_draw.h"
+#include "physics/collision_pools.h"
 #include "screens_test_support.h"
 #include "ui/menu/menu.h"
 #include "ui/screens/campaign.h"
@@ -82,6 +85,18 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         ASSERT_TRUE(MenuDataPresent());
+        // As at start-up: the title's scene and the game the pages lead to
+        // load their models (without the pools every model failed to load
+        // after its textures were read).
+        CreateModelNodePool();
+        CreateCollisionPools();
+    }
+    void TearDown() override {
+        ShutdownScreens();
+        ReleaseCollisionDrawResources();
+        ClearModelCache();
+        DestroyCollisionPools();
+        ScreensTest::TearDown();
     }
     CCampaign* Open(int page, int profile, int type) {
         auto* screen = new CCampaign(page, profile, type);
