@@ -5,6 +5,7 @@
 // it: a terrain read from its cache and one just built may give a battle a
 // different course.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "ai/bot_director.h"
 #include "core/helpers/data_text.h"
+#include "gfx/image.h"
 #include "gfx/models/model_startup.h"
 #include "physics/collision_pools.h"
 #include "scene/terrain.h"
@@ -44,6 +46,44 @@ void AddEveryUnit(World& world) {
                          terrain->maxHeight};
     for (int type = 0; type < SoldierTypeTable::Count(); ++type) world.AddSoldier(type, 0, &middle, 0.0f);
     for (int kind = 0; kind < WeaponTypeTable::Count(); ++kind) world.CreateWeapon(kind, 0);
+}
+
+// Decodes every image the game ships (the decoder caches it below gen/)
+// and copies the decoded images into the shared folder. False when one
+// does not decode or cannot be copied.
+bool FillImageCaches(const fs::path& shared) {
+    std::error_code ec;
+    int decoded = 0;
+    bool ok = true;
+    const auto options = fs::directory_options::follow_directory_symlink;
+    for (fs::recursive_directory_iterator it("data", options, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string extension = it->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (extension != ".png" || !it->is_regular_file(ec)) continue;
+        std::string gamePath = it->path().generic_string();
+        std::replace(gamePath.begin(), gamePath.end(), '/', '\\');
+        Image image;
+        if (!image.LoadFromFile(gamePath)) {
+            std::fprintf(stderr, "%s does not decode\n", gamePath.c_str());
+            ok = false;
+        }
+        ++decoded;
+    }
+    // Only the image caches: the models' and the shared folders' links stay.
+    const fs::path images = shared / kSharedImageCaches;
+    for (fs::recursive_directory_iterator it("gen", ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".pix" || !it->is_regular_file(ec)) continue;
+        const fs::path to = images / it->path().lexically_relative("gen");
+        fs::create_directories(to.parent_path(), ec);
+        if (!ec) fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
+        if (ec) break;
+    }
+    if (ec) {
+        std::fprintf(stderr, "cannot cache the decoded images: %s\n", ec.message().c_str());
+        return false;
+    }
+    std::printf("%d images decoded and shared\n", decoded);
+    return ok;
 }
 
 }  // namespace
@@ -86,6 +126,7 @@ int main() {
         std::printf("%s: %s\n", name.c_str(), loaded ? "cached" : "no terrain loaded");
         failed += loaded ? 0 : 1;
     }
+    if (!FillImageCaches(shared)) ++failed;
     // The worlds are gone; the models they loaded stay cached until here.
     ReleaseTreeTemplate();
     ClearModelCache();

@@ -171,6 +171,30 @@ bool Below(const std::string& folder, const std::string& ancestor) {
     return ShareGameCaches();
 }
 
+#ifndef _WIN32
+namespace {
+
+// Links each decoded image the run's caches hold at its place below gen/:
+// file by file, since the images' caches sit beside the models' own, which
+// stay the test's. A link already there is kept.
+::testing::AssertionResult LinkImageCaches(const fs::path& images) {
+    std::error_code ec;
+    if (!fs::is_directory(images, ec)) return ::testing::AssertionSuccess();
+    for (fs::recursive_directory_iterator it(images, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const fs::path link = fs::path("gen") / it->path().lexically_relative(images);
+        if (fs::exists(fs::symlink_status(link, ec))) continue;
+        fs::create_directories(link.parent_path(), ec);
+        if (!ec) fs::create_symlink(fs::absolute(it->path(), ec), link, ec);
+        if (ec) return ::testing::AssertionFailure() << "cannot link " << link.generic_string() << ": " << ec.message();
+    }
+    if (ec) return ::testing::AssertionFailure() << "cannot read " << images.generic_string() << ": " << ec.message();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+#endif
+
 ::testing::AssertionResult ShareGameCaches() {
 #ifdef _WIN32
     return ::testing::AssertionSuccess();
@@ -191,7 +215,7 @@ bool Below(const std::string& folder, const std::string& ancestor) {
         if (ec) return ::testing::AssertionFailure() << "cannot link " << link.generic_string() << " to "
                                                      << target.generic_string() << ": " << ec.message();
     }
-    return ::testing::AssertionSuccess();
+    return LinkImageCaches(fs::path(shared) / kSharedImageCaches);
 #endif
 }
 

@@ -41,15 +41,18 @@
 // folders in `copied`, which are copied (what the test writes).
 ::testing::AssertionResult UseAllTreeData(const std::vector<std::string>& copied = {});
 
-// Links the working folder's caches of terrains and collision models (below
-// gen/) to the folder KORRIN_TEST_CACHES names: CTest gives each test run
-// one, emptied and filled with the shipped levels' terrains as the run
-// starts (support/fill_test_caches.cpp), so that the tests loading those
-// levels read them as the game does on its second start instead of each
-// building them again. The models' own caches stay the test's. Nothing when
-// the variable is unset, for a link that is there already, or on Windows.
-// UseAllTreeData calls it.
+// Links the working folder's caches of terrains, collision models and
+// decoded images (below gen/) to the folder KORRIN_TEST_CACHES names: CTest
+// gives each test run one, emptied and filled with the shipped levels'
+// terrains and every shipped image as the run starts
+// (support/fill_test_caches.cpp), so that the tests loading those levels
+// and images read them as the game does on its second start instead of
+// each building them again. The models' own caches stay the test's.
+// Nothing when the variable is unset, for a link that is there already, or
+// on Windows. UseAllTreeData calls it.
 ::testing::AssertionResult ShareGameCaches();
+// The folder of that one holding the decoded images, laid out as below gen/.
+constexpr const char* kSharedImageCaches = "images";
 
 // A scratch folder made once per test program whose data/ reads all of the
 // tree's in place, for tests that only read the game's data; "" when it
