@@ -30,10 +30,13 @@ void CopyImageTexels(const Image& image, bool alphaTexture, bool blackTransparen
         if (image.channel.size() == count) std::memcpy(out, image.channel.data(), count);
         return;
     }
+    // One block copy: most images are taken as they are.
+    std::memcpy(out, image.pixels.data(), count * 4);
+    if (!blackTransparent) return;
     for (size_t i = 0; i < count; ++i) {
-        uint32_t texel = image.pixels[i];
-        if (blackTransparent && texel == 0xFF000000u) texel = 0;
-        std::memcpy(out + i * 4, &texel, 4);
+        if (image.pixels[i] != 0xFF000000u) continue;
+        const uint32_t clear = 0;
+        std::memcpy(out + i * 4, &clear, 4);
     }
 }
 
