@@ -38,7 +38,9 @@ void PrepareFolder() {
     FuzzStartUiDevice();
     // Holds the menus' shared images for the whole run, so that each input
     // does not load and release them again.
-    static Menu* holder = new Menu();
+    // Volatile: an optimiser drops a static that is never read, and the
+    // leak check then reports the menu.
+    static Menu* volatile holder = new Menu();
     (void)holder;
 }
 

@@ -89,6 +89,9 @@ TEST_F(MainWindowTest, AltF4ClosesTheWindowThroughTheDestroyPath) {
     EXPECT_FALSE(log.deleted);            // ... and deleted only by the next update
     EXPECT_TRUE(TraceHas("PostQuit 0"));
     EXPECT_LT(TraceIndex("DefWindowProc 0x0112 0xf060"), TraceIndex("DestroyWindow"));
+    // Deleted here, while the log it writes to still lives.
+    DeletePoppedScreens();
+    EXPECT_TRUE(log.deleted);
 }
 
 TEST_F(MainWindowTest, TranslatedCharacterComesBeforeMessagesStillQueued) {
