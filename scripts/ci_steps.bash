@@ -273,9 +273,12 @@ ci_ccache_report() {
        END { printf "compile cache: %d of %d compiles were hits, %d misses\n", hit, n, miss }' "$1"
 }
 
-# ci_count_ctest: adds the totals of the ctest run in this step's log.
+# ci_count_ctest PRESET: adds the totals of the preset's ctest run in this
+# step's log: the cases of each test program that passed (a program runs
+# in shards, each one CTest test), each other test once, and the CTest tests
+# that failed.
 ci_count_ctest() {
-  local preset=$1 line total nfail
+  local preset=$1 line total nfail passed
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$CI_LOG" | tail -n1)
   if [ -z "$line" ]; then
     ci_result fail 1 "$preset: no test result"
@@ -283,10 +286,24 @@ ci_count_ctest() {
   fi
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
   nfail=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
-  ci_result pass $((total - nfail))
+  passed=$(ci_passed_cases "$KORRIN_ROOT/build/$preset/Testing/Temporary/LastTest.log")
+  [ -n "$passed" ] || passed=$((total - nfail))
+  echo "$preset: $passed test cases passed in $((total - nfail)) CTest tests"
+  ci_result pass "$passed"
   [ "$nfail" -eq 0 ] && return 0
   ci_result fail "$nfail" "$preset: $nfail failed"
   return 1
+}
+
+# ci_passed_cases LASTTEST_LOG: the cases passed by the CTest tests that
+# passed: a Google Test program's own count ("[  PASSED  ] N tests."), 1 for
+# any other test; nothing when the log cannot be read.
+ci_passed_cases() {
+  [ -r "$1" ] || return 0
+  awk '/^[0-9]+\/[0-9]+ Test: / { cases = -1 }
+       /^\[  PASSED  \] [0-9]+ tests?\.\r?$/ { cases = $4 }
+       /^Test Passed\.$/ { total += (cases < 0 ? 1 : cases) }
+       END { print total + 0 }' "$1"
 }
 
 # ci_unit_tests PRESET: the preset's unit tests, as many at once as there
