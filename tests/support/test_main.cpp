@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/end_process.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -13,12 +13,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
 #ifdef _WIN32
-    // Every result is printed: end here, without the libraries' teardown.
-    // Under Wine the graphics driver's teardown after main now and then
-    // crashed or kept a finished program alive, failing a run whose tests
-    // had all passed.
-    std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
-#endif
+    // Every result is printed: a teardown that crashed or kept a finished
+    // program alive would fail a run whose tests had all passed.
+    return EndProcessWithoutTeardown(result);
+#else
     return result;
+#endif
 }

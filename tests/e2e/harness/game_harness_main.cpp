@@ -75,8 +75,10 @@ int RunHarness(void* instance) {
 }  // namespace
 
 #ifdef _WIN32
-#include <windows.h>
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunHarness(instance); }
+#include "platform/end_process.h"
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    return EndProcessWithoutTeardown(RunHarness(instance));
+}
 #else
 int main() { return RunHarness(nullptr); }
 #endif
