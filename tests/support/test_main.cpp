@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
-#include "platform/end_process.h"
+#include <windows.h>
 #endif
 
 int main(int argc, char** argv) {
@@ -13,10 +13,12 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
 #ifdef _WIN32
-    // Every result is printed: a teardown that crashed or kept a finished
-    // program alive would fail a run whose tests had all passed.
-    return EndProcessWithoutTeardown(result);
-#else
-    return result;
+    // Every result is printed: end here, without the libraries' teardown.
+    // Under Wine the graphics driver's teardown after main now and then
+    // crashed or kept a finished program alive, failing a run whose tests
+    // had all passed.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
 #endif
+    return result;
 }

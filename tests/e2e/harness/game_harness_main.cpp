@@ -75,10 +75,8 @@ int RunHarness(void* instance) {
 }  // namespace
 
 #ifdef _WIN32
-#include "platform/end_process.h"
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    return EndProcessWithoutTeardown(RunHarness(instance));
-}
+#include <windows.h>
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return RunHarness(instance); }
 #else
 int main() { return RunHarness(nullptr); }
 #endif
