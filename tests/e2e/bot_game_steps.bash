@@ -30,8 +30,7 @@ bot_game_session() {
     e2e_state_lines game "$1"
     # The scene check reads the sky's colour: the day stands at noon.
     KORRIN_HARNESS_LEVEL='data\levels\slayer01.txt' KORRIN_HARNESS_SECONDS="$limit" KORRIN_HARNESS_TIME_OF_DAY=0.5 \
-        "$@" >"$log" 2>&1 &
-    E2E_PID=$!
+        e2e_start game "$@"
     local id
     id=$(e2e_wait_window Tarvels 90) || {
         _bg_log_tail
@@ -115,6 +114,7 @@ bot_game_session() {
     }
     [ "$E2E_EXIT" -eq 0 ] || {
         _bg_log_tail
+        e2e_explain_exit game
         e2e_fail "exit code $E2E_EXIT"
     }
     BOT_GAME_RESULT="${kills} kills, side $winner won"

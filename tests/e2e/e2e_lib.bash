@@ -340,6 +340,28 @@ e2e_check_user_files() {
 # of the settings' resolution (the default is 1024 x 768).
 E2E_EXPECT_GEOMETRY="0 0 1024 768"
 
+# e2e_start NAME COMMAND...: starts the program in the background, its
+# output in $E2E_SCRATCH/NAME.log and its process in E2E_PID.
+e2e_start() {
+    local name=$1
+    shift
+    touch "$E2E_SCRATCH/$name.started"
+    "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
+    E2E_PID=$!
+}
+
+# e2e_explain_exit NAME: after a wrong exit code of the program e2e_start
+# started, the files it wrote in the scratch folder since then: whether its
+# shutdown got as far as the per-user files. (A program that died of a
+# signal after a clean close, as Korrin-D3D.exe under Wine now and then
+# does, leaves no core dump here: the game runs in the source folder, whose
+# core/ folder takes the dump's name.)
+e2e_explain_exit() {
+    echo "files $1 wrote in the scratch folder:" >&2
+    find "$E2E_SCRATCH" -type f -newer "$E2E_SCRATCH/$1.started" ! -name "$1.log" \
+        -printf '  %P (%s bytes)\n' >&2
+}
+
 # e2e_run_and_close NAME COMMAND...: starts the program, finds its window,
 # checks its geometry, waits for its title menu (the intro skipped), closes
 # it with Alt+F4 and expects exit code 0.
@@ -347,8 +369,7 @@ e2e_run_and_close() {
     local name=$1 id geometry
     shift
     e2e_state_lines "$name" "$1"
-    "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
-    E2E_PID=$!
+    e2e_start "$name" "$@"
     id=$(e2e_wait_window Tarvels 60) || {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "$name: no window \"Tarvels\""
@@ -359,6 +380,7 @@ e2e_run_and_close() {
     e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
     [ "$E2E_EXIT" -eq 0 ] || {
         cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_explain_exit "$name"
         e2e_fail "$name: exit code $E2E_EXIT"
     }
     echo "$name: window found, title menu shown, closed by Alt+F4, exit code 0"
@@ -383,8 +405,7 @@ e2e_run_and_terminate() {
     local name=$1
     shift
     e2e_state_lines "$name" "$1"
-    "$@" >"$E2E_SCRATCH/$name.log" 2>&1 &
-    E2E_PID=$!
+    e2e_start "$name" "$@"
     local id geometry
     id=$(e2e_wait_window Tarvels 60) || e2e_fail "$name: no window \"Tarvels\""
     geometry=$(e2e_wait_geometry "$id" 20) ||
@@ -394,6 +415,7 @@ e2e_run_and_terminate() {
     e2e_wait_exit 30 || e2e_fail "$name: still running 30 s after SIGTERM"
     [ "$E2E_EXIT" -eq 0 ] || {
         cat "$E2E_SCRATCH/$name.log" >&2
+        e2e_explain_exit "$name"
         e2e_fail "$name: exit code $E2E_EXIT"
     }
     echo "$name: closed by a quit request, exit code 0"
