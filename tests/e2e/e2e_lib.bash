@@ -323,12 +323,21 @@ e2e_wait_exit() {
     return 1
 }
 
+# e2e_settings_files: where settings files lie in the scratch folder (a Wine
+# prefix there included) and below the working folder's userdata\, the
+# game's folder when it finds no documents folder.
+e2e_settings_files() {
+    local found
+    found=$(find "$E2E_SCRATCH" "$KORRIN_ROOT/userdata" -name settings.stuff 2>/dev/null | tr '\n' ' ')
+    echo "settings files: ${found:-none}"
+}
+
 # e2e_check_user_files FOLDER: the per-user folder holds a 52-byte settings
 # file with the magic number, and the console history.
 e2e_check_user_files() {
     local folder=$1 size magic
-    [ -d "$folder" ] || e2e_fail "no per-user folder $folder"
-    [ -f "$folder/settings.stuff" ] || e2e_fail "no settings.stuff in $folder"
+    [ -d "$folder" ] || e2e_fail "no per-user folder $folder ($(e2e_settings_files))"
+    [ -f "$folder/settings.stuff" ] || e2e_fail "no settings.stuff in $folder ($(e2e_settings_files))"
     size=$(stat -c %s "$folder/settings.stuff")
     [ "$size" -eq 52 ] || e2e_fail "settings.stuff is $size bytes, not 52"
     magic=$(od -An -tx4 -N4 "$folder/settings.stuff" | tr -d ' ')
