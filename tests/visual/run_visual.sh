@@ -69,16 +69,4 @@ else
     timeout -k 10 540 "$program" "$@"
     rc=$?
 fi
-# The saved frames as PNG as well, for people to look at: those newer than
-# their picture (the folder holds every shard's and back end's frames, and
-# converting them all took each shard half a minute). A shard beside this
-# one may convert the same frame: each writes a file of its own and renames.
-if [ -n "${KORRIN_VISUAL_OUT:-}" ] && command -v convert >/dev/null 2>&1; then
-    for frame in "$KORRIN_VISUAL_OUT"/*.ppm; do
-        picture=${frame%.ppm}.png
-        [ -e "$frame" ] && [ "$frame" -nt "$picture" ] || continue
-        convert "$frame" "$picture.$$.png" 2>/dev/null && mv -f "$picture.$$.png" "$picture" ||
-            rm -f "$picture.$$.png"
-    done
-fi
 exit $rc
