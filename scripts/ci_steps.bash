@@ -6,14 +6,16 @@
 # its kind has room. Builds and unit tests (the busy kinds) may run side by
 # side, at most CI_AT_ONCE of them and one build at a time (each builds on
 # every core): a unit run's last slow tests leave cores the next build
-# fills. The steps that play in real time never run beside a busy one: the
-# end-to-end checks, at most CI_E2E_AT_ONCE at once (a check waits for what
-# it sees within times a crowded machine stretches), and the soaks, which
-# judge memory and faults, not frame times, and so run beside each other
-# and, while two checks may run at once, beside the checks (one check at a
-# time means a machine without cores to spare). Builds and unit tests run
-# at a lower priority (KORRIN_CI_NICE, 19 unless told) than the checks and
-# the soaks, and the soaks at a lower one than the checks.
+# fills. The end-to-end checks play in real time, at most CI_E2E_AT_ONCE at
+# once (a check waits for what it sees within times a crowded machine
+# stretches). Where CI_E2E_CORES is set, each check runs on that many cores
+# of its own (the last ones of the machine) beside the busy steps, which
+# run at a lower priority (KORRIN_CI_NICE, 19 unless told) on every core
+# and so take only what the checks leave; otherwise a check never runs
+# beside a busy step. The soaks judge memory and faults, not frame times:
+# they run beside each other, at a priority between the two, and beside
+# everything where the checks have cores of their own (else beside the
+# checks only while two checks may run at once).
 # A step records its results in CI_RESULT, one line each:
 #   pass N | fail N TEXT | group NAME ok | group NAME failed TEXT
 # (a group, such as the soak of both sanitizers, counts once).
@@ -21,7 +23,8 @@
 CI_STEPS=()
 CI_NICE="${KORRIN_CI_NICE:-19}"
 CI_SOAK_NICE=10
-declare -A CI_KIND CI_NEEDS CI_CMD CI_STATE CI_STEP_OF CI_STARTED
+CI_E2E_CORES="${CI_E2E_CORES:-0}"
+declare -A CI_KIND CI_NEEDS CI_CMD CI_STATE CI_STEP_OF CI_STARTED CI_SLOT_OF
 
 # ci_step NAME KIND "NEEDS" COMMAND ARGS...: adds a step to the plan.
 ci_step() {
@@ -69,6 +72,16 @@ ci_has_room() {
   busy=$(ci_busy_running)
   e2e=$(ci_running e2e)
   soak=$(ci_running soak)
+  if [ "$CI_E2E_CORES" -gt 0 ]; then
+    case "${CI_KIND[$1]}" in
+    build) [ "$busy" -lt "$CI_AT_ONCE" ] && [ "$(ci_running build)" -eq 0 ] ;;
+    test) [ "$busy" -lt "$CI_AT_ONCE" ] ;;
+    e2e) [ "$e2e" -lt "$CI_E2E_AT_ONCE" ] ;;
+    soak) true ;;
+    *) return 1 ;;
+    esac
+    return
+  fi
   # Checks and soaks side by side only where two checks may run at once.
   [ "${CI_E2E_AT_ONCE:-1}" -gt 1 ] && mixed=1
   case "${CI_KIND[$1]}" in
@@ -80,13 +93,56 @@ ci_has_room() {
   esac
 }
 
+# ci_cpu_list: the numbers of the processors this run may use, one a line
+# (the machine's may not start at 0 where the run is confined to some).
+ci_cpu_list() {
+  local part
+  for part in $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status | tr ',' ' '); do
+    case "$part" in
+    *-*) seq "${part%-*}" "${part#*-}" ;;
+    *) echo "$part" ;;
+    esac
+  done
+}
+
+# ci_e2e_slot: the first slot of cores no running check holds.
+ci_e2e_slot() {
+  local slot name taken
+  for ((slot = 0; slot < CI_E2E_AT_ONCE; slot++)); do
+    taken=0
+    for name in "${!CI_SLOT_OF[@]}"; do
+      [ "${CI_SLOT_OF[$name]}" -eq "$slot" ] && taken=1
+    done
+    [ "$taken" -eq 0 ] && { echo "$slot"; return; }
+  done
+  echo 0
+}
+
+# ci_e2e_cpus SLOT: the cores of a slot, counted from the machine's last.
+ci_e2e_cpus() {
+  local cpus first
+  mapfile -t cpus < <(ci_cpu_list)
+  first=$((${#cpus[@]} - ($1 + 1) * CI_E2E_CORES))
+  [ "$first" -ge 0 ] || first=0
+  local IFS=,
+  echo "${cpus[*]:first:CI_E2E_CORES}"
+}
+
 ci_start() {
-  local name=$1 base
+  local name=$1 base cpus=""
   base=$(ci_file "$name")
   CI_STARTED[$name]=$SECONDS
+  if [ "${CI_KIND[$name]}" = e2e ] && [ "$CI_E2E_CORES" -gt 0 ]; then
+    CI_SLOT_OF[$name]=$(ci_e2e_slot)
+    cpus=$(ci_e2e_cpus "${CI_SLOT_OF[$name]}")
+  fi
   (
     CI_RESULT="$base.result"
     CI_LOG="$base.log"
+    CI_E2E_CPUS=$cpus
+    # Everything a busy step starts (its display, its Wine server) yields
+    # to the checks.
+    case "${CI_KIND[$name]}" in build | test) renice -n "$CI_NICE" -p "$BASHPID" >/dev/null ;; esac
     : >"$CI_RESULT"
     eval "${CI_CMD[$name]}"
     rc=$?
@@ -170,7 +226,7 @@ ci_run_steps() {
     rc=$?
     [ -n "$pid" ] && [ -n "${CI_STEP_OF[$pid]:-}" ] || continue
     name=${CI_STEP_OF[$pid]}
-    unset "CI_STEP_OF[$pid]"
+    unset "CI_STEP_OF[$pid]" "CI_SLOT_OF[$name]"
     ci_finish "$name" "$rc"
   done
   trap - INT TERM
@@ -366,7 +422,11 @@ ci_e2e() {
   if grep -qi 'wine' "$check"; then
     ci_own_prefix || { ci_result fail 1 "e2e $name: no Wine prefix"; return 1; }
   fi
-  if timeout 600 bash "$check"; then
+  # On the cores of its own where it runs beside the busy steps.
+  local pin=()
+  [ -n "${CI_E2E_CPUS:-}" ] && pin=(taskset -c "$CI_E2E_CPUS")
+  echo "${CI_E2E_CPUS:+on cores $CI_E2E_CPUS}"
+  if "${pin[@]}" timeout 600 bash "$check"; then
     ci_result pass 1
   else
     ci_result fail 1 "e2e $name"
