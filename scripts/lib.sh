@@ -6,6 +6,10 @@ export KORRIN_WIN_DEPS="$KORRIN_OPT/win64-deps"
 export WINEPREFIX="${KORRIN_WINEPREFIX:-$KORRIN_OPT/wineprefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's Direct3D makes its calls on the program's own thread: its command
+# stream thread spins while it waits, which cost the Windows tests a fifth of
+# their processor time on a busy machine.
+export WINE_D3D_CONFIG="${WINE_D3D_CONFIG:-csmt=0}"
 # A fresh clone reuses the compile cache of earlier ones.
 export CCACHE_BASEDIR="$KORRIN_ROOT"
 export CCACHE_NOHASHDIR=1
