@@ -424,8 +424,10 @@ ci_e2e() {
   fi
   # On the cores of its own where it runs beside the busy steps.
   local pin=()
-  [ -n "${CI_E2E_CPUS:-}" ] && pin=(taskset -c "$CI_E2E_CPUS")
-  echo "${CI_E2E_CPUS:+on cores $CI_E2E_CPUS}"
+  if [ -n "${CI_E2E_CPUS:-}" ]; then
+    pin=(taskset -c "$CI_E2E_CPUS")
+    echo "on cores $CI_E2E_CPUS"
+  fi
   if "${pin[@]}" timeout 600 bash "$check"; then
     ci_result pass 1
   else
