@@ -315,7 +315,7 @@ ci_build() {
   export CCACHE_STATSLOG
   CCACHE_STATSLOG="$(ci_file "build:$preset").ccache"
   if ! with_build_lock "$folder" cmake --preset "$preset" >/dev/null ||
-    ! with_build_lock "$folder" nice -n "$CI_NICE" cmake --build --preset "$preset" -j "$KORRIN_JOBS"; then
+    ! with_build_lock "$folder" cmake --build --preset "$preset" -j "$KORRIN_JOBS"; then
     ci_result fail 1 "$preset: build failed"
     return 1
   fi
@@ -379,7 +379,7 @@ ci_unit_tests() {
   ci_seed_test_costs "$preset"
   # The C library's heap on large pages, as the game has it
   # (platform/sdl/heap_pages.h): the tests fault in less memory.
-  GLIBC_TUNABLES="glibc.malloc.hugetlb=1" nice -n "$CI_NICE" ctest --preset "$preset" -j "$KORRIN_JOBS" --timeout 300
+  GLIBC_TUNABLES="glibc.malloc.hugetlb=1" ctest --preset "$preset" -j "$KORRIN_JOBS" --timeout 300
   ci_count_ctest "$preset"
 }
 
