@@ -38,6 +38,28 @@ function(korrin_generator name)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O2>)
   endif()
+  korrin_without_sanitizer(${name} LINK)
+endfunction()
+
+# korrin_without_sanitizer(<target> [LINK]): a target of the generators
+# built without the preset's sanitizer. They are build tools that run on
+# every fresh build (under the thread sanitizer's runtime they took four
+# times as long), and the plain preset runs the same code. LINK: the program
+# links without the sanitizer's runtime too (it may link only targets
+# built without it).
+function(korrin_without_sanitizer target)
+  if(NOT KORRIN_SANITIZE)
+    return()
+  endif()
+  set(properties COMPILE_OPTIONS)
+  if(ARGN STREQUAL "LINK")
+    list(APPEND properties LINK_OPTIONS)
+  endif()
+  foreach(property ${properties})
+    get_target_property(options ${target} ${property})
+    list(REMOVE_ITEM options -fsanitize=${KORRIN_SANITIZE})
+    set_target_properties(${target} PROPERTIES ${property} "${options}")
+  endforeach()
 endfunction()
 
 function(korrin_assets name)
