@@ -8,14 +8,16 @@
 # every core): a unit run's last slow tests leave cores the next build
 # fills. The end-to-end checks play in real time, at most CI_E2E_AT_ONCE at
 # once (a check waits for what it sees within times a crowded machine
-# stretches). Where CI_E2E_CORES is set, each check runs on that many cores
-# of its own (the last ones of the machine) beside the busy steps, which
-# run at a lower priority (KORRIN_CI_NICE, 19 unless told) on every core
-# and so take only what the checks leave; otherwise a check never runs
-# beside a busy step. The soaks judge memory and faults, not frame times:
-# they run beside each other, at a priority between the two, and beside
-# everything where the checks have cores of their own (else beside the
-# checks only while two checks may run at once).
+# stretches). Where CI_E2E_BESIDE is 1, the checks run beside the busy
+# steps, which run at a lower priority (KORRIN_CI_NICE, 19 unless told) and
+# so take only what the checks leave: a game's main thread cannot keep
+# every core busy. Where CI_E2E_CORES is set too, each check runs on that
+# many cores of its own (the last ones of the machine). Where CI_E2E_BESIDE
+# is 0, a check never runs beside a busy step. The soaks judge memory and
+# faults, not frame times: they run beside each other, at a priority
+# between the two, and beside everything where the checks run beside the
+# busy steps (else beside the checks only while two checks may run at
+# once).
 # A step records its results in CI_RESULT, one line each:
 #   pass N | fail N TEXT | group NAME ok | group NAME failed TEXT
 # (a group, such as the soak of both sanitizers, counts once).
@@ -23,6 +25,7 @@
 CI_STEPS=()
 CI_NICE="${KORRIN_CI_NICE:-19}"
 CI_SOAK_NICE=10
+CI_E2E_BESIDE="${CI_E2E_BESIDE:-0}"
 CI_E2E_CORES="${CI_E2E_CORES:-0}"
 declare -A CI_KIND CI_NEEDS CI_CMD CI_STATE CI_STEP_OF CI_STARTED CI_SLOT_OF
 
@@ -72,7 +75,7 @@ ci_has_room() {
   busy=$(ci_busy_running)
   e2e=$(ci_running e2e)
   soak=$(ci_running soak)
-  if [ "$CI_E2E_CORES" -gt 0 ]; then
+  if [ "$CI_E2E_BESIDE" -eq 1 ]; then
     case "${CI_KIND[$1]}" in
     build) [ "$busy" -lt "$CI_AT_ONCE" ] && [ "$(ci_running build)" -eq 0 ] ;;
     test) [ "$busy" -lt "$CI_AT_ONCE" ] ;;
@@ -304,7 +307,7 @@ ci_cleanup() {
 # another's, and no step stops another's server.
 # One step at a time needs no copy: the steps use the prefix in turn.
 ci_own_prefix() {
-  [ "$CI_AT_ONCE" -gt 1 ] || [ "${CI_E2E_AT_ONCE:-1}" -gt 1 ] || return 0
+  [ "$CI_AT_ONCE" -gt 1 ] || [ "${CI_E2E_AT_ONCE:-1}" -gt 1 ] || [ "$CI_E2E_BESIDE" -eq 1 ] || return 0
   CI_PREFIX=$(wine_prefix_copy) || return 1
   export KORRIN_WINEPREFIX="$CI_PREFIX" WINEPREFIX="$CI_PREFIX"
 }
