@@ -8,6 +8,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 cd "$KORRIN_ROOT" || exit 1
 
+# The games play in real time: the software rasteriser's worker threads would
+# only draw more frames of the same game (a bot game pinned to two cores took
+# 185 s of processor time with them and 114 without, 100 s of wall either way).
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
+
 E2E_PID=""
 E2E_SCRATCH=""
 E2E_CLEANUPS=()
