@@ -5,8 +5,8 @@
 # bot_game_session SHOTS LIMIT COMMAND...: runs the game harness (a Slayer
 # game on slayer01 with a time limit of LIMIT game seconds, the player doing
 # nothing) and checks that the bots fight until the limit, the game fades
-# out to the score table, the harness reports a winner and a soldier killed on the
-# board, a key then leaves for the campaign screen (its profile page: the
+# out to the score table, the harness reports a winner and a soldier killed
+# on the board, a key then leaves for the campaign screen (its profile page: the
 # harness has no profile) and Alt+F4 ends the program with exit code 0. The screens come from the
 # program's value lines ($E2E_SCRATCH/game.state), the pictures from
 # screenshots in the folder SHOTS; the log is $E2E_SCRATCH/game.log. Sets
@@ -77,18 +77,18 @@ bot_game_session() {
     done
     _bg_check ending "$ending" || e2e_fail "no score table at the end (shot: $ending)"
 
-    local winner killed best
+    local winner sides killed best
     winner=$(sed -n 's/^game over: winner side \([0-9]*\);.*/\1/p' <<<"$outcome")
     [ -n "$winner" ] || e2e_fail "no winner: $outcome"
+    # One line a side: "side S kills K deaths D score P".
+    sides=$(grep -o 'side [0-9]* kills [0-9]* deaths [0-9]* score -\?[0-9]*' <<<"$outcome")
     # Every death counts as fighting: a kill of the other side, or of one's
     # own side (the score is kills - deaths - team kills). A short game can
     # end with friendly fire alone.
-    killed=$(grep -o 'kills [0-9]* deaths [0-9]* score -\?[0-9]*' <<<"$outcome" |
-        awk '{s += $2 + ($2 - $4 - $6)} END {print s + 0}')
+    killed=$(awk '{s += $4 + ($4 - $6 - $8)} END {print s + 0}' <<<"$sides")
     [ "$killed" -gt 0 ] || e2e_fail "nobody was killed: $outcome"
     # The winner is the side with the best score.
-    best=$(grep -o 'side [0-9]* kills [0-9]* deaths [0-9]* score -\?[0-9]*' <<<"$outcome" |
-        awk '{ if (!seen || $8 > best) { best = $8; side = $2; seen = 1 } } END {print side}')
+    best=$(awk '{ if (!seen || $8 > best) { best = $8; side = $2; seen = 1 } } END {print side}' <<<"$sides")
     [ "$best" = "$winner" ] || e2e_fail "the winner is not the side with the best score: $outcome"
 
     # Once the ending's wait is over (keys before it are let go unseen) a key
