@@ -12,7 +12,7 @@
 #include "core/sys/startup.h"
 #include "core/sys/system_info.h"
 #include "core_draw/core_drawing.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/window.h"
 #include "ui/screens/title_intro.h"
 

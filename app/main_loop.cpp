@@ -8,7 +8,7 @@
 #include "core/input/typed_chars.h"
 #include "core/screens/screen_stack.h"
 #include "core_draw/cursor_draw.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "platform/time.h"
 #include "platform/window.h"

@@ -2,7 +2,7 @@
 
 #include "core/debug/debug_pane.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/text_label.h"
 #include "gfx/text_log.h"
 #include "gfx/viewport.h"

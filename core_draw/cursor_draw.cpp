@@ -2,7 +2,7 @@
 
 #include "core/input/mouse.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core_draw/screen_drawing_text.h"
 
 #include "gfx/device_callbacks.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/text_label.h"
 #include "gfx/viewport.h"
 

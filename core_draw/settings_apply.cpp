@@ -3,7 +3,7 @@
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 void ApplySettings() {
     if (g_Settings.resolutionIndex != g_Settings.appliedResolutionIndex) {

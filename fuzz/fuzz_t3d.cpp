@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_file_support.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx_null/null_backend.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/helpers/data_text.h"
 #include "fuzz_file_support.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/text_label.h"
 #include "gfx_null/null_backend.h"
 

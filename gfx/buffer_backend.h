@@ -6,7 +6,7 @@
 // Only the back ends and the shared buffer code include this header.
 #include <atomic>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 struct VertexBufferDevicePart;  // defined by the back end
 struct IndexBufferDevicePart;

@@ -5,7 +5,7 @@
 #include <list>
 
 #include "core/math/types.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 namespace {
 

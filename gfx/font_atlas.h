@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 struct FontAtlas {
     // 16 x cell texels square, RGBA; code ch in column ch % 16, row ch / 16;

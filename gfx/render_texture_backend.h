@@ -5,7 +5,7 @@
 // faces' order and views. `device` points at the back end's own part (its
 // targets and their rendering state), which the back end defines, makes
 // and frees. Only the back ends and the shared code include this header.
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 struct RenderTextureDevicePart;  // defined by the back end
 

@@ -6,7 +6,7 @@
 #include "core/helpers/text_helpers.h"
 #include "core/sys/string_utils.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shared_ui.h"
 #include "platform/files.h"
 

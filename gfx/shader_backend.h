@@ -4,7 +4,7 @@
 // Only the back ends and the shared code include this header.
 #include <string>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 // Implemented by each back end: a record with nothing loaded, and the end
 // of one (its program already released).

@@ -1,7 +1,7 @@
 #include "gfx/shared_ui.h"
 
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/text_label.h"
 
 Texture* g_SharedTexture = nullptr;

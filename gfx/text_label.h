@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/sys/value.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/text_shader.h"
 
 // <windows.h> maps DrawText to DrawTextA; the text function keeps its name.

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 ShaderProgram* g_TextShader = nullptr;
 

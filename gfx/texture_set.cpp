@@ -6,7 +6,7 @@
 #include "core/sys/file_utils.h"
 #include "core/sys/string_utils.h"
 #include "gfx/image.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/files.h"
 #include "platform/image.h"
 

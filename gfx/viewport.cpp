@@ -1,7 +1,7 @@
 #include "gfx/viewport.h"
 
 #include "core/math/types.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The Direct3D 9 headers, included one way everywhere: windows.h lean and
-// without its min and max macros. Include it before gfx/renderer.h, which
+// without its min and max macros. Include it before platform/renderer.h, which
 // undoes windows.h's LoadImage macro.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,5 +1,5 @@
 #pragma once
-// What the Direct3D 9 back end offers beyond gfx/renderer.h: the device
+// What the Direct3D 9 back end offers beyond platform/renderer.h: the device
 // itself, and the seams its own tests use to reach states that a windowed
 // device under test never enters by itself (device loss, a fatal flag).
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // Records and shared state of the Direct3D 9 back end (its own files only).
-// The platform headers come first: gfx/renderer.h undoes their LoadImage
+// The platform headers come first: platform/renderer.h undoes their LoadImage
 // macro.
 #include "gfx_d3d9/d3d9_api.h"
 
@@ -12,7 +12,7 @@
 
 #include "gfx/buffer_backend.h"
 #include "gfx/render_texture_backend.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shader_backend.h"
 #include "gfx/texture_backend.h"
 #include "gfx_d3d9/d3d9_backend.h"

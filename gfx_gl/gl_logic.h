@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx_gl/gl_api.h"
 
 // RenderCap -> glEnable capability; 0 for the caps that are not switched

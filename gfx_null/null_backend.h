@@ -3,7 +3,7 @@
 // cleared, with which buffers, textures, program, states and matrices; ways
 // to make operations fail; and the packed-colour order to pretend.
 //
-// Everything else is the ordinary renderer interface (gfx/renderer.h):
+// Everything else is the ordinary renderer interface (platform/renderer.h):
 // buffers and textures keep their bytes in memory, so locks read back what
 // was written (write-only buffers too), and every state setter is readable
 // through its getter.
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 constexpr int kNullTextureStages = 8;
 

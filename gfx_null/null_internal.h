@@ -8,7 +8,7 @@
 
 #include "gfx/buffer_backend.h"
 #include "gfx/render_texture_backend.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shader_backend.h"
 #include "gfx/texture_backend.h"
 #include "gfx/zeroed_bytes.h"

@@ -3,7 +3,7 @@
 
 #include "core/math/matrix.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "physics/collision_body.h"
 #include "physics/quad_grid.h"
 

@@ -17,7 +17,7 @@
 
 #include "core/math/types.h"
 #include "core/sys/threads.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/colour_spline.h"
 
 class SceneWorld;

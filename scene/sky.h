@@ -4,7 +4,7 @@
 // and moon with their glows. Drawn first in a scene pass, where it also
 // clears depth and stencil for the frame.
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 class LightingManager;
 

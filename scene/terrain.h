@@ -17,7 +17,7 @@
 
 #include "core/math/primitives.h"
 #include "gfx/models/mesh.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "physics/collision_instance.h"
 #include "physics/quad_grid.h"
 #include "scene/terrain_segment_index.h"

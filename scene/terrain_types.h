@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/math/types.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 class CollisionInstance;
 class Mesh;

@@ -13,7 +13,7 @@
 #include "core/math/vector.h"
 #include "core/math/vector_ops.h"
 #include "gfx/camera/camera_pair.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/particles/view_basis.h"
 #include "world/game_camera_links.h"
 #include "world/local_player.h"

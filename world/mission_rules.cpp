@@ -6,7 +6,7 @@
 #include "core/math/random.h"
 #include "core/math/vector.h"
 #include "gfx/text_label.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "world/mission_script.h"
 #include "world/world.h"
 #include "world/world_records.h"

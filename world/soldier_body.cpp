@@ -6,7 +6,7 @@
 #include "core/math/vector.h"
 #include "core/sys/string_utils.h"
 #include "gfx/models/model_node.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "world/soldier.h"
 #include "world/soldier_links.h"
 #include "world/unit_type_tables.h"

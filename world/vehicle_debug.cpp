@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/math/color.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/text_label.h"
 #include "world/vehicle.h"
 

@@ -3,7 +3,7 @@
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/input/typed_chars.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 namespace {
 

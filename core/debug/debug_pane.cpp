@@ -6,7 +6,7 @@
 #include "core/debug/debug_console_view.h"
 #include "core/math/color.h"
 #include "core/sys/value.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 CriticalSection g_DebugPaneLock;
 std::atomic<DebugPane*> g_DebugPane{nullptr};

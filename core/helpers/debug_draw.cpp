@@ -2,7 +2,7 @@
 
 #include "core/math/math_internal.h"
 #include "core/math/matrix.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 void DrawLine3D(float x1, float y1, float z1, uint32_t colour1, float x2, float y2, float z2, uint32_t colour2) {
     // Fixed-function colour only, like the other line and point drawings.

@@ -5,7 +5,7 @@
 #include "core/input/control_bindings.h"
 #include "core/math/truncate.h"
 #include "core/sys/app_state.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/input.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/input/cursor_image.h"
 #include "core/sys/app_state.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/input.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/math/color.h"
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 unsigned ColorChannelByte(float component) {
     const float scaled = component * 255.0f;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/math/matrix.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 namespace {
 

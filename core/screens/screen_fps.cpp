@@ -5,7 +5,7 @@
 
 #include "core/math/truncate.h"
 #include "core/screens/screen_drawing.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 namespace {
 

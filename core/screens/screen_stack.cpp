@@ -6,7 +6,7 @@
 #include "core/sys/app_state.h"
 #include "core/sys/state_lines.h"
 #include "core/sys/threads.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 std::list<CScreen*> g_ScreenStack;
 std::list<CScreen*> g_PoppedScreens;

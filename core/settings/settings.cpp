@@ -4,7 +4,7 @@
 
 #include "core/settings/user_folder.h"
 #include "core/sys/file_utils.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/files.h"
 
 Settings g_Settings = {};

@@ -8,7 +8,7 @@
 #include "core/math/vector.h"
 #include "gfx/camera/debug_camera.h"
 #include "gfx/device_callbacks.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 
 Camera* g_CurrentCamera = nullptr;

@@ -4,7 +4,7 @@
 
 #include "core/math/matrix.h"
 #include "gfx/camera/camera.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 void ScreenToWorldFarPoint(Vector3* out, float x, float y) {
     const Setup* setup = GfxGetSetup();

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/math/types.h"
-#include "gfx/models/resource_handle.h"
-#include "gfx/renderer.h"
+#include "core/sys/resource_handle.h"
+#include "platform/renderer.h"
 
 struct MeshPart {
     VertexBuffer vertices;

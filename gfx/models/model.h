@@ -8,7 +8,7 @@
 
 #include "gfx/models/model_node.h"
 #include "gfx/models/model_startup.h"
-#include "gfx/models/resource_handle.h"
+#include "core/sys/resource_handle.h"
 
 struct ModelData : ResourceRecord {
     static ResourceRegistry<ModelData>& Registry();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 // ---------------------------------------------------------------------------
 // Direct3D 9's numbers for what the back end chooses between.

@@ -2,7 +2,7 @@
 // The emitter kinds other than the explosion: each claims its ring in Init,
 // emits and simulates in Update and draws through the shared batch
 // renderers in Render.
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/particles/particle_emitter.h"
 
 struct PointLight;

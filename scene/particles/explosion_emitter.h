@@ -4,7 +4,7 @@
 // cores and a shock circle, 2 and above an impact burst along a surface
 // that also throws five burning balls. Three rings of its own, three live
 // groups, and the only second (darkening) render pass.
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/particles/particle_emitter.h"
 
 class ExplosionEmitter : public ParticleEmitter {

@@ -8,7 +8,7 @@
 #include <list>
 
 #include "core/math/primitives.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/particles/emitters.h"
 #include "scene/particles/explosion_emitter.h"
 #include "scene/particles/particle_effects.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/math/types.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 constexpr int kQuadsPerBatch = 200;
 constexpr int kQuadVertexCount = 4 * kQuadsPerBatch;   // 800

@@ -6,7 +6,7 @@
 // plain pointers to the nodes, which they never own.
 #include <vector>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 class ModelNode;
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/sys/threads.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/render/render_pool.h"
 #include "scene/scene_world.h"
 #include "scene/shadows/shadow_manager.h"

@@ -10,7 +10,7 @@
 #include "core/math/primitives.h"
 #include "core/math/random.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/scatter/boulder_bands.h"
 #include "scene/scene_world.h"
 #include "scene/terrain.h"

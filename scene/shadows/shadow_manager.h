@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/math/types.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 class LightingManager;
 class ModelNode;

@@ -9,7 +9,7 @@
 // Main thread only.
 #include <vector>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 class SceneWorld;
 class Tree;

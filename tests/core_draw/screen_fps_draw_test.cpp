@@ -5,7 +5,7 @@
 #include "core/screens/screen_fps.h"
 #include "core_draw/core_drawing.h"
 #include "debug/screen_test_support.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 namespace {
 

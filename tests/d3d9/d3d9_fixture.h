@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 struct PlatformWindow;
 

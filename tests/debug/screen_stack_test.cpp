@@ -6,7 +6,7 @@
 
 #include "core/debug/debug_console_view.h"
 #include "core/sys/threads.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "screen_test_support.h"
 
 namespace {

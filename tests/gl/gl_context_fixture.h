@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 struct PlatformWindow;
 

@@ -10,7 +10,7 @@
 
 #include "core/settings/settings.h"
 #include "core_draw/settings_apply.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx_gl/gl_api.h"
 #include "platform/gl_context.h"
 #include "platform/window.h"

@@ -6,7 +6,7 @@
 
 #include "core/input/input.h"
 #include "core/sys/app_state.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/fake/fake_input.h"
 
 class InputTest : public ::testing::Test {

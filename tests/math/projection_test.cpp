@@ -3,7 +3,7 @@
 #include "core/math/matrix.h"
 #include "core/math/projection.h"
 #include "gfx/camera/camera.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx_null/null_backend.h"
 #include "math_expect.h"
 

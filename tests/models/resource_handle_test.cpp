@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gfx/models/mesh.h"
-#include "gfx/models/resource_handle.h"
+#include "core/sys/resource_handle.h"
 #include "model_test_support.h"
 
 namespace {

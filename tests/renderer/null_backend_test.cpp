@@ -10,7 +10,7 @@
 
 #include "core/settings/settings.h"
 #include "gfx/device_callbacks.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx_null/null_backend.h"
 #include "gfx/texels.h"
 #include "support/null_renderer_fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/models/model_node.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx_null/null_backend.h"
 #include "physics/collision_body.h"
 #include "scene/lighting_manager.h"

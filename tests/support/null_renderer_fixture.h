@@ -9,7 +9,7 @@
 //              ASSERT_TRUE(StartNullRenderer(1000, 500));
 #include <gtest/gtest.h>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx_null/null_backend.h"
 
 // Back to the power-on state (logs, faults, colour order), then GfxInit with

@@ -5,7 +5,7 @@
 
 #include "core/helpers/debug_draw.h"
 #include "core/math/matrix.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "support/null_renderer_fixture.h"
 #include "support/scratch_dir.h"
 

@@ -4,7 +4,7 @@
 // profile.
 #include "core/profiles/profile_controls.h"
 #include "core/profiles/profiles.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "options_test_support.h"
 #include "platform/fake/fake_input.h"
 

@@ -5,7 +5,7 @@
 
 #include "audio/sound_manager.h"
 #include "core/profiles/profile_controls.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx_null/null_backend.h"
 #include "options_test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/sys/app_state.h"
 #include "core_draw/core_drawing.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 void UiTest::SetUp() {
     ASSERT_TRUE(m_gameFolder.Active()) << SharedTreeDataProblem();

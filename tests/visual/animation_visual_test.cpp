@@ -11,7 +11,7 @@
 #include "core/math/matrix.h"
 #include "gfx/camera/camera.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "visual/visual_env.h"
 #include "world/animation_player.h"
 #include "world/animation_registry.h"

@@ -6,7 +6,7 @@
 #include "core/math/matrix.h"
 #include "gfx/models/mesh.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/camera/camera.h"
 #include "physics/collision_body.h"
 #include "physics/collision_debug_draw.h"

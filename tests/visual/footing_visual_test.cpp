@@ -12,7 +12,7 @@
 #include "core/math/vector.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "physics/collision_body.h"
 #include "visual/visual_env.h"
 #include "visual/visual_level.h"

@@ -12,7 +12,7 @@
 #include "core/math/matrix.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/particles/particle_manager.h"
 #include "visual/visual_env.h"
 #include "visual/visual_level.h"

@@ -11,7 +11,7 @@
 #include "core/input/mouse.h"
 #include "core/screens/screen_stack.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "physics/collision_pools.h"
 #include "support/scratch_dir.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "ui/menu/menu.h"
 #include "ui/menu/menu_state.h"

@@ -8,7 +8,7 @@
 #include "gfx/camera/camera.h"
 #include "gfx/models/mesh.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "visual/visual_env.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/profiles/profiles.h"
 #include "core/settings/settings.h"
 #include "core/settings/user_folder.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "support/scratch_dir.h"
 #include "ui/menu/menu.h"

@@ -22,7 +22,7 @@
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "physics/collision_pools.h"
 #include "scene/lighting_manager.h"
 #include "scene/scatter/scenery_scatter.h"

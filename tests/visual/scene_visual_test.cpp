@@ -22,7 +22,7 @@
 #include "gfx/camera/smooth_camera.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "physics/collision_pools.h"
 #include "scene/particles/particle_manager.h"

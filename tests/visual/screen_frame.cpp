@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/screens/screen.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "ui/menu/menu_state.h"
 #include "visual/visual_env.h"

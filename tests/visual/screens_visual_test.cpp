@@ -10,7 +10,7 @@
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
 #include "core/settings/user_folder.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "support/scratch_dir.h"
 #include "ui/menu/menu.h"

@@ -16,7 +16,7 @@
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "gfx/models/model_startup.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "physics/collision_pools.h"
 #include "visual/visual_env.h"
 #include "world/animation_registry.h"

@@ -5,7 +5,7 @@
 #include "core/input/mouse.h"
 #include "core_draw/cursor_draw.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "visual/visual_env.h"
 
 namespace {

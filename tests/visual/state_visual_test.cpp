@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "visual/visual_env.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Render textures: drawn into, read back directly, then drawn as a sprite.
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "visual/visual_env.h"
 

@@ -9,7 +9,7 @@
 #include "core/screens/screen_stack.h"
 #include "gfx/camera/camera.h"
 #include "gfx/models/model_startup.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "physics/collision_pools.h"
 #include "scene/particles/particle_manager.h"

@@ -16,7 +16,7 @@
 #include "gfx/device_callbacks.h"
 #include "gfx/image.h"
 #include "gfx/models/model_startup.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shared_ui.h"
 #include "gfx/viewport.h"
 #include "platform/fonts.h"

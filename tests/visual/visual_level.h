@@ -10,7 +10,7 @@
 
 #include "core/math/types.h"
 #include "core/settings/settings.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 class World;
 class LightingManager;

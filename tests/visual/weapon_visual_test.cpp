@@ -16,7 +16,7 @@
 #include "core/settings/settings.h"
 #include "gfx/camera/spring_camera.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "physics/collision_pools.h"
 #include "scene/lighting_manager.h"
 #include "scene/render/world_renderer.h"

@@ -17,7 +17,7 @@
 #include "core/math/matrix.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/time.h"
 #include "scene/visibility_updater.h"
 #include "visual/visual_env.h"

@@ -13,7 +13,7 @@
 #include "core/math/random.h"
 #include "core/math/vector.h"
 #include "core/screens/screen_stack.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "ui/hud/hud_state_lines.h"
 #include "ui/menu/menu.h"
 #include "ui/options/options_menu.h"

@@ -7,7 +7,7 @@
 #include "core/math/constants.h"
 #include "core/math/random.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "scene/particles/emitter_params.h"

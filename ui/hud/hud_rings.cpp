@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 void DrawRings(float centreX, float centreY, int ringCount, int segmentCount, const uint32_t* ringColours,
                const float* ringRadii, float startAngle, int segmentLimit) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/helpers/data_text.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/files.h"
 #include "ui/menu/menu.h"
 #include "ui/widgets/widget_kinds.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "ui/menu/menu.h"
 #include "ui/menu/menu_state.h"
 #include "ui/widgets/widget_draw.h"

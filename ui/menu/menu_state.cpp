@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "ui/menu/menu.h"
 
 namespace {

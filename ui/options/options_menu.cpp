@@ -8,7 +8,7 @@
 #include "core/profiles/profile_controls.h"
 #include "core/profiles/profiles.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "ui/menu/menu.h"
 #include "ui/options/control_settings_file.h"
 #include "ui/options/options_ids.h"

@@ -4,7 +4,7 @@
 #include "core/math/random.h"
 #include "core/settings/settings.h"
 #include "core_draw/settings_apply.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "ui/menu/menu.h"
 #include "ui/options/options_ids.h"
 #include "ui/options/options_menu.h"

@@ -7,7 +7,7 @@
 #include "core/profiles/profiles.h"
 #include "core/screens/screen_stack.h"
 #include "core/settings/user_folder.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "platform/files.h"
 #include "ui/menu/menu.h"
 #include "ui/screens/campaign_ids.h"

@@ -6,7 +6,7 @@
 #include "core/profiles/profiles.h"
 #include "gfx/camera/camera.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/text_label.h"
 #include "gfx/viewport.h"
 #include "ui/menu/menu.h"

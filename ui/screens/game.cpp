@@ -12,7 +12,7 @@
 #include "core/math/vector.h"
 #include "gfx/camera/camera.h"
 #include "gfx/models/model_startup.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "ui/screens/game_start.h"
 #include "ui/screens/world_view.h"

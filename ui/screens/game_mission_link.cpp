@@ -3,7 +3,7 @@
 #include "core/input/keyboard.h"
 #include "core/input/mouse.h"
 #include "core/screens/screen_stack.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "ui/screens/campaign.h"
 #include "world/game_camera.h"
 #include "world/soldier.h"

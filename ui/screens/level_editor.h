@@ -17,7 +17,7 @@
 #include "gfx/camera/camera_pair.h"
 #include "gfx/camera/free_camera.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/render/world_renderer.h"
 #include "ui/hud/game_ui.h"
 #include "ui/screens/game_mission_link.h"

@@ -5,7 +5,7 @@
 
 #include "core/input/keyboard.h"
 #include "core/math/color.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "ui/menu/menu.h"

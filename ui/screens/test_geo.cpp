@@ -4,7 +4,7 @@
 
 #include "core/input/keyboard.h"
 #include "core/math/clip.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "ui/screens/test_screen_view.h"
 

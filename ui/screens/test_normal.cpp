@@ -5,7 +5,7 @@
 
 #include "core/math/matrix.h"
 #include "gfx/models/model_node.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "ui/screens/test_screen_view.h"
 
 namespace {

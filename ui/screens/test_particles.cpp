@@ -8,7 +8,7 @@
 #include "core/input/mouse.h"
 #include "core/math/color.h"
 #include "core/math/matrix.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "scene/particles/emitter_params.h"
 #include "ui/screens/test_screen_view.h"
 

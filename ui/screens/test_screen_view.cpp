@@ -2,7 +2,7 @@
 
 #include "core/math/color.h"
 #include "gfx/camera/camera.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 
 void ClearTestScreen() { GfxClear(ColorBytesToPacked(0, 0, 0, 255), true, true, true, 0); }
 

@@ -11,7 +11,7 @@
 #include "core/screens/screen_stack.h"
 #include "gfx/camera/camera.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "ui/menu/menu.h"
 #include "ui/screens/campaign.h"

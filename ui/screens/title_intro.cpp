@@ -15,7 +15,7 @@
 #include "core/screens/screen_stack.h"
 #include "gfx/draw2d.h"
 #include "gfx/models/model.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "ui/screens/title.h"
 

@@ -5,7 +5,7 @@
 #include "ai/bot_director.h"
 #include "core/math/color.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "scene/render/world_renderer.h"
 #include "scene/visibility_updater.h"

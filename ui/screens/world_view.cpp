@@ -4,7 +4,7 @@
 
 #include "core/math/constants.h"
 #include "gfx/camera/camera.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/viewport.h"
 #include "scene/render/world_renderer.h"
 #include "scene/visibility_updater.h"

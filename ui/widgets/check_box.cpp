@@ -1,5 +1,5 @@
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "ui/menu/menu_state.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shared_ui.h"
 #include "gfx/text_label.h"
 #include "ui/widgets/widget_draw.h"

@@ -2,7 +2,7 @@
 
 #include "core/helpers/data_text.h"
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "ui/widgets/widget_draw.h"
 #include "ui/widgets/widget_kinds.h"
 

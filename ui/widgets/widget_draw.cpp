@@ -1,7 +1,7 @@
 #include "ui/widgets/widget_draw.h"
 
 #include "gfx/draw2d.h"
-#include "gfx/renderer.h"
+#include "platform/renderer.h"
 #include "gfx/shared_ui.h"
 #include "ui/menu/menu_state.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/math/types.h"
-#include "gfx/models/resource_handle.h"
+#include "core/sys/resource_handle.h"
 
 // <windows.h> maps LoadImage to LoadImageA; the texture method keeps its name.
 #ifdef LoadImage
@@ -313,7 +313,7 @@ void GfxDrawLines(int lineCount);
 void GfxDrawPoints(int pointCount);
 
 // ---------------------------------------------------------------------------
-// Resource handles (gfx/models/resource_handle.h). Each handle class below
+// Resource handles (core/sys/resource_handle.h). Each handle class below
 // re-declares ReleaseData and RefCount so that callers use the back end's
 // out-of-line versions: the template's inline ones need the complete record.
 
