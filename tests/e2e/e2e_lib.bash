@@ -146,7 +146,8 @@ e2e_focus() {
 # "name: value" to it whenever a value they show changes
 # (core/sys/state_lines.h): "screen: CTitle page 0" (the top screen and its
 # page), and on the game screen the HUD's "mode" (playing, pause, game over,
-# ending), "view" (third person, first person), "health", "grenades",
+# ending), "scores" (the score table shown or hidden), "view" (third
+# person, first person), "health", "grenades",
 # "ammo" ("27 : 30", the clip and its size) and "rounds" (how many the
 # player's guns sent out). The game harness adds "game over: ..." when a
 # game ends.

@@ -24,6 +24,9 @@ window at the top-left of the screen. Checks by region and colour:
   game_check.py playing SHOT            no pause page: no red buttons, no blue panel
   game_check.py ending SHOT             the end of a game: faded to black around the
                                         score table's green box, with its texts
+  game_check.py scores SHOT             the score table over play: its green frame and
+                                        its column titles, the scene around it
+  game_check.py no-scores SHOT          no score table's frame
 
 Exit status 0 when the check holds, 1 with a message on stderr when not.
 """
@@ -309,6 +312,42 @@ def check_ending(img):
         fail(f"no texts in the score table: {texts} white pixels")
 
 
+def frame_green(p):
+    """The score table's frame pieces, drawn in full green over the scene."""
+    return p[1] > 120 and p[1] > p[0] + 60 and p[1] > p[2] + 60
+
+
+def frame_share(img):
+    """How much of the box's four edges (a band 6 pixels wide inside each)
+    is the frame's green."""
+    x0, y0, x1, y1 = SCORE_BOX
+    edges = (img.region(x0, y0, x1, y0 + 6) + img.region(x0, y1 - 6, x1, y1) +
+             img.region(x0, y0, x0 + 6, y1) + img.region(x1 - 6, y0, x1, y1))
+    return sum(1 for p in edges if frame_green(p)) / len(edges)
+
+
+def check_scores(img):
+    """The table a player opens in play: its green frame around the middle,
+    the white column titles in its top row, and the scene still lit around
+    it (no fade, unlike the ending)."""
+    frame = frame_share(img)
+    if frame < 0.30:
+        fail(f"no score-table frame: {frame:.2f} of its edges green")
+    x0, y0, x1, _ = SCORE_BOX
+    titles = sum(1 for p in img.region(x0 + 20, int(0.32 * H) - 4, x1 - 20, int(0.32 * H) + 24) if white(p))
+    if titles < 100:
+        fail(f"no column titles in the score table: {titles} white pixels")
+    outside = brightness(img, (0, H - 60, W, H))
+    if outside < 20:
+        fail(f"the scene around the score table is dark: brightness {outside:.1f}")
+
+
+def check_no_scores(img):
+    frame = frame_share(img)
+    if frame > 0.10:
+        fail(f"the score table is still drawn: {frame:.2f} of its edges green")
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -324,7 +363,7 @@ def main(argv):
     checks = {"scene": check_scene, "radar": check_radar, "clock": check_clock, "slots": check_slots, "status": check_status,
               "icons": check_icons,
               "ammo-changed": check_ammo_changed, "grenades-changed": check_grenades_changed, "first-person": check_first_person, "paused": check_paused, "playing": check_playing,
-              "ending": check_ending}
+              "ending": check_ending, "scores": check_scores, "no-scores": check_no_scores}
     if kind not in checks:
         print(f"unknown check {kind}", file=sys.stderr)
         return 2

@@ -4,9 +4,9 @@
 # (tests/e2e/game_steps.bash): the scene and the HUD are drawn, the view
 # turns and walks, firing lowers the ammunition shown by the rounds fired,
 # a thrown grenade lowers the count by one, one press of the view toggle
-# goes to first person, Esc opens the pause page and closes it again, and
-# Alt+F4 ends the program with exit code 0. The screenshots stay under the
-# build folder (e2e_shots/game_linux).
+# goes to first person, Esc opens the pause page and closes it again, Alt
+# shows the score table, and Alt+F4 ends the program with exit code 0. The
+# screenshots stay under the build folder (e2e_shots/game_linux).
 set -uo pipefail
 source "$(dirname "$0")/e2e_lib.bash"
 source "$KORRIN_ROOT/tests/e2e/game_steps.bash"

@@ -8,7 +8,8 @@
 # firing lowers the ammunition shown by the rounds the gun sent out; a
 # thrown grenade lowers the grenade count by one; the view toggle goes to
 # first person, where the player's own body is not drawn; Esc opens the
-# pause page and closes it again; Alt+F4 ends the program with exit code 0.
+# pause page and closes it again; Alt shows the score table over play for
+# its time; Alt+F4 ends the program with exit code 0.
 # What the HUD shows is read from the program's value lines; what is drawn
 # is checked on screenshots by region and colour with tests/e2e/game_check.py
 # (they stay in the given folder).
@@ -229,6 +230,19 @@ game_session() {
     e2e_wait_state mode playing 10 >/dev/null || game_failed "$name: Esc did not close the pause page (mode: $(e2e_state mode))"
     game_look resumed 20 playing >/dev/null || game_failed "$name: the pause page is still drawn"
 
+    # Alt shows the score table over play for two and a half seconds.
+    game_check no-scores "$(game_shot before-scores)" || game_failed "$name: a score table before Alt"
+    game_press_until scores game_hold_key Alt_L 0.15
+    if e2e_wait_state scores shown 10 >/dev/null; then
+        # Its texts come in over a second.
+        sleep 1
+        game_check scores "$(game_shot scores)" || game_failed "$name: Alt showed no score table"
+        e2e_wait_state scores hidden 10 >/dev/null || game_failed "$name: the score table stays after its time"
+        game_look scores-gone 10 no-scores >/dev/null || game_failed "$name: the score table is still drawn"
+    else
+        game_failed "$name: Alt did not show the score table (scores: $(e2e_state scores))"
+    fi
+
     e2e_close_by_alt_f4 "$name" "$E2E_SCRATCH/$name.log" "$id"
     [ "$E2E_EXIT" -eq 0 ] || game_failed "$name: exit code $E2E_EXIT"
 
@@ -236,5 +250,5 @@ game_session() {
         cat "$E2E_SCRATCH/$name.log" >&2
         e2e_fail "${#GAME_FAILURES[@]} check(s) failed: $(printf '%s; ' "${GAME_FAILURES[@]}") (shots in $GAME_SHOTS)"
     fi
-    echo "$name: scene and HUD drawn, the view turns and walks, firing lowers the ammunition by the rounds fired, a grenade lowers the count by one, first person hides the body, Esc pauses and resumes, Alt+F4 exits with 0"
+    echo "$name: scene and HUD drawn, the view turns and walks, firing lowers the ammunition by the rounds fired, a grenade lowers the count by one, first person hides the body, Esc pauses and resumes, Alt shows the score table, Alt+F4 exits with 0"
 }

@@ -5,8 +5,8 @@
 # screen): the scene and the HUD are drawn, the view turns and walks,
 # firing lowers the ammunition shown by the rounds fired, a thrown grenade
 # lowers the count by one, one press of the view toggle goes to first
-# person, Esc opens the pause page and closes it again, and Alt+F4 ends the
-# program with exit code 0. The screenshots stay under the Windows build
+# person, Esc opens the pause page and closes it again, Alt shows the score
+# table, and Alt+F4 ends the program with exit code 0. The screenshots stay under the Windows build
 # folder (e2e_shots/game_wine/<program>). The prefix's Documents link is
 # pointed at a scratch folder for the run and put back afterwards.
 set -uo pipefail

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/screens/screen_stack.h"
+#include "gfx_null/null_backend.h"
 #include "screens_test_support.h"
 #include "ui/screens/campaign.h"
 #include "ui/screens/game.h"
@@ -56,6 +57,35 @@ protected:
     template <class Done>
     void StepUntil(Done done, int frames) {
         for (int i = 0; i < frames && !done(); ++i) StepScreen(*game, 0.05f, true);
+    }
+
+    // A game of the type on the default level for the profile, put on the
+    // screen stack as the campaign does, stepped until the player stands
+    // in it; null (with a failure) when he never does.
+    static CGame* PlayOnStack(int gameType, int profile) {
+        LevelDescriptor descriptor;
+        descriptor.levelPath = CGame::kDefaultLevel;
+        descriptor.gameType = gameType;
+        descriptor.missionValue = 9000.0f;
+        descriptor.profileIndex = profile;
+        ReplaceScreens(new CGame(&descriptor));
+        StepTop();
+        auto* game = dynamic_cast<CGame*>(g_ScreenStack.front());
+        EXPECT_NE(nullptr, game);
+        if (!game) return nullptr;
+        for (int i = 0; i < 100 && !game->GetWorld().GetLocalPlayer(); ++i) StepTop(0.05f);
+        EXPECT_NE(nullptr, game->GetWorld().GetLocalPlayer());
+        return game->GetWorld().GetLocalPlayer() ? game : nullptr;
+    }
+    // Draws the screen on the null device and counts the draws that used
+    // the image.
+    static int DrawsWithImage(CScreen& screen, const std::string& image) {
+        NullClearLog();
+        screen.Render();
+        int draws = 0;
+        for (const NullDrawCall& call : NullGetDrawCalls())
+            for (const std::string& name : call.textureNames) draws += name == image ? 1 : 0;
+        return draws;
     }
 
     std::unique_ptr<CGame> game;
@@ -351,6 +381,36 @@ TEST_F(GameScreenTest, PickupsShowInTheFeedAndSparePartsOpenThePartsPanel) {
     EXPECT_EQ(donorType, built->type);
     EXPECT_EQ(player->side, built->side);
     EXPECT_GT(built->health, 0.0f);
+}
+
+// The score table a player opens with Alt in a Slayer game (and that a
+// side wiped out opens) is drawn over play while it is shown: the framed
+// box is there for the 2.5 s the table shows, and gone after. A Flag game
+// keeps no scores and shows none.
+TEST_F(GameScreenTest, TheScoreTableShowsOverPlayWhileItIsOpen) {
+    constexpr int kKeyAlt = 56;
+    const char* const kBoxCorner = "data\\menu\\boxpiece3.png";
+    ASSERT_TRUE(LoadUnitTables());
+    const struct {
+        int gameType;
+        bool table;
+    } cases[] = {{kGameTypeSlayer, true}, {kGameTypeFlag, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gameType);
+        ShutdownScreens();
+        CGame* game = PlayOnStack(c.gameType, -1);
+        ASSERT_NE(nullptr, game);
+        CGameUI& ui = game->GetUi();
+        ASSERT_EQ(CGameUI::kModePlaying, ui.GetMode());
+        EXPECT_EQ(0, DrawsWithImage(*game, kBoxCorner)) << "no table before Alt";
+        TapScreenKey(*game, kKeyAlt);
+        ASSERT_EQ(c.table, ui.IsScoreTableShown());
+        StepTop(0.5f);
+        EXPECT_EQ(c.table ? 4 : 0, DrawsWithImage(*game, kBoxCorner)) << "the table's four corners";
+        for (int i = 0; i < 6; ++i) StepTop(0.5f);
+        EXPECT_FALSE(ui.IsScoreTableShown());
+        EXPECT_EQ(0, DrawsWithImage(*game, kBoxCorner)) << "closed after its time";
+    }
 }
 
 }  // namespace

@@ -350,7 +350,7 @@ void CGameUI::ShowPartsPanel() {
     partsShown = true;
 }
 
-bool CGameUI::HasClock() const { return world && world->descriptor.gameType == kGameTypeSlayer; }
+bool CGameUI::IsSlayerGame() const { return world && world->descriptor.gameType == kGameTypeSlayer; }
 
 int CGameUI::ToggleScoreTable(float seconds) {
     if (mode != kModePlaying) return mode;

@@ -99,8 +99,9 @@ public:
     std::string GetStatusIconName(int slot) const;
     const std::vector<RadarBlip>& GetRadarBlips() const { return blips; }
     HudMessageFeed& GetMessageFeed() { return messages; }
-    // The time-limit clock: Slayer games only.
-    bool HasClock() const;
+    // The time-limit clock and the score table: Slayer games only.
+    bool HasClock() const { return IsSlayerGame(); }
+    bool IsSlayerGame() const;
     bool IsPartsPanelShown() const { return partsShown; }
     bool IsPartsPanelComplete() const { return partsComplete; }
     // The text over the parts panel now; empty while it shows none.
@@ -157,7 +158,8 @@ private:
     void DrawClock();
     void DrawMissionComplete();
     void DrawFade();
-    void DrawScoreTable();
+    // ending: with the verdict and the way on, under the table.
+    void DrawScoreTable(bool ending);
     void DropIcon(const Vector3& start, const Vector3& direction, float first, float rotation, float life,
                   float second, const std::string& image);
 

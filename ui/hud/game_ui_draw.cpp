@@ -125,7 +125,7 @@ void CGameUI::Render() {
             break;
         case kModeEnding:
             DrawFade();
-            DrawScoreTable();
+            DrawScoreTable(true);
             break;
         default: break;
     }
@@ -142,7 +142,11 @@ void CGameUI::RenderPlaying() {
         if (world) world->particles.RenderOverlayEmitters();
     }
     if (missions) missions->DrawSoldierCounter(1.0f);
-    if (HasClock()) DrawClock();
+    if (IsSlayerGame()) {
+        DrawClock();
+        // Opened by Alt, or when the player's side is wiped out.
+        if (scoreShown) DrawScoreTable(false);
+    }
     if (missionComplete) DrawMissionComplete();
     DrawFade();
     regular->Render();
@@ -345,7 +349,7 @@ void CGameUI::DrawFade() {
     FillRect(0.0f, 0.0f, ScreenWidth(), ScreenHeight(), colour);
 }
 
-void CGameUI::DrawScoreTable() {
+void CGameUI::DrawScoreTable(bool ending) {
     const float w = ScreenWidth(), h = ScreenHeight();
     DrawFramedBox(w * 0.5f - 320.0f, h * 0.5f - 200.0f, w * 0.5f + 320.0f, h * 0.5f + 200.0f,
                   ColorBytesToPacked(0, 0xBF, 0, 0xFF));
@@ -389,7 +393,8 @@ void CGameUI::DrawScoreTable() {
         }
     }
     float sx = 0.0f, sy = 0.0f;
-    if (!ranking.empty() && GetAnchor(kAnchorSummary, &sx, &sy)) {
+    // The verdict and "press any button" belong to the end of the game.
+    if (ending && !ranking.empty() && GetAnchor(kAnchorSummary, &sx, &sy)) {
         const std::string verdict = ranking.front() != 0 ? "Horrific you are" : "You pretty damn good son";
         DrawTextAt(verdict + "\nPress Any Button to continue", sx, sy, White(), 24.0f, kFace);
     }

@@ -30,6 +30,7 @@ std::string Shown(const std::string& text) { return text.empty() ? "none" : text
 void ReportHudState(const CGameUI& ui, const World* world) {
     if (!StateLinesOn()) return;
     ReportState("mode", ModeName(ui.GetMode()));
+    ReportState("scores", ui.IsScoreTableShown() ? "shown" : "hidden");
     ReportState("view", g_GameCamera.viewMode == kViewFirstPerson ? "first person" : "third person");
     const HudStatusTexts& texts = ui.GetStatusTexts();
     ReportState("health", Shown(texts.health));
