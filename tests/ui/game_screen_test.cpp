@@ -413,4 +413,70 @@ TEST_F(GameScreenTest, TheScoreTableShowsOverPlayWhileItIsOpen) {
     }
 }
 
+// Whichever way the player leaves a game (Quit on the pause page, Quit on
+// the game-over page, a key at the end of a Slayer game), the campaign
+// comes back with his profile and his game type: the time he spends on its
+// pages is his, and the next game he starts from it is his.
+TEST_F(GameScreenTest, LeavingAGameReturnsWithThePlayersProfileAndGameType) {
+    constexpr int kPauseQuit = 2;
+    constexpr int kGameOverQuit = 2;
+    ASSERT_TRUE(LoadUnitTables());
+    enum class Way { PauseQuit, GameOverQuit, Ending };
+    const struct {
+        const char* name;
+        Way way;
+        int gameType;
+        int page;
+    } cases[] = {
+        {"Quit on the pause page", Way::PauseQuit, kGameTypeSlayer, CCampaign::kPageMissions},
+        {"Quit on the game-over page", Way::GameOverQuit, kGameTypeObjective, CCampaign::kPageMissions},
+        {"the end of a Slayer game", Way::Ending, kGameTypeSlayer, CCampaign::kPageGameTypes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShutdownScreens();
+        g_Profiles.clear();
+        AddProfiles(3);
+        CGame* game = PlayOnStack(c.gameType, 1);
+        ASSERT_NE(nullptr, game);
+        CGameUI& ui = game->GetUi();
+        switch (c.way) {
+            case Way::PauseQuit:
+                TapScreenKey(*game, kKeyEscape);
+                ASSERT_EQ(CGameUI::kModePause, ui.GetMode());
+                SettleMenu(*game, *ui.GetOverlayMenu());
+                ClickWidgetOf(*game, *ui.GetOverlayMenu(), kPauseQuit);
+                SettleMenu(*game, *ui.GetOverlayMenu());
+                break;
+            case Way::GameOverQuit:
+                g_GameCamera.gameOver = true;  // no soldier left to take over
+                StepTop();
+                ASSERT_EQ(CGameUI::kModeGameOver, ui.GetMode());
+                SettleMenu(*game, *ui.GetOverlayMenu());
+                ClickWidgetOf(*game, *ui.GetOverlayMenu(), kGameOverQuit);
+                SettleMenu(*game, *ui.GetOverlayMenu());
+                break;
+            case Way::Ending:
+                game->GetWorld().gameClock = game->GetWorld().descriptor.missionValue;
+                StepTop();
+                ASSERT_EQ(CGameUI::kModeEnding, ui.GetMode());
+                for (int i = 0; i < 12; ++i) StepTop(0.5f);
+                Type("x");
+                StepTop();
+                break;
+        }
+        DeletePoppedScreens();
+        ASSERT_EQ("CCampaign", GetCurrentScreenName());
+        auto* campaign = dynamic_cast<CCampaign*>(g_ScreenStack.front());
+        ASSERT_NE(nullptr, campaign);
+        EXPECT_EQ(c.page, campaign->GetPage());
+        EXPECT_EQ(1, campaign->GetProfileIndex()) << "the profile that played";
+        EXPECT_EQ(c.gameType, campaign->GetGameType()) << "the list he played from";
+        const double before[2] = {g_Profiles[0].playTime, g_Profiles[1].playTime};
+        for (int i = 0; i < 10; ++i) StepTop(0.1f);
+        EXPECT_EQ(before[0], g_Profiles[0].playTime) << "nothing goes to the first profile";
+        EXPECT_GT(g_Profiles[1].playTime, before[1]) << "the time on the page is the player's";
+    }
+}
+
 }  // namespace

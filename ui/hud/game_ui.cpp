@@ -282,7 +282,14 @@ void CGameUI::RestoreSavedFlags() {
     if (world) world->SetTimeRunning(savedTimeFlag);
 }
 
-void CGameUI::LeaveToCampaign(int page) { ReplaceScreens(new CCampaign(page, -1, 0)); }
+// Back with the profile and the game type that were playing: the campaign
+// counts the time on its pages, and opens the options and the next game,
+// for its current profile.
+void CGameUI::LeaveToCampaign(int page) {
+    const int profile = world ? world->descriptor.profileIndex : -1;
+    const int gameType = world ? world->descriptor.gameType : kGameTypeObjective;
+    ReplaceScreens(new CCampaign(page, profile, gameType));
+}
 
 void CGameUI::OpenOverlay(const char* path, int newMode) {
     overlay = std::make_unique<Menu>();
