@@ -479,4 +479,32 @@ TEST_F(GameScreenTest, LeavingAGameReturnsWithThePlayersProfileAndGameType) {
     }
 }
 
+// The end of a Slayer game holds the player and fades to the score table;
+// Escape opens no pause page over it (whose Resume would give play back
+// under a black screen), and a key still leaves it.
+TEST_F(GameScreenTest, EscapeOpensNoPausePageOverTheEnding) {
+    ASSERT_TRUE(LoadUnitTables());
+    CGame* game = PlayOnStack(kGameTypeSlayer, -1);
+    ASSERT_NE(nullptr, game);
+    CGameUI& ui = game->GetUi();
+    World& world = game->GetWorld();
+    world.gameClock = world.descriptor.missionValue;
+    StepTop();
+    ASSERT_EQ(CGameUI::kModeEnding, ui.GetMode());
+    for (int i = 0; i < 4; ++i) {
+        TapScreenKey(*game, kKeyEscape);
+        EXPECT_EQ(CGameUI::kModeEnding, ui.GetMode());
+        EXPECT_EQ(nullptr, ui.GetOverlayMenu()) << "no pause page";
+        EXPECT_FALSE(g_GameCamera.playerControl);
+        EXPECT_TRUE(world.timeRunning);
+    }
+    for (int i = 0; i < 12; ++i) StepTop(0.5f);
+    EXPECT_EQ(CGameUI::kModeEnding, ui.GetMode());
+    EXPECT_TRUE(ui.IsScoreTableShown());
+    Type("x");
+    StepTop();
+    DeletePoppedScreens();
+    EXPECT_EQ("CCampaign", GetCurrentScreenName());
+}
+
 }  // namespace

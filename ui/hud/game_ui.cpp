@@ -76,7 +76,9 @@ void CGameUI::Update(float dt) {
 }
 
 void CGameUI::UpdatePlaying(float dt) {
-    if (g_ControlBindings.IsActionPressed(kControlPause) && !missionComplete) {
+    // The ending runs this step too, but has no pause page: its Resume
+    // would give play back under the held fade.
+    if (mode == kModePlaying && g_ControlBindings.IsActionPressed(kControlPause) && !missionComplete) {
         savedTimeFlag = world ? world->timeRunning : true;
         savedControlFlag = g_GameCamera.playerControl;
         g_GameCamera.SetPlayerControl(false);
