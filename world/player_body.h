@@ -29,6 +29,10 @@ public:
     virtual bool IsOnFoot() const = 0;
     virtual Vector3 GetVehicleHeading() const = 0;
     virtual bool HasVehicleInReach() const = 0;
+    // The type of the vehicle in reach and the seat the soldier would take
+    // in it; -1 when none is in reach.
+    virtual int GetVehicleInReachType() const = 0;
+    virtual int GetVehicleInReachSeat() const = 0;
     virtual bool HasWeaponInReach() const = 0;
     // The kind of the weapon in reach, -1 when none.
     virtual int GetWeaponInReachKind() const = 0;

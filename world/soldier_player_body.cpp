@@ -7,6 +7,7 @@
 #include "world/player_body.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
+#include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world_records.h"
 
@@ -29,6 +30,8 @@ public:
     bool IsOnFoot() const override { return s.vehicleMode == kOnFoot; }
     Vector3 GetVehicleHeading() const override { return s.motion.heading; }
     bool HasVehicleInReach() const override { return s.vehicleMode == kOnFoot && s.nearbyVehicle != nullptr; }
+    int GetVehicleInReachType() const override { return HasVehicleInReach() ? s.nearbyVehicle->type : -1; }
+    int GetVehicleInReachSeat() const override { return HasVehicleInReach() ? s.nearbySeat : -1; }
     bool HasWeaponInReach() const override { return s.pendingWeapon != nullptr; }
     int GetWeaponInReachKind() const override { return s.pendingWeapon ? s.pendingWeapon->GetKind() : -1; }
     bool HasCurrentWeapon() const override { return s.GetCurrentWeapon() != nullptr; }

@@ -17,6 +17,7 @@
 #include "world/game_camera.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
+#include "world/vehicle.h"
 #include "world/weapon.h"
 #include "world/world.h"
 
@@ -505,6 +506,46 @@ TEST_F(GameScreenTest, EscapeOpensNoPausePageOverTheEnding) {
     StepTop();
     DeletePoppedScreens();
     EXPECT_EQ("CCampaign", GetCurrentScreenName());
+}
+
+// The notice of a vehicle the player stands at is that vehicle's: the
+// jeep's own text at a jeep, and not the jeep's at a vehicle of another
+// type (the texts name only the first type's seats).
+TEST_F(GameScreenTest, TheVehicleNoticeIsTheNearbyVehicles) {
+    ASSERT_TRUE(LoadUnitTables());
+    ASSERT_EQ(1, VehicleTypeTable::Count());
+    {
+        // A second type on the jeep's model (a table row appended to the
+        // shipped one).
+        std::ofstream out("data/levels/more_vehicles.txt", std::ios::binary);
+        out << "vehicles\t1\nname\tmodel\tparams\tn\tseats\nBuggy\tjeep.mbm\t(1.0,1.0,1.0,1.0)\t1\t(Driver)\n";
+    }
+    ASSERT_TRUE(VehicleTypeTable::Load("data\\levels\\more_vehicles.txt"));
+    ASSERT_EQ(2, VehicleTypeTable::Count());
+    Soldier* player = StartSlayer();
+    ASSERT_NE(nullptr, player);
+    World& world = game->GetWorld();
+    HudMessageFeed& feed = game->GetUi().GetMessageFeed();
+    ASSERT_EQ(1u, feed.GetVehicleTexts(0).size());
+    const std::string jeepText = feed.GetVehicleTexts(0)[0].format;
+    ASSERT_FALSE(jeepText.empty());
+    const struct {
+        int type;
+        const char* notice;
+    } cases[] = {{0, jeepText.c_str()}, {1, ""}, {0, jeepText.c_str()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const Vector3 at{player->motion.position.x + 2.0f, player->motion.position.y, player->motion.position.z};
+        Vehicle* vehicle = world.CreateVehicle(c.type, &at, 0.0f);
+        ASSERT_NE(nullptr, vehicle);
+        StepUntil([&] { return player->nearbyVehicle == vehicle; }, 20);
+        ASSERT_EQ(vehicle, player->nearbyVehicle) << "the player stands at it";
+        StepScreen(*game, 0.016f, true);
+        ASSERT_TRUE(feed.HasStanding());
+        EXPECT_EQ(c.notice, feed.GetStanding().front().text.GetFormat());
+        world.RemoveVehicle(vehicle);
+        StepScreen(*game, 0.016f, true);
+    }
 }
 
 }  // namespace

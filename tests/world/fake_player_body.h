@@ -39,6 +39,8 @@ public:
     bool IsOnFoot() const override { return !driving; }
     Vector3 GetVehicleHeading() const override { return vehicleHeading; }
     bool HasVehicleInReach() const override { return vehicleInReach; }
+    int GetVehicleInReachType() const override { return vehicleInReach ? 0 : -1; }
+    int GetVehicleInReachSeat() const override { return vehicleInReach ? 0 : -1; }
     bool HasWeaponInReach() const override { return weaponInReach; }
     int GetWeaponInReachKind() const override { return weaponInReach ? weaponKind : -1; }
     bool HasCurrentWeapon() const override { return hasWeapon; }

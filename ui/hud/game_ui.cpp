@@ -116,7 +116,7 @@ void CGameUI::UpdateMessages(float dt) {
     if (!body) return;
     messages.Update(dt);
     if (body->HasVehicleInReach())
-        messages.ShowVehicleMessage(0, 0);
+        messages.ShowVehicleMessage(body->GetVehicleInReachType(), body->GetVehicleInReachSeat());
     else if (body->HasWeaponInReach())
         messages.ShowPickupMessage(body->GetWeaponInReachKind());
     else if (!g_GameCamera.pointed)
