@@ -59,10 +59,13 @@ void TreeBillboards::Clear() {
 void TreeBillboards::Reset() {
     Clear();
     if (g_Settings.treeBillboards != 0) return;
+    // With the option off nothing shows or hides a tree any more, so a
+    // tree out of view at this moment is shown too.
     if (const std::list<Tree*>* trees = TreesOf(world))
         for (Tree* tree : *trees) {
             tree->SetDrawnAsModel(true);
             tree->scale = 1.0f;
+            if (ModelNode* root = tree->model.GetRootNode()) root->SetVisible(true);
         }
 }
 

@@ -5,15 +5,22 @@
 // pickups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
 #include "core/screens/screen_stack.h"
+#include "core_draw/settings_apply.h"
 #include "gfx_null/null_backend.h"
 #include "screens_test_support.h"
 #include "ui/screens/campaign.h"
 #include "ui/screens/game.h"
 #include "world/collision/body_part_hits.h"
+#include "gfx/camera/camera.h"
+#include "gfx/models/model_node.h"
+#include "scene/trees/tree.h"
+#include "scene/visibility_updater.h"
 #include "world/game_camera.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
@@ -546,6 +553,50 @@ TEST_F(GameScreenTest, TheVehicleNoticeIsTheNearbyVehicles) {
         world.RemoveVehicle(vehicle);
         StepScreen(*game, 0.016f, true);
     }
+}
+
+// Tree billboards switched off (the pause page's options apply the
+// settings, which reloads the renderer's shaders) bring every tree's model
+// back, the trees out of view at that moment too: with billboards off
+// nothing hides or shows a tree's model again.
+TEST_F(GameScreenTest, TurningTreeBillboardsOffShowsEveryTree) {
+    ASSERT_TRUE(LoadUnitTables());
+    g_Settings.treeBillboards = 1;
+    CGame* game = PlayOnStack(kGameTypeSlayer, -1);
+    ASSERT_NE(nullptr, game);
+    World& world = game->GetWorld();
+    ASSERT_GT(world.trees.size(), 10u);
+    // The view turned away from the level's middle, the frustum of a frame
+    // drawn so, the real culling pass on it, then the renderer's
+    // classification in the next frame.
+    auto frame = [&] {
+        Camera* camera = game->GetCameras().GetCamera(0);
+        const Vector3 eye = *camera->GetPosition();
+        const float away = std::max(std::hypot(eye.x, eye.y), 1.0f);
+        camera->SetTarget(Vector3{eye.x + 1000.0f * eye.x / away, eye.y + 1000.0f * eye.y / away, eye.z}, true);
+        game->Render();
+        world.GetVisibilityUpdater()->CullTrees();
+        StepTop(0.05f);
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    auto hidden = [&] {
+        int count = 0;
+        for (Tree* tree : world.trees) {
+            ModelNode* root = tree->model.GetRootNode();
+            count += root && !root->IsVisible() ? 1 : 0;
+        }
+        return count;
+    };
+    int culled = 0;
+    for (Tree* tree : world.trees) culled += tree->IsCulled() ? 1 : 0;
+    ASSERT_GT(culled, 0) << "trees out of view";
+    ASSERT_GT(hidden(), 0);
+
+    g_Settings.treeBillboards = 0;
+    ApplySettings();
+    EXPECT_EQ(0, hidden()) << "every tree's model shows";
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(0, hidden()) << "and stays shown";
 }
 
 }  // namespace
