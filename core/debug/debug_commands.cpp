@@ -10,7 +10,7 @@ namespace {
 
 const char* const kValidStates =
     "  valid states:  time, debugcam, ai, sound, synth, fast, slow, wireframe, debugterrain, draw, "
-    "update, sphere, box, quad, drawui, unkillable, culling, shadowvolumes";
+    "update, sphere, box, quad, drawui, unkillable, culling, shadowvolumes, menulayout";
 
 }  // namespace
 

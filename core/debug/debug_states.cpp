@@ -16,7 +16,7 @@ constexpr StateInfo kStates[kDebugStateCount] = {
     {"synth", true},       {"fast", false},     {"slow", false},       {"wireframe", false},
     {"debugterrain", false}, {"draw", true},    {"update", true},      {"sphere", false},
     {"box", false},        {"quad", false},     {"drawui", true},      {"unkillable", false},
-    {"culling", true},     {"shadowvolumes", false},
+    {"culling", true},     {"shadowvolumes", false}, {"menulayout", false},
 };
 
 // The states' storage, filled from the initial values on first use. It is

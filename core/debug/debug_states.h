@@ -1,5 +1,5 @@
 #pragma once
-// The eighteen debug switches every subsystem reads. They live in the debug
+// The debug switches every subsystem reads. They live in the debug
 // console; code that may run while there is no console (worker threads,
 // start-up, shutdown) reads them through DebugStateOn, which counts every
 // state as on when the console does not exist.
@@ -25,6 +25,9 @@ enum class DebugState : int {
     Unkillable,
     Culling,
     ShadowVolumes,
+    // Menus let a widget be moved and resized with the right button, and
+    // write the edit back into their layout files. Off for players.
+    MenuLayout,
     Count
 };
 

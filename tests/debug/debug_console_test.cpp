@@ -13,7 +13,7 @@ namespace {
 
 const char* const kValidStates =
     "  valid states:  time, debugcam, ai, sound, synth, fast, slow, wireframe, debugterrain, draw, "
-    "update, sphere, box, quad, drawui, unkillable, culling, shadowvolumes";
+    "update, sphere, box, quad, drawui, unkillable, culling, shadowvolumes, menulayout";
 
 class DebugConsoleTest : public ::testing::Test {
 protected:

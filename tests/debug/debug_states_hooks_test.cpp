@@ -66,6 +66,7 @@ TEST_F(DebugPaneTest, StatesStartWithTheirInitialValues) {
         {DebugState::Unkillable, "unkillable", false},
         {DebugState::Culling, "culling", true},
         {DebugState::ShadowVolumes, "shadowvolumes", false},
+        {DebugState::MenuLayout, "menulayout", false},
     };
     ASSERT_EQ(sizeof cases / sizeof cases[0], static_cast<size_t>(kDebugStateCount));
     for (const Case& c : cases) {

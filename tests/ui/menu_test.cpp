@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debug/debug_pane.h"
 #include "gfx_null/null_backend.h"
 #include "ui/menu/menu.h"
 #include "ui/menu/menu_state.h"
@@ -291,6 +292,67 @@ TEST_F(MenuTest, WriteBackOnlyAfterAnEdit) {
     Menu reloaded;
     ASSERT_TRUE(reloaded.Load(file));
     EXPECT_NEAR(0.20f * 1024, reloaded.GetWidget(2)->GetX(), 0.01f);
+}
+
+// Layout editing is a developer's switch: off when the game starts (the
+// right button is a game action in play), turned on and off again with the
+// console's "enable" and "disable" of the state "menulayout". While on, a
+// right press picks a widget up and the next drops it; the menu writes the
+// edit back into its layout file.
+TEST_F(MenuTest, TheDebugConsoleSwitchesLayoutEditing) {
+    ScratchDir scratch;
+    CreateDebugPane(scratch.File("dpane.history"));
+    DebugPane* pane = g_DebugPane.load();
+    ASSERT_NE(nullptr, pane);
+    auto run = [&](const std::string& line) {
+        pane->SetInputLine(line);
+        pane->ExecuteCommand();
+        return pane->GetLogLines().back().text;
+    };
+    const std::string file = scratch.File("Page.txt");
+    ASSERT_TRUE(WriteWholeFile(file, "Buttons\ncnt: 1\nheader\n0\t2\t(0.10,0.20)\t(200,30)\t0\tGo\n"));
+    {
+        Menu menu;
+        ASSERT_TRUE(menu.Load(file));
+        Widget* button = menu.GetWidget(2);
+        ASSERT_NE(nullptr, button);
+        // A right press over the button, let go, then the pointer moved on.
+        auto rightPressAndMove = [&](int fromX, int toX) {
+            MoveMouse(fromX, 160);
+            SetRight(true);
+            Step(menu);
+            SetRight(false);
+            Step(menu);
+            MoveMouse(toX, 160);
+            Step(menu);
+        };
+        Step(menu);
+        EXPECT_FALSE(IsMenuLayoutEditing()) << "off as the game starts";
+        rightPressAndMove(110, 210);
+        EXPECT_EQ(nullptr, menu.GetDraggedWidget());
+
+        EXPECT_EQ("enable menulayout", run("enable menulayout")) << "the state exists: no complaint logged";
+        EXPECT_TRUE(IsMenuLayoutEditing());
+        EXPECT_EQ("enabled", run("check menulayout"));
+        rightPressAndMove(110, 210);
+        EXPECT_EQ(button, menu.GetDraggedWidget());
+        EXPECT_NEAR(202.4f, button->GetX(), 0.01f) << "follows the pointer";
+        SetRight(true);
+        Step(menu);  // dropped
+        SetRight(false);
+        Step(menu);
+        EXPECT_EQ(nullptr, menu.GetDraggedWidget());
+
+        run("disable menulayout");
+        EXPECT_FALSE(IsMenuLayoutEditing());
+        rightPressAndMove(210, 400);
+        EXPECT_EQ(nullptr, menu.GetDraggedWidget()) << "off again";
+        EXPECT_NEAR(202.4f, button->GetX(), 0.01f);
+    }
+    EXPECT_NE(std::string::npos, ReadWholeFile(file).find("0\t2\t(0.20,0.20)\t(200,30)\t0\tGo\n"))
+        << "the edit is written back";
+    DestroyDebugPane();
+    EXPECT_FALSE(IsMenuLayoutEditing()) << "no console, no editing";
 }
 
 TEST_F(MenuTest, ClickUnderTheCursorAndTheInputLock) {

@@ -3,18 +3,15 @@
 
 #include <utility>
 
+#include "core/debug/debug_states.h"
 #include "core/input/mouse.h"
 #include "ui/menu/menu_state.h"
 #include "ui/widgets/widget_kinds.h"
 
-namespace {
-
-bool g_layoutEditing = false;
-
-}  // namespace
-
-void SetMenuLayoutEditing(bool on) { g_layoutEditing = on; }
-bool IsMenuLayoutEditing() { return g_layoutEditing; }
+// The console's "menulayout" state. Read as it stands, also while there is
+// no console (DebugStateOn would count it on then): off unless switched.
+void SetMenuLayoutEditing(bool on) { DebugStateValue(DebugState::MenuLayout).store(on, std::memory_order_relaxed); }
+bool IsMenuLayoutEditing() { return DebugStateValue(DebugState::MenuLayout).load(std::memory_order_relaxed); }
 
 LayoutSection SectionOfWidget(const Widget& widget) {
     switch (widget.GetKind()) {

@@ -19,7 +19,8 @@ class DataTextReader;
 
 // Layout editing with the right mouse button (pick up, move, drop, '9'/'0'
 // to widen or narrow) and the write-back of edited layouts. Off unless a
-// developer switches it on: the right button is a game action in play.
+// developer switches it on (the console's "enable menulayout"): the right
+// button is a game action in play.
 void SetMenuLayoutEditing(bool on);
 bool IsMenuLayoutEditing();
 
