@@ -9,3 +9,18 @@
 //   WorldRotMatrix        mat3  the world matrix's rotation
 // The fixed-function matrices (gl_ModelViewProjectionMatrix, ...) hold
 // projection * view * world as well.
+
+// How much of the sun's or the moon's light reaches the world, towardLight
+// being the unit direction to it (light0Dir, light1Dir): none while it
+// stands below the horizon, all of it from a quarter of the way up (about
+// 15 degrees), rising smoothly between so that dawn and dusk do not pop.
+float AboveHorizon(vec3 towardLight)
+{
+    return smoothstep(0.0, 0.25, towardLight.z);
+}
+
+// The share of that light falling on a surface facing n.
+float SkyLight(vec3 n, vec3 towardLight)
+{
+    return AboveHorizon(towardLight) * max(dot(n, towardLight), 0.0);
+}
