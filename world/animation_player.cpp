@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/math/quaternion.h"
 #include "core/math/vector.h"
@@ -122,6 +123,9 @@ void AnimationPlayer::SetModel(Model* m) {
         bones.clear();
         snapshot.clear();
     }
+    // A new skeleton: what was left out belonged to the old one, and the
+    // node pool hands its freed addresses to the new nodes.
+    excluded.clear();
     model = m;
     ++m_binding;
     ModelNode* root = m ? m->GetRootNode() : nullptr;
@@ -232,7 +236,14 @@ void AnimationPlayer::SampleTracks(PlayEntry& entry, float d) {
 void AnimationPlayer::CacheBoneIndices(PlayEntry& entry) {
     if (entry.boneIndexBinding == m_binding && entry.boneIndices.size() == entry.nodes.size()) return;
     entry.boneIndices.resize(entry.nodes.size());
-    for (size_t t = 0; t < entry.nodes.size(); ++t) entry.boneIndices[t] = entry.nodes[t] ? FindBoneIndex(entry.nodes[t]) : -1;
+    for (size_t t = 0; t < entry.nodes.size(); ++t) {
+        int bone = entry.nodes[t] ? FindBoneIndex(entry.nodes[t]) : -1;
+        // A track may still name a node that came off and was freed; a new
+        // node at that address is a bone of its own name, not the track's.
+        if (bone >= 0 && !SameName(bones[static_cast<size_t>(bone)].node->name, entry.animation->tracks[t].bone))
+            bone = -1;
+        entry.boneIndices[t] = bone;
+    }
     entry.boneIndexBinding = m_binding;
 }
 
@@ -365,6 +376,26 @@ void AnimationPlayer::ExcludeBoneTree(ModelNode* node) {
     nodes.push_back(node);
     for (ModelNode* n : nodes)
         if (!IsExcluded(n)) excluded.push_back(n);
+    ForgetBonesOffTheModel();
+}
+
+void AnimationPlayer::ForgetBonesOffTheModel() {
+    ModelNode* root = model ? model->GetRootNode() : nullptr;
+    std::list<ModelNode*> attached;
+    if (root) root->CollectDescendants(attached);
+    // A limb torn off lies in the world on its own and may be freed there:
+    // the bones keep only what still hangs below the root, with their poses.
+    const std::unordered_set<const ModelNode*> live(attached.begin(), attached.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        if (!live.count(bones[i].node)) continue;
+        bones[kept] = bones[i];
+        if (i < snapshot.size()) snapshot[kept] = snapshot[i];
+        ++kept;
+    }
+    bones.resize(kept);
+    snapshot.resize(kept);
+    ++m_binding;
 }
 
 void AnimationPlayer::IncludeBoneTree(ModelNode* node) {
@@ -382,9 +413,10 @@ void AnimationPlayer::RebindBone(ModelNode* node, Model* m) {
     if (node) {
         const auto found = std::find(excluded.begin(), excluded.end(), node);
         if (found != excluded.end()) excluded.erase(found);
+        // By the track's bone name: the node a track held may be freed.
         for (PlayEntry& entry : playing)
-            for (ModelNode*& trackNode : entry.nodes)
-                if (trackNode && SameName(trackNode->name, node->name)) trackNode = node;
+            for (size_t t = 0; t < entry.nodes.size(); ++t)
+                if (entry.nodes[t] && SameName(entry.animation->tracks[t].bone, node->name)) entry.nodes[t] = node;
     }
     SetModel(m);
 }

@@ -74,7 +74,8 @@ public:
     // Starts a cross-fade from the current pose over duration seconds.
     void StartSmoother(float duration);
 
-    // Bones the player computes but does not write, and their release.
+    // Bones the player computes but does not write, and their release. A
+    // tree that has come off the model is no longer among the bones.
     void ExcludeBoneTree(ModelNode* node);
     void IncludeBoneTree(ModelNode* node);
     // Puts node in the place of the bone of the same name, then binds model.
@@ -92,6 +93,8 @@ private:
     void SampleTracks(PlayEntry& entry, float d);
     void CacheBoneIndices(PlayEntry& entry);
     bool IsExcluded(const ModelNode* node) const;
+    // Drops the bones whose nodes no longer hang below the model's root.
+    void ForgetBonesOffTheModel();
     // Update's steps: sample every entry and retire those whose time ran
     // out; gather the contributions per bone, in list and track order; and
     // write the bones, blended with the snapshot while a cross-fade runs.
