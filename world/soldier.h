@@ -255,7 +255,17 @@ private:
     void TurnHead();
     void KickUpDust(float dt);
     void FindNearbyVehicle();
+    // One item the touch step found (exactly one pointer set).
+    struct TouchedItem {
+        Weapon* weapon = nullptr;
+        LooseBodyPart* part = nullptr;
+        Grenade* grenade = nullptr;
+    };
+    std::vector<TouchedItem> GatherTouchedItems();
     bool AttachBodyPart(LooseBodyPart* part, int bone);
+    // Puts back the spares whose bones are missing, emptying their slots;
+    // the parts still belong to the world.
+    void AttachSpareBodyParts(std::vector<LooseBodyPart*>* fitted);
     void ThrowOrigin(Vector3* origin, Vector3* direction);
     ModelNode* Bone(const char* name) { return model.GetRootNode() ? model.FindNode(name) : nullptr; }
 };

@@ -92,16 +92,16 @@ void Soldier::TouchStep() {
     pendingWeapon = nullptr;
     ammoPickups.clear();
     partPickups.clear();
-    std::vector<ItemRef> touching;
-    world->collision.FindItemsTouching(collision.GetSphere(), &touching);
+    // What he touches is gathered first: taking a piece changes the ground
+    // list that the query's indices point into.
+    const std::vector<TouchedItem> touched = GatherTouchedItems();
 
     std::vector<LooseBodyPart*> attached, spared;
     std::vector<Grenade*> taken;
     float nearestWeapon = 0.0f;
     const GrenadeType* grenadeRow = GrenadeTypeTable::Get(0);
-    for (const ItemRef& item : touching) {
-        if (item.kind == kItemRefWeapon && item.index < static_cast<int>(world->groundWeapons.size())) {
-            Weapon* lying = world->groundWeapons[item.index];
+    for (const TouchedItem& item : touched) {
+        if (Weapon* lying = item.weapon) {
             Weapon* same = nullptr;
             for (Weapon* carried : weapons)
                 if (carried->kind == lying->kind) same = carried;
@@ -117,8 +117,7 @@ void Soldier::TouchStep() {
                     nearestWeapon = d;
                 }
             }
-        } else if (item.kind == kItemRefLoosePart && item.index < static_cast<int>(world->groundParts.size())) {
-            LooseBodyPart* part = world->groundParts[item.index];
+        } else if (LooseBodyPart* part = item.part) {
             if (!part->node) continue;
             const std::string name = part->node->name;
             const int bone = BoneIndexFromName(name);
@@ -126,15 +125,21 @@ void Soldier::TouchStep() {
             if (how == 1 && AttachBodyPart(part, bone)) {
                 attached.push_back(part);
                 partPickups.push_back(bone);
-                ReattachSpareBodyParts();
+                // Spares that fit now go on too; one taken this step leaves
+                // the world with the attached ones.
+                std::vector<LooseBodyPart*> fitted;
+                AttachSpareBodyParts(&fitted);
+                for (LooseBodyPart* spare : fitted) {
+                    attached.push_back(spare);
+                    spared.erase(std::remove(spared.begin(), spared.end(), spare), spared.end());
+                }
             } else if (how == 2) {
                 spareParts[bone] = part;
                 part->node->SetHidden(true);
                 spared.push_back(part);
                 partPickups.push_back(bone);
             }
-        } else if (item.kind == kItemRefGrenade && item.index < static_cast<int>(world->groundGrenades.size())) {
-            Grenade* grenade = world->groundGrenades[item.index];
+        } else if (Grenade* grenade = item.grenade) {
             if (vehicleMode == kDriving || !grenadeRow) continue;
             if (static_cast<int>(grenades.size()) >= grenadeRow->maxCarried) continue;
             if (std::find(taken.begin(), taken.end(), grenade) != taken.end()) continue;
@@ -156,6 +161,25 @@ void Soldier::TouchStep() {
         heldPart->body.resting = 1;
     }
     if (vehicleMode == kOnFoot) FindNearbyVehicle();
+}
+
+std::vector<Soldier::TouchedItem> Soldier::GatherTouchedItems() {
+    std::vector<ItemRef> refs;
+    world->collision.FindItemsTouching(collision.GetSphere(), &refs);
+    std::vector<TouchedItem> out;
+    for (const ItemRef& ref : refs) {
+        TouchedItem item;
+        if (ref.kind == kItemRefWeapon && ref.index < static_cast<int>(world->groundWeapons.size()))
+            item.weapon = world->groundWeapons[ref.index];
+        else if (ref.kind == kItemRefLoosePart && ref.index < static_cast<int>(world->groundParts.size()))
+            item.part = world->groundParts[ref.index];
+        else if (ref.kind == kItemRefGrenade && ref.index < static_cast<int>(world->groundGrenades.size()))
+            item.grenade = world->groundGrenades[ref.index];
+        else
+            continue;
+        out.push_back(item);
+    }
+    return out;
 }
 
 void Soldier::FindNearbyVehicle() {

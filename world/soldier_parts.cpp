@@ -1,6 +1,7 @@
 // Loose body parts a soldier collects: reattached at once when the bone is
 // missing, else carried as spares by bone index.
 #include <list>
+#include <vector>
 
 #include "gfx/models/model_node.h"
 #include "world/soldier.h"
@@ -52,11 +53,18 @@ bool Soldier::AttachBodyPart(LooseBodyPart* part, int bone) {
 }
 
 void Soldier::ReattachSpareBodyParts() {
+    std::vector<LooseBodyPart*> fitted;
+    AttachSpareBodyParts(&fitted);
+    if (world)
+        for (LooseBodyPart* part : fitted) world->ReleaseLooseBodyPart(part);
+}
+
+void Soldier::AttachSpareBodyParts(std::vector<LooseBodyPart*>* fitted) {
     for (int bone : {kBoneHead, kBoneRUpperArm, kBoneRLowerArm, kBoneLUpperArm, kBoneLLowerArm}) {
         LooseBodyPart* part = spareParts[bone];
         if (!part || Bone(BoneNameFromIndex(bone))) continue;
         if (!AttachBodyPart(part, bone)) continue;
-        if (world) world->ReleaseLooseBodyPart(part);
+        fitted->push_back(part);
         spareParts[bone] = nullptr;
     }
 }
