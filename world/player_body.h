@@ -86,6 +86,7 @@ public:
     virtual void SetVehicleThrottle(float throttle) = 0;
     virtual void SetVehicleSteer(float steer) = 0;
     virtual void SetPlayerFlag(bool on) = 0;
+    // The soldier pass leaves a frozen soldier where he is.
     virtual void SetFrozen(bool frozen) = 0;
     // The hide flag of every node of the soldier's model.
     virtual void SetModelHidden(bool hidden) = 0;

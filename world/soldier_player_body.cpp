@@ -97,7 +97,7 @@ public:
     void SetVehicleThrottle(float t) override { s.SetVehicleThrottle(t); }
     void SetVehicleSteer(float st) override { s.SetVehicleSteer(st); }
     void SetPlayerFlag(bool on) override { s.playerControlled = on ? 1 : 0; }
-    void SetFrozen(bool frozen) override { s.SetControllable(!frozen); }
+    void SetFrozen(bool frozen) override { s.motion.frozen = frozen ? 1 : 0; }
     void SetModelHidden(bool hidden) override {
         std::function<void(ModelNode*)> hide = [&](ModelNode* node) {
             node->SetHidden(hidden);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/math/vector.h"
 #include "core/screens/screen_stack.h"
 #include "core_draw/settings_apply.h"
 #include "gfx_null/null_backend.h"
@@ -245,6 +246,33 @@ TEST_F(GameScreenTest, AFlagGameRunsNoRulesAndIsLeftFromThePausePage) {
         DeletePoppedScreens();
         EXPECT_EQ("CCampaign", GetCurrentScreenName());
     }
+}
+
+// When a Slayer game ends, the player's soldier stops where he is while the
+// score table shows, though the key that walked him is still held; his
+// orders stay as they were.
+TEST_F(GameScreenTest, ThePlayersSoldierStandsStillWhileASlayerGameEnds) {
+    constexpr int kKeyW = 17;  // walks ahead
+    ASSERT_TRUE(LoadUnitTables());
+    Soldier* player = StartSlayer();
+    ASSERT_NE(nullptr, player);
+    World& world = game->GetWorld();
+    CGameUI& ui = game->GetUi();
+    SetKey(kKeyW, true);
+    const Vector3 start = player->motion.position;
+    for (int i = 0; i < 20; ++i) StepScreen(*game, 0.05f);
+    ASSERT_GT(Vector3Distance(start, player->motion.position), 0.5f) << "he walks while the key is held";
+
+    world.gameClock = world.descriptor.missionValue;
+    StepScreen(*game, 0.05f);
+    ASSERT_EQ(CGameUI::kModeEnding, ui.GetMode());
+    EXPECT_TRUE(ui.IsScoreTableShown());
+    const Vector3 stopped = player->motion.position;
+    for (int i = 0; i < 20; ++i) StepScreen(*game, 0.05f);
+    SetKey(kKeyW, false);
+    EXPECT_LT(Vector3Distance(stopped, player->motion.position), 0.01f) << "he walks on under the score table";
+    EXPECT_EQ(1, player->motion.frozen);
+    EXPECT_TRUE(player->controllable) << "his orders are his own";
 }
 
 TEST_F(GameScreenTest, PauseStopsTheWorldButNotTheScreen) {
