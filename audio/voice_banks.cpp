@@ -9,6 +9,8 @@ SoundSample* g_allyEngage = nullptr;
 SoundSample* g_allyDeath = nullptr;
 SoundSample* g_playerDeath = nullptr;
 SoundSample* g_enemyDeath = nullptr;
+// The world calls the death hooks on the main thread only.
+VoiceDeathsHeard g_deathsHeard;
 
 }  // namespace
 
@@ -55,6 +57,13 @@ SoundSample* GetAllyDeathBank() { return g_allyDeath; }
 SoundSample* GetPlayerDeathBank() { return g_playerDeath; }
 SoundSample* GetEnemyDeathBank() { return g_enemyDeath; }
 
-void OnAllySoldierDeath() {}
+void OnAllySoldierDeath() { ++g_deathsHeard.allies; }
 
-void OnEnemySoldierDeath(const Vector3&) {}
+void OnEnemySoldierDeath(const Vector3& position) {
+    ++g_deathsHeard.enemies;
+    g_deathsHeard.lastEnemyPosition = position;
+}
+
+VoiceDeathsHeard GetVoiceDeathsHeard() { return g_deathsHeard; }
+
+void ResetVoiceDeathsHeard() { g_deathsHeard = VoiceDeathsHeard{}; }

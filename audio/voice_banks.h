@@ -25,6 +25,14 @@ SoundSample* GetAllyDeathBank();
 SoundSample* GetPlayerDeathBank();
 SoundSample* GetEnemyDeathBank();
 
-// Called when a soldier dies; they play nothing.
+// Called when a soldier dies: of side 0 the first, of any other side the
+// second. They play nothing; they count the deaths they hear.
 void OnAllySoldierDeath();
 void OnEnemySoldierDeath(const Vector3& position);
+struct VoiceDeathsHeard {
+    int allies = 0;
+    int enemies = 0;
+    Vector3 lastEnemyPosition{0.0f, 0.0f, 0.0f};
+};
+VoiceDeathsHeard GetVoiceDeathsHeard();
+void ResetVoiceDeathsHeard();

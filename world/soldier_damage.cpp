@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/voice_banks.h"
 #include "core/debug/debug_states.h"
 #include "core/math/vector.h"
 #include "world/projectile.h"
@@ -32,6 +33,10 @@ void Soldier::TakeDamage(Attack attack) {
             LeaveVehicle();
             // Only bullets and flames name a source, and both are projectiles.
             SoldierDiedBots(world, this, static_cast<const Projectile*>(attack.source));
+            if (side == 0)
+                OnAllySoldierDeath();
+            else
+                OnEnemySoldierDeath(motion.position);
         }
         if (attack.bodyPart != "All") hitFlash[BoneIndexFromName(attack.bodyPart)] = 1.0f;
         regenerationDelay = kRegenerationDelay;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/soldier_bot.h"
+#include "audio/voice_banks.h"
 #include "core/debug/debug_states.h"
 #include "core/math/vector.h"
 #include "gfx/models/model_node.h"
@@ -140,6 +141,42 @@ TEST_F(SoldierTest, DeathStopsAtZeroAndHappensOnce) {
     EXPECT_EQ(soldier->health, 0.0f);
     EXPECT_EQ(soldier->hitFlash[0], 0.0f);  // the dead do not flash
     EXPECT_EQ(world->FindDeadSoldier(), soldier);
+}
+
+// The voice hooks hear each death once: a soldier of side 0 as an ally,
+// any other with the place where he fell; a wound or a blow to the dead is
+// no death.
+TEST_F(SoldierTest, TheVoiceHooksHearEveryDeathOnce) {
+    ResetVoiceDeathsHeard();
+    Soldier* ally = Add(Vector3{0.0f, 0.0f, 0.0f}, 0, 0);
+    Soldier* enemy = Add(Vector3{30.0f, 0.0f, 0.0f}, 0, 1);
+    Soldier* third = Add(Vector3{60.0f, 5.0f, 0.0f}, 0, 2);
+    world->Update(0.02f);
+    const Vector3 fell = enemy->motion.position;
+    Attack wound;
+    wound.amount = 10.0f;
+    ally->TakeDamage(wound);
+    enemy->TakeDamage(wound);
+    EXPECT_EQ(0, GetVoiceDeathsHeard().allies + GetVoiceDeathsHeard().enemies);
+
+    Sphere blast{ally->collision.sphereCentre, 4.0f};
+    world->collision.Explode(&blast, 5000.0f, nullptr);
+    ASSERT_FALSE(ally->IsAlive());
+    EXPECT_EQ(1, GetVoiceDeathsHeard().allies);
+    EXPECT_EQ(0, GetVoiceDeathsHeard().enemies);
+    ally->TakeDamage(wound);
+
+    Attack fatal;
+    fatal.amount = 1000.0f;
+    enemy->TakeDamage(fatal);
+    EXPECT_EQ(1, GetVoiceDeathsHeard().enemies);
+    EXPECT_EQ(fell.x, GetVoiceDeathsHeard().lastEnemyPosition.x);
+    EXPECT_EQ(fell.y, GetVoiceDeathsHeard().lastEnemyPosition.y);
+    third->TakeDamage(fatal);
+    enemy->TakeDamage(fatal);
+    EXPECT_EQ(1, GetVoiceDeathsHeard().allies) << "the dead die once";
+    EXPECT_EQ(2, GetVoiceDeathsHeard().enemies);
+    EXPECT_EQ(60.0f, GetVoiceDeathsHeard().lastEnemyPosition.x);
 }
 
 TEST_F(SoldierTest, UnkillablePlayerLosesNothing) {
