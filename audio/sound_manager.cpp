@@ -190,6 +190,10 @@ void SoundManager::Shutdown() {
 
 bool SoundManager::HasDevice() { return g_Sound.device.load() != nullptr; }
 
+bool SoundManager::CanPlayStreams() {
+    return g_SoundManager && HasDevice() && g_SoundMusicEnabled && DebugStateOn(DebugState::Sound);
+}
+
 void SoundManager::SetEffectsEnabled(bool enabled) { g_SoundEffectsEnabled = enabled; }
 
 void SoundManager::SetMusicEnabled(bool enabled) { g_SoundMusicEnabled = enabled; }

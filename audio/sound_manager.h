@@ -48,6 +48,9 @@ public:
     // Applies every deferred 3D setting.
     static void CommitListener();
 
+    // False while PlayStream would refuse every stream: no device, the
+    // music option off, or the debug state "sound" off.
+    static bool CanPlayStreams();
     // A streamed 2D sound through the owner's buffer format; the stream
     // passes to the manager when the id is not 0.
     static int PlayStream(SoundStream* stream, MusicChannel* owner, bool loop, int loopStart, int volume);

@@ -2,6 +2,7 @@
 // campaign missions share.
 #include "world/mission_script.h"
 
+#include "audio/sound_manager.h"
 #include "core/math/random.h"
 #include "core/profiles/profiles.h"
 #include "gfx/camera/camera_pair.h"
@@ -107,6 +108,9 @@ void MissionScript::Update(float dt) {
 
 void MissionScript::UpdateMusic() {
     if (world == nullptr || playlist.empty() || world->music.IsPlaying()) return;
+    // A refused track would be opened twice a frame for nothing, and the
+    // playlist would skip on.
+    if (!SoundManager::CanPlayStreams()) return;
     world->PlayMusic(playlist[static_cast<size_t>(musicIndex)].c_str(), false, 0, 0);
     musicIndex = (musicIndex + 1) % static_cast<int>(playlist.size());
 }

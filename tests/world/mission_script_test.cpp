@@ -6,7 +6,11 @@
 #include <cmath>
 #include <set>
 
+#include "audio/sound_manager.h"
+#include "core/debug/debug_pane.h"
+#include "core/debug/debug_states.h"
 #include "core/profiles/profiles.h"
+#include "platform/fake/fake_sound.h"
 #include "gfx/camera/camera_pair.h"
 #include "world/mission_script.h"
 #include "world/world_records.h"
@@ -392,12 +396,73 @@ TEST_F(MissionScriptTest, ThePlaylistAlternatesItsTwoTracks) {
         orders.insert(list[0]);
     }
     EXPECT_EQ(orders.size(), 2u);  // both orders come up
-    // Nothing plays here (no sound device): each update starts the next track.
-    EXPECT_EQ(script.GetMusicIndex(), 0);
-    script.UpdateMusic();
-    EXPECT_EQ(script.GetMusicIndex(), 1);
-    script.UpdateMusic();
-    EXPECT_EQ(script.GetMusicIndex(), 0);
+}
+
+// On the in-memory sound device: the two tracks take turns as each one
+// ends. While no stream can play (no device, the music option off, the
+// debug state "sound" off) no track is asked for, not even opened, and
+// the one that was next plays once music can play again.
+TEST_F(MissionScriptTest, MusicIsAskedForOnlyWhileItCanPlay) {
+    ASSERT_TRUE(LinkTreeData({"music"}, {"music/fieldbattle.ogg", "music/valiantnobles.ogg"}));
+    CreateDebugPane(m_scratch->File("console.history"));
+    ResetDebugStates();
+    SoundManager::Shutdown();
+    FakeSoundReset();
+    SoundManager::SetManualThreadsForTests(true);
+    const struct {
+        const char* name;
+        bool device, musicOption, soundState;
+    } cases[] = {
+        {"no device", false, true, true},
+        {"music option off", true, false, true},
+        {"debug state sound off", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A world of its own, whose music slot has never loaded a track; a
+        // Flag game, which runs nothing but the music.
+        auto played = std::make_unique<World>(nullptr, nullptr);
+        played->descriptor.gameType = kGameTypeFlag;
+        MusicChannel& music = played->music;
+        script.Attach(played.get(), &hud, &cameras, &link);
+        if (c.device) {
+            ASSERT_TRUE(SoundManager::Init(nullptr));
+        }
+        g_SoundMusicEnabled = c.musicOption;
+        DebugStateValue(DebugState::Sound) = c.soundState;
+        script.Reset();
+        const std::vector<std::string> playlist = script.GetPlaylist();
+        const int buffers = FakeSoundBuffersCreated();  // the pool of 3D buffers
+        for (int i = 0; i < 31; ++i) script.Update(0.02f);
+        EXPECT_EQ(0, script.GetMusicIndex()) << "asked for a track that cannot play";
+        EXPECT_TRUE(music.GetFileName().empty()) << "a track was opened";
+        EXPECT_EQ(buffers, FakeSoundBuffersCreated()) << "no stream was tried";
+
+        if (!c.device) {
+            ASSERT_TRUE(SoundManager::Init(nullptr));
+        }
+        g_SoundMusicEnabled = true;
+        DebugStateValue(DebugState::Sound) = true;
+        script.Update(0.02f);
+        EXPECT_TRUE(music.IsPlaying());
+        EXPECT_EQ(playlist[0], music.GetFileName());
+        script.Update(0.02f);
+        EXPECT_EQ(playlist[0], music.GetFileName()) << "one track at a time";
+        // The track ends, and the other follows.
+        SoundManager::FreeSound(music.GetSoundId());
+        script.Update(0.02f);
+        EXPECT_EQ(playlist[1], music.GetFileName());
+        SoundManager::FreeSound(music.GetSoundId());
+        script.Update(0.02f);
+        EXPECT_EQ(playlist[0], music.GetFileName());
+        script.Attach(world.get(), &hud, &cameras, &link);
+        played.reset();
+        SoundManager::Shutdown();
+        FakeSoundReset();
+    }
+    SoundManager::SetManualThreadsForTests(false);
+    g_SoundMusicEnabled = true;
+    DestroyDebugPane();
 }
 
 class SlayerTest : public MissionScriptTest {
