@@ -110,6 +110,10 @@ public:
             w->SetTransform(&m);
             const Vector3 p{m.m[3], m.m[7], m.m[11]};
             w->SetPosition(&p);
+            // The weapon's own update rebuilds its transform from the
+            // pointing before the next shots leave its muzzle.
+            const Vector3 along{m.m[0], m.m[4], m.m[8]};
+            w->SetPointing(&along);
         }
     }
 
