@@ -144,8 +144,9 @@ void SoldierBot::ReactToAttack(PositionedObject* source) {
         shooter->ai->target = &soldier;
     if ((moveFlags & kBotAlerted) || (target && target->ai->target == &soldier)) return;
     if (!shot) return;
-    // Where the projectile came from: back along its last step.
-    Vector3 d = Flat(Sub(shot->motion.previousPosition, shot->motion.position));
+    // Where the projectile came from: its start, not back along its last
+    // step, which a bounce may have turned.
+    Vector3 d = Flat(Sub(shot->start, shot->motion.position));
     if (d.x == 0.0f && d.y == 0.0f) return;
     d = Normalized(d);
     if (squad->enemyNear) {

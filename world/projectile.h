@@ -51,6 +51,7 @@ public:
     bool IsThrownGrenade() const { return type >= 7; }
 
     ProjectileMotion motion;
+    Vector3 start{0.0f, 0.0f, 0.0f};  // where it was fired or thrown from
     int type = 0;
     float damage = 0.0f;
     bool alive = true;

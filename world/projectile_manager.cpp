@@ -70,7 +70,7 @@ Projectile* ProjectileManager::Spawn(int type, const Vector3* position, const Ve
     p.damage = damage;
     p.owner = owner;
     ProjectileMotion& m = p.motion;
-    m.position = m.previousPosition = *position;
+    m.position = m.previousPosition = p.start = *position;
     m.speed = Vector3Length(*velocity);
     // A shot without speed keeps the default direction rather than 0/0.
     if (m.speed > 0.0f && std::isfinite(m.speed)) m.direction = Mul(*velocity, 1.0f / m.speed);
