@@ -4,7 +4,8 @@
 // a grenade throw, and a gunner of the second side in its own uniform.
 // Two frames a third of a second apart are saved for people to look at;
 // the checks are what anyone would see: six figures, the second side's
-// uniform redder than the first's, and the runner's legs moving.
+// uniform redder than the first's, and the runner's legs moving. And a
+// soldier built again from his pieces, running beside a new one.
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "physics/collision_pools.h"
 #include "visual/visual_env.h"
 #include "world/animation_registry.h"
+#include "world/collision/body_part_hits.h"
 #include "world/soldier.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
@@ -160,6 +162,78 @@ TEST_F(SoldierVisualTest, SoldiersRunAimJumpReloadAndThrow) {
     for (int y = runner.y; y < runner.y + runner.h; ++y)
         for (int x = runner.x; x < runner.x + runner.w; ++x) moved += Near(first.At(x, y), second.At(x, y), 10) ? 0 : 1;
     EXPECT_GT(moved, 100) << "the run animation advances";
+}
+
+// A soldier torn apart and built again from his pieces runs as a new one
+// does: seen from the side, mid-stride, his legs stand as far apart as
+// those of a soldier set up fresh who started running in the same frame,
+// and both farther than those of a soldier standing still.
+TEST_F(SoldierVisualTest, ASoldierBuiltFromHisPiecesRunsWithEveryLimb) {
+    ShaderProgram lit;
+    ASSERT_TRUE(lit.Load(kLitProgram, "")) << "the vertex-lit program does not compile";
+    const Vector3 standingAt{0.0f, 2.4f, 0.0f}, freshAt{0.0f, 0.0f, 0.0f}, rebuiltAt{0.0f, -2.4f, 0.0f};
+    Soldier* standing = world->AddSoldier(0, 0, &standingAt, 0.0f);
+    Soldier* fresh = world->AddSoldier(0, 0, &freshAt, 0.0f);
+    const Vector3 away{30.0f, 30.0f, 0.0f};
+    Soldier* collector = world->AddSoldier(0, 0, &away, 0.0f);
+    Soldier* victim = world->AddSoldier(0, 1, &away, 0.0f);
+    ASSERT_TRUE(standing && fresh && collector && victim);
+    Step(1.0f / 30.0f);
+
+    // Torn apart; the collector takes each piece once it may be taken.
+    Attack blast;
+    blast.amount = 1000.0f;
+    victim->TakeDamage(blast);
+    HandleBodyPartHit(victim, nullptr, kBodyPartHitOther, nullptr, nullptr);
+    const std::vector<LooseBodyPart*> pieces = world->groundParts;
+    ASSERT_EQ(static_cast<size_t>(kSoldierBoneCount), pieces.size());
+    for (float t = 0.0f; t < kLoosePartPickupDelay + 0.1f; t += 0.1f) world->UpdateLooseBodyParts(0.1f);
+    for (LooseBodyPart* piece : pieces) {
+        const Vector3 centre = piece->collision->sphereCentre;
+        const Vector3 at{centre.x, centre.y, centre.z - 1.0f};
+        collector->SetPosition(&at);
+        Step(1.0f / 30.0f);
+        Step(1.0f / 30.0f);
+    }
+    ASSERT_TRUE(collector->HasFullBodyPartSet());
+    for (int i = 0; i < 120 && !victim->IsAlive(); ++i) Step(1.0f / 30.0f);
+    ASSERT_TRUE(victim->IsAlive()) << "the pieces were not built into a soldier";
+    collector->SetPosition(&away);
+    victim->SetPosition(&rebuiltAt);
+    victim->SetYaw(0.0f);
+    for (float& flash : victim->hitFlash) flash = 0.0f;
+    Step(0.5f);
+
+    // All three face across the view (+y); two start running together.
+    const float acrossYaw = -1.5707963f;
+    for (Soldier* s : {standing, fresh, victim}) {
+        s->SetYaw(acrossYaw);
+        s->motion.onGround = 1;
+    }
+    Step(1.0f / 30.0f);
+    const Vector3 across{0.0f, 1.0f, 0.0f};
+    fresh->SetMoveVelocity(&across);
+    victim->SetMoveVelocity(&across);
+    for (int i = 0; i < 5; ++i) Step(0.035f);  // the first stride's key pose
+
+    Draw(lit);  // the collector stands behind the camera
+    const Frame frame = Grab();
+    const auto drawn = Differs(kBackground, 10);
+    const Rect all = Bounds(frame, Rect{0, 0, frame.width, frame.height}, drawn);
+    ASSERT_FALSE(all.Empty()) << "nothing drawn";
+    // Across the frame the standing soldier is on the left (+y), the one
+    // built again on the right, nearest the camera: each figure's stride
+    // is measured against his height.
+    const auto legSpread = [&](int column) {
+        const Rect third{all.x + all.w * column / 3, 0, all.w / 3, kScreenHeight};
+        const Rect figure = Bounds(frame, third, drawn);
+        const Rect legs{figure.x, figure.y + figure.h * 3 / 4, figure.w, figure.h / 4};
+        return figure.h > 0 ? static_cast<double>(Bounds(frame, legs, drawn).w) / figure.h : 0.0;
+    };
+    const double still = legSpread(0), running = legSpread(1), rebuilt = legSpread(2);
+    EXPECT_GT(running, 1.5 * still) << "the fresh soldier is not mid-stride";
+    EXPECT_GT(rebuilt, 1.5 * still) << "the soldier built again runs with his legs together";
+    EXPECT_GT(rebuilt, 0.75 * running);
 }
 
 }  // namespace
