@@ -22,7 +22,11 @@
 #include "scene/render/world_renderer.h"
 #include "scene/visibility_updater.h"
 #include "visual/visual_env.h"
+#include "gfx/camera/camera_pair.h"
+#include "world/animation_registry.h"
+#include "world/game_camera.h"
 #include "world/generic_object.h"
+#include "world/soldier.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
 #include "world/world.h"
@@ -118,7 +122,9 @@ protected:
         m_renderer->RebuildPoolsNow(kPoolAll);
     }
 
-    void DrawFrame() {
+    // cull: the visibility passes run first, as the game's thread runs them
+    // (a hidden node, the first-person player's body, is left out).
+    void DrawFrame(bool cull = false) {
         SpringCamera camera(m_eye, m_target, Vector3{0, 0, 1});
         SetPerspective(0, 0, kScreenWidth, kScreenHeight, 1.0f, kFar);
         camera.MakeCurrent(nullptr, false);
@@ -130,6 +136,7 @@ protected:
         VisibilityUpdater* culler = m_world->GetVisibilityUpdater();
         culler->SetCurrentSlot(0);
         culler->BuildFrustum(&projection, kFar, 2.0f, 0);
+        if (cull) culler->RunPasses();
         camera.MakeCurrent(nullptr, false);
         m_renderer->RenderScene(0, false, false);
         GfxUnbindShaderProgram();
@@ -248,6 +255,70 @@ TEST_F(WeaponVisualTest, AGunFiresAndARocketFlies) {
     EXPECT_GT(std::abs(screenAfter.x - screenBefore.x), 30.0f);
     // It is drawn where it is now.
     EXPECT_GT(Changed(bare, later, Around(screenAfter, 10), 25), 15) << "the rocket is not drawn where it flies";
+}
+
+// The player looks through his own eyes to his left, away from where his
+// gun pointed in his hand before: the view puts the gun at the lower right,
+// pointing into the view, and a burst lights up there, at the gun drawn.
+// (Where the shots leave is checked exactly by the world's tests; the
+// frames are for people to look at.)
+TEST_F(WeaponVisualTest, TheFirstPersonGunAndItsBurst) {
+    ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
+    ASSERT_TRUE(AnimationRegistry::LoadList()) << "data\\animations\\list.txt (generated at build time)";
+    const Vector3 c = m_centre;
+    const Vector3 stand = Ground(c.x, c.y);
+    Soldier* player = m_world->AddSoldier(0, 0, &stand, 0.0f);
+    ASSERT_NE(nullptr, player);
+    CameraPair cameras;
+    g_GameCamera.Reset();
+    g_GameCamera.SetWorld(m_world.get());
+    g_GameCamera.SetCameras(&cameras);
+    m_world->SetLocalPlayer(player);
+    SmoothCamera* eye = cameras.GetCamera(0);
+    const auto step = [&](float dt) {
+        eye->MakeCurrent(nullptr, false);
+        Step(dt);
+    };
+    for (int i = 0; i < 10; ++i) step(kFrameTime);  // his gun in his right hand, ahead (+x)
+
+    const Vector3 left{0.0f, 1.0f, 0.0f};
+    player->SetFacing(&left, true);
+    player->SetTargetPoint(&left, 1000.0f, true);
+    g_GameCamera.SetViewMode(kViewFirstPerson);
+    m_eye = Vector3{stand.x, stand.y - 1.5f, stand.z + 2.0f};
+    m_target = Vector3{m_eye.x, m_eye.y + 1000.0f, m_eye.z};
+    eye->SetPosition(m_eye, true);
+    eye->SetTarget(m_target, true);
+    player->AimAt(m_target, true);
+    for (int i = 0; i < 60; ++i) step(kFrameTime);  // the weapon springs settle
+    Weapon* gun = player->GetCurrentWeapon();
+    ASSERT_NE(nullptr, gun);
+    Vector3 muzzle, grip;
+    Matrix4TransformPoint(&muzzle, *gun->GetTransform(), Vector3{1.0f, 0.0f, 0.25f});
+    Matrix4TransformPoint(&grip, *gun->GetTransform(), Vector3{0.0f, 0.0f, 0.0f});
+    const Vector3 muzzleOnScreen = Project(muzzle);
+    EXPECT_GT(muzzleOnScreen.x, kScreenWidth / 2) << "the gun at the lower right";
+    EXPECT_GT(muzzleOnScreen.y, kScreenHeight / 2);
+    EXPECT_LT(muzzleOnScreen.y, Project(grip).y) << "pointing into the view";
+    DrawFrame(true);
+    const Frame bare = Grab("first_person");
+
+    gun->timer = -0.25f;
+    ASSERT_TRUE(player->Fire());
+    step(1.0f / 60.0f);
+    DrawFrame(true);
+    const Frame firing = Grab("first_person_firing");
+    const Rect flash = Around(muzzleOnScreen, 14);
+    EXPECT_GT(Luma(Mean(firing, flash)), Luma(Mean(bare, flash)) + 25)
+        << "the burst does not light the gun drawn: " << ToString(Mean(firing, flash));
+
+    m_world->SetLocalPlayer(nullptr);
+    g_GameCamera.Reset();
+    g_GameCamera.SetCameras(nullptr);
+    g_GameCamera.SetWorld(nullptr);
+    AnimationRegistry::UnloadAll();
+    AnimationRegistry::ClearList();
+    SoldierTypeTable::Clear();
 }
 
 }  // namespace
