@@ -4,40 +4,18 @@
 // (the sun straight below the ground) and at noon. At midnight the crown's
 // undersides must stay as dark as the night around them; at noon the crown
 // is green and lit over a blue sky.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 
-#include "ai/bot_director.h"
-#include "core/debug/debug_pane.h"
-#include "core/math/matrix.h"
-#include "core/settings/settings.h"
-#include "gfx/camera/spring_camera.h"
-#include "gfx/models/mesh.h"
-#include "gfx/models/model.h"
-#include "gfx/models/model_node.h"
-#include "physics/collision_pools.h"
-#include "scene/render/world_renderer.h"
 #include "scene/terrain.h"
 #include "scene/trees/tree.h"
-#include "scene/trees/tree_template.h"
-#include "scene/visibility_updater.h"
-#include "support/scratch_dir.h"
 #include "support/tree_data.h"
-#include "ui/screens/world_view.h"
-#include "visual/visual_env.h"
-#include "world/unit_type_tables.h"
-#include "world/world.h"
+#include "visual/level_view.h"
 
 namespace {
 
 const char* const kLevel = "data\\levels\\title.txt";
-constexpr float kNear = 1.0f;
-constexpr float kFar = 12500.0f;
-constexpr float kPreDrawFar = 2500.0f;
-constexpr float kFrustumBack = 2.0f;
 constexpr float kMidnight = 0.0f;
 constexpr float kNoon = 0.5f;
 // Where the viewer stands: this far from the trunk's foot, eyes this high.
@@ -77,135 +55,12 @@ Patch Measure(const Frame& noon, const Frame& night, const PixelTest& kind) {
     return patch;
 }
 
-// The world and its renderer as the title and game screens hold them: the
-// world takes the renderer's address before the renderer exists.
-struct LevelView {
-    LevelView() : world(&renderer, MakeBotDirector()), renderer(&world) {}
-    World world;
-    WorldRenderer renderer;
-};
-
-// The middle of the box around the branches below the trunk, which carry
-// the leaves.
-void GrowByBranches(ModelNode* node, Vector3* low, Vector3* high) {
-    for (ModelNode* child : node->children) {
-        if (child->mesh.shared)
-            for (const Vector3& local : child->mesh.shared->shapePositions) {
-                Vector3 p;
-                Matrix4TransformPoint(&p, child->GetWorldMatrix(), local);
-                *low = Vector3{std::min(low->x, p.x), std::min(low->y, p.y), std::min(low->z, p.z)};
-                *high = Vector3{std::max(high->x, p.x), std::max(high->y, p.y), std::max(high->z, p.z)};
-            }
-        GrowByBranches(child, low, high);
-    }
-}
-
-bool CrownCentre(Tree& tree, Vector3* centre) {
-    ModelNode* root = tree.model.GetRootNode();
-    if (!root || root->children.empty()) return false;
-    Vector3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
-    GrowByBranches(root->children.front(), &low, &high);
-    if (low.x > high.x) return false;
-    *centre = Vector3{(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
-    return true;
-}
-
-// The tree nearest the level's centre whose crown has a sky over it: no
-// other tree's foot within `clear` of its own.
-Tree* LoneTreeNearTheCentre(World& world, float clear) {
-    Tree* best = nullptr;
-    float bestDistance = 1e30f;
-    for (Tree* tree : world.trees) {
-        const Vector3 p = *tree->GetPosition();
-        bool alone = true;
-        for (Tree* other : world.trees) {
-            if (other == tree) continue;
-            const Vector3 q = *other->GetPosition();
-            if (std::hypot(q.x - p.x, q.y - p.y) < clear) alone = false;
-        }
-        const float distance = std::hypot(p.x, p.y);
-        if (alone && distance < bestDistance) {
-            best = tree;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-class SkyLightVisualTest : public VisualTest {
-protected:
-    void SetUp() override {
-        VisualTest::SetUp();
-        m_settings = g_Settings;
-        SetDefaultSettings();
-        CreateDebugPane(m_scratch.File("dpane.history"));
-        CreateCollisionPools();
-        // As the program's start-up: the level's scatter loads the branches
-        // and leaves when it plants the first tree.
-        RequestTreeTemplate();
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
-        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-        ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
-    }
-    void TearDown() override {
-        m_view.reset();
-        ReleaseTreeTemplate();
-        ClearModelCache();
-        DestroyCollisionPools();
-        SoldierTypeTable::Clear();
-        WeaponTypeTable::Clear();
-        GrenadeTypeTable::Clear();
-        VehicleTypeTable::Clear();
-        ProjectileTypeTable::Clear();
-        DestroyDebugPane();
-        g_Settings = m_settings;
-        VisualTest::TearDown();
-    }
-
-    // The options page's path after a change of quality.
-    void ApplyQuality(int quality) {
-        g_Settings.shaderQuality = quality;
-        m_view->renderer.LoadShaders();
-        m_view->renderer.RebuildPoolsNow(63);
-        m_view->world.ApplyOptions();
-    }
-
-    // The view from eye to target at the hour, drawn as the game screen
-    // draws its world, the time standing.
-    Frame DrawAt(float phase, const Vector3& eye, const Vector3& target, const std::string& name) {
-        World& world = m_view->world;
-        WorldRenderer& renderer = m_view->renderer;
-        SpringCamera camera(eye, target, Vector3{0, 0, 1});
-        const auto makeCurrent = [&camera] { camera.MakeCurrent(nullptr, false); };
-        world.phase = phase;
-        world.SetTimeRunning(false);
-        // A few frames, so that the visibility pass and the lighting have
-        // caught up with the view and the hour.
-        for (int i = 0; i < 3; ++i) {
-            makeCurrent();
-            world.Update(0.0f);
-            renderer.Update(0.0f);
-            if (VisibilityUpdater* culler = world.GetVisibilityUpdater()) culler->RunPasses();
-            PreRenderWorldView(renderer, kNear, kPreDrawFar, makeCurrent);
-            ClearScreen();
-            RenderWorldView(world, renderer, kNear, kFar, kFrustumBack, makeCurrent);
-        }
-        return Grab(name);
-    }
-
-    ScratchDir m_scratch;
-    Settings m_settings{};
-    std::unique_ptr<LevelView> m_view;
-};
+class SkyLightVisualTest : public LevelViewVisualTest {};
 
 TEST_F(SkyLightVisualTest, ATreeCrownSeenFromBelowIsDarkAtMidnightAndLitAtNoon) {
     ASSERT_TRUE(HasTreeData({"models/land/greenvale.mbm", "models/trees/trunk0a.mbm", "models/trees/trunk0b.mbm"}));
-    m_view = std::make_unique<LevelView>();
+    ASSERT_TRUE(LoadLevel(kLevel));
     World& world = m_view->world;
-    ASSERT_TRUE(world.LoadLevel(kLevel, LevelLoadMask::kAll)) << kLevel;
-    ASSERT_FALSE(world.trees.empty()) << "the level planted no trees";
     Tree* tree = LoneTreeNearTheCentre(world, 12.0f);
     ASSERT_NE(tree, nullptr) << "no tree stands alone";
     Vector3 crown;

@@ -21,6 +21,7 @@
 #include "gfx/viewport.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
+#include "scene/trees/tree_template.h"
 #include "visual/readback.h"
 
 namespace {
@@ -182,6 +183,10 @@ void VisualTest::SetUp() {
     PumpMessages();
     ASSERT_TRUE(GfxBeginFrame(0.02f, true, true)) << "GfxBeginFrame refused the frame";
     m_frameBegun = true;
+    // As the program's start-up asks: the first level that plants trees
+    // builds their branches and leaves. Each test starts without them, as
+    // the program does.
+    RequestTreeTemplate();
     SetDefaultRenderState();
     GfxUnbindShaderProgram();
     for (int stage = 0; stage < 4; ++stage) GfxUnbindTexture(stage);
@@ -192,6 +197,7 @@ void VisualTest::SetUp() {
 void VisualTest::ClearScreen() { GfxClear(Packed(kBackground), true, true, true, 0); }
 
 void VisualTest::TearDown() {
+    ReleaseTreeTemplate();
     if (!m_frameBegun) return;
     GfxUnbindShaderProgram();
     GfxEndScene();
