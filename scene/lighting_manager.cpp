@@ -155,6 +155,20 @@ void LightingManager::SetShaderConstants(ShaderProgram* shader, int level) {
     }
 }
 
+float AboveHorizon(float towardLightZ) {
+    const float t = std::fmin(std::fmax(towardLightZ * 4.0f, 0.0f), 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+Vector3 LightingManager::UpwardLight() const {
+    // An upward face meets a light as high as the light's direction is.
+    const float sunZ = -sun.direction.z, moonZ = -moon.direction.z;
+    const float sunShare = AboveHorizon(sunZ) * std::fmax(sunZ, 0.0f);
+    const float moonShare = AboveHorizon(moonZ) * std::fmax(moonZ, 0.0f);
+    const Vector3 light = Add(ambient, Add(Mul(sun.colour, sunShare), Mul(moon.colour, moonShare)));
+    return Vector3{std::fmin(light.x, 1.0f), std::fmin(light.y, 1.0f), std::fmin(light.z, 1.0f)};
+}
+
 PointLight* LightingManager::AddPointLight(const Vector3& position, const Vector3& colour, float lifetime) {
     if (g_Settings.shaderQuality == 0) return nullptr;
     pointLights.push_back(PointLight{position, colour, lifetime, lifetime, 1, kNewLightRank});

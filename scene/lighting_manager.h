@@ -48,6 +48,12 @@ constexpr const char* kNoPointLightsDefine = "NO_POINT_LIGHTS";
 // level 1, whose shaders have none.
 void LoadWithoutPointLights(ShaderProgram* out, const std::string& base, bool vertexOnly, int level);
 
+// How much of the sun's or the moon's light reaches the world, towardLightZ
+// being the height of the unit direction to it: none below the horizon, all
+// of it from a quarter of the way up, smoothly between (the shaders'
+// AboveHorizon).
+float AboveHorizon(float towardLightZ);
+
 // What one lightmap computation reads, copied under the lighting lock.
 struct LightmapInputs {
     Terrain* terrain = nullptr;
@@ -71,6 +77,10 @@ public:
     void Update(float dt);
     // The light constants of a shader level (0..3) into the program in use.
     void SetShaderConstants(ShaderProgram* shader, int level);
+    // The light a surface facing straight up gets, as the lit shaders give
+    // it: ambient, then the sun and the moon faded out below the horizon,
+    // each channel at most 1.
+    Vector3 UpwardLight() const;
 
     // A temporary light (nothing, and null, while the shader quality is 0).
     PointLight* AddPointLight(const Vector3& position, const Vector3& colour, float lifetime);

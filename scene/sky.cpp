@@ -134,6 +134,9 @@ void Sky::RenderSunAndMoon() {
     const float e = SunHorizonFactor(lighting->sun.direction.z);
     billboardShader.Use();
     if (const Camera* camera = GetCurrentCamera()) billboardShader.SetUniform3fv("cameraPos", &camera->GetPosition()->x);
+    // They shine by themselves: their colours stand as they are.
+    const Vector3 ownLight{1.0f, 1.0f, 1.0f};
+    billboardShader.SetUniform3fv("light", &ownLight.x);
     GfxSetCullMode(kCullNone);
     for (int stage = 1; stage <= 3; ++stage) GfxUnbindTexture(stage);
 

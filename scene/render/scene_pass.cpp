@@ -252,7 +252,7 @@ void WorldRenderer::RenderTrees() {
     GfxSetAlphaFunc(kCompareNotEqual);
     UnbindStages(1, 3);
     GfxSetEnabled(kRenderCapDepthWrite, false);
-    treeBillboards.Render(false);
+    treeBillboards.Render(false, lighting ? lighting->UpwardLight() : Vector3{1.0f, 1.0f, 1.0f});
 
     ShaderProgram* shader = ChooseObjectShader(false);
     GfxSetEnabled(kRenderCapDepthWrite, true);

@@ -104,7 +104,7 @@ void TreeBillboards::Update() {
               [](const TreeBillboard& a, const TreeBillboard& b) { return a.distance > b.distance; });
 }
 
-void TreeBillboards::Render(bool everyTree) {
+void TreeBillboards::Render(bool everyTree, const Vector3& light) {
     const Camera* camera = GetCurrentCamera();
     if (!camera) return;
     texture.Bind(0);
@@ -117,6 +117,7 @@ void TreeBillboards::Render(bool everyTree) {
     const float size = kBillboardSize;
     billboardShader.SetUniform3fv("cameraPos", &eye.x);
     billboardShader.SetUniform1fv("size", &size);
+    billboardShader.SetUniform3fv("light", &light.x);
     GfxSetCullMode(kCullNone);
     GfxBegin(kPrimitiveTriangles);
     GfxNormal3f(0.0f, 0.0f, -1.0f);

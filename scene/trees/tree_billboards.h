@@ -9,6 +9,7 @@
 // Main thread only.
 #include <vector>
 
+#include "core/math/types.h"
 #include "platform/renderer.h"
 
 class SceneWorld;
@@ -36,8 +37,10 @@ public:
     void Reset();
     // Classifies the world's trees by their distance from the camera.
     void Update();
-    // The billboards (everyTree: every tree of the world, opaque).
-    void Render(bool everyTree);
+    // The billboards (everyTree: every tree of the world, opaque), their
+    // white scaled by light: what the sky gives an upward face, so that
+    // they darken at night as the models do.
+    void Render(bool everyTree, const Vector3& light);
 
     SceneWorld* world;
     ShaderProgram billboardShader;

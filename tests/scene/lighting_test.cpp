@@ -126,6 +126,34 @@ TEST_F(LightingTest, SunMoonAmbientAndSkyByTimeOfDay) {
     EXPECT_TRUE(Near(kHorizon[4], lighting.skyHorizonColour, 1e-5f));
 }
 
+TEST_F(LightingTest, AnUpwardFaceGetsTheAmbientAndOnlyTheLightsAboveTheHorizon) {
+    // The shaders' fade: nothing below the horizon, all from a quarter up.
+    struct Fade {
+        float z, share;
+    } const fades[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.125f, 0.5f}, {0.25f, 1.0f}, {1.0f, 1.0f}};
+    for (const Fade& f : fades) EXPECT_NEAR(AboveHorizon(f.z), f.share, 1e-6f) << "z " << f.z;
+
+    FakeWorld world;
+    LightingManager lighting(&world);
+    // The hour at which the sun stands an eighth of the way up: its light
+    // half faded in, falling on an upward face at that height.
+    const float lowSun = std::acos(-0.125f) / 6.2831855f;
+    struct Case {
+        float t;
+        Vector3 light;
+    } const cases[] = {
+        {0.0f, {0.35f, 0.35f, 0.65f}},  // midnight: the moon overhead, the sun below lights nothing
+        {0.25f, {0.2f, 0.2f, 0.2f}},    // both on the horizon: the ambient alone
+        {lowSun, {0.2125f + 0.0625f, 0.2125f + 0.0625f * 0.9f, 0.2125f + 0.0625f * 0.8f}},
+        {0.5f, {1.0f, 1.0f, 1.0f}},     // noon: more than full, held at 1
+    };
+    for (const Case& c : cases) {
+        world.timeOfDay = c.t;
+        lighting.Update(0.0f);
+        EXPECT_TRUE(Near(c.light, lighting.UpwardLight(), 1e-4f)) << "t " << c.t;
+    }
+}
+
 TEST_F(LightingTest, LightColoursByShadowMode) {
     g_Settings.shadowMode = 3;
     LightingManager bright(nullptr);

@@ -196,6 +196,8 @@ TEST_F(SkyTest, SunAndMoonBillboardsByTheSunsHeight) {
         // The last size set is the moon's glow.
         EXPECT_FLOAT_EQ(NullGetUniform(sky.billboardShader, "size").at(0), 30000.0f + 10000.0f * c.e);
         EXPECT_FLOAT_EQ(NullGetUniform(sky.billboardShader, "cameraPos").at(2), 30.0f);
+        // The sun and moon shine by themselves, unlit by the hour.
+        EXPECT_EQ(NullGetUniform(sky.billboardShader, "light"), (std::vector<float>{1, 1, 1}));
     }
 }
 

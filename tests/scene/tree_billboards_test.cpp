@@ -68,7 +68,8 @@ TEST_F(BillboardTest, ModelsNearBillboardsFarAFadeBetween) {
     // Six vertices a billboard, all at its centre 8 above the tree, the
     // corner in the texture coordinate.
     NullClearLog();
-    billboards.Render(false);
+    const Vector3 night{0.35f, 0.35f, 0.65f};
+    billboards.Render(false, night);
     const std::vector<NullDrawCall>& draws = NullGetDrawCalls();
     ASSERT_EQ(draws.size(), 1u);
     const NullDrawCall& d = draws[0];
@@ -93,6 +94,8 @@ TEST_F(BillboardTest, ModelsNearBillboardsFarAFadeBetween) {
     EXPECT_EQ(d.program, &billboards.billboardShader);
     EXPECT_EQ(NullGetUniform(billboards.billboardShader, "size"), std::vector<float>{160.0f});
     EXPECT_EQ(NullGetUniform(billboards.billboardShader, "cameraPos"), (std::vector<float>{0, 0, 0}));
+    // The white is the shader's to light as the sky lights an upward face.
+    EXPECT_EQ(NullGetUniform(billboards.billboardShader, "light"), (std::vector<float>{0.35f, 0.35f, 0.65f}));
 }
 
 TEST_F(BillboardTest, CulledTreesAreHiddenAndLeftOut) {

@@ -39,6 +39,8 @@ const char* const kLitProgram = "tests\\visual\\shaders\\visual_lit";
 constexpr float kPi = 3.14159265f;
 constexpr float kFrame = 1.0f / 30.0f;
 
+// The sky's light on the impostors at noon: all of their own colour.
+const Vector3 kNoonLight{1.0f, 1.0f, 1.0f};
 const Rgb kSky{150, 185, 220};
 const Rgb kGround{96, 112, 64};
 const Rgb kDuskSky{28, 34, 52};
@@ -212,7 +214,7 @@ TEST_F(SceneVisualTest, GroveOfTreesWithBillboardsBeyond) {
     const Frame modelsOnly = Grab("models");
     GfxSetEnabled(kRenderCapBlend, true);
     GfxSetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
-    billboards.Render(false);
+    billboards.Render(false, kNoonLight);
     GfxUnbindShaderProgram();
     GfxSetEnabled(kRenderCapAlphaTest, false);
     const Frame f = Grab();
@@ -268,7 +270,7 @@ TEST_F(SceneVisualTest, AnImpostorAloneIsTheTreeTheRightWayRound) {
     DrawGround(kGround);
     GfxSetEnabled(kRenderCapBlend, true);
     GfxSetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
-    billboards.Render(false);
+    billboards.Render(false, kNoonLight);
     GfxUnbindShaderProgram();
     const Frame f = Grab();
     const Vector3 top = Project(Vector3{at.x, at.y, 16.0f});

@@ -33,6 +33,7 @@ bool IsRed(const Rgb& p) { return p.r > p.g + 40 && p.r > p.b + 30; }
 bool IsBlue(const Rgb& p) { return p.b > p.r + 30 && p.b > p.g + 20; }
 bool NotBlack(const Rgb& p) { return Luma(p) > 30; }
 bool IsGreen(const Rgb& p) { return p.g > p.r + 20 && p.g > p.b + 20; }
+bool IsBrightGreen(const Rgb& p) { return IsGreen(p) && Luma(p) > 60; }
 // Grass or sand, lit.
 bool IsGround(const Rgb& p) { return IsGreen(p) || (p.r > p.b + 40 && p.g > p.b + 20 && Luma(p) > 60); }
 
@@ -116,6 +117,9 @@ TEST_F(ScreensVisualTest, TitleMenu) {
     Run(*title, 1.0f);
     Draw(*title, "title_night");
     EXPECT_LT(Luma(Mean(m_frame, Rect{0, 0, 1024, 90})), 40) << "the night sky";
+    // The trees, near ones as models and far ones as billboards, stand as
+    // dark as the ground under it: no crown glows green.
+    EXPECT_LT(Count(m_frame, Rect{0, 384, 1024, 384}, IsBrightGreen), 200) << "crowns glowing in the night";
     // Noon comes 25 seconds in.
     Run(*title, 24.0f, 0.25f);
     Draw(*title, "title");

@@ -1,8 +1,10 @@
 // Trees as a player meets them, drawn by the world's own renderer over the
 // title's level as the level load planted it (the branches and leaves
 // built as the program's start-up asks): a tree drawn as its model keeps
-// its leafy crown near and far at noon. Each tree is found by the frame
-// without it: the same view with the tree hidden.
+// its leafy crown near and far at noon, and a far tree drawn as a
+// billboard is green and lit at noon and darkens at midnight as the ground
+// does, so that no crown glows over the dark night. Each tree is found by
+// the frame without it: the same view with the tree hidden or moved away.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,19 +12,23 @@
 #include <vector>
 
 #include "core/math/primitives.h"
+#include "core/sys/threads.h"
 #include "gfx/models/model_node.h"
 #include "scene/terrain.h"
 #include "scene/trees/tree.h"
+#include "scene/trees/tree_billboards.h"
 #include "support/tree_data.h"
 #include "visual/level_view.h"
 
 namespace {
 
 const char* const kLevel = "data\\levels\\title.txt";
+constexpr float kMidnight = 0.0f;
 constexpr float kNoon = 0.5f;
 // A few steps off, across a field, and most of the way to where billboards
 // would take over (they are off here: every tree is its model).
 constexpr float kModelDistances[] = {20.0f, 50.0f, 100.0f};
+constexpr float kBillboardDistance = 200.0f;
 // Where a crown stands above the tree's foot: the branches start 9 up the
 // trunk and reach some 6 higher.
 constexpr float kCrownHeight = 12.0f;
@@ -112,7 +118,34 @@ TreePixels TreeIn(const Frame& with, const Frame& without) {
     return tree;
 }
 
-class TreeVisualTest : public LevelViewVisualTest {};
+// The mean brightness of `frame` over the pixels where `with` and
+// `without` differ.
+double LumaWhereTheyDiffer(const Frame& frame, const Frame& with, const Frame& without, int* brightPixels) {
+    long sum = 0;
+    int pixels = 0;
+    *brightPixels = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            if (Near(with.At(x, y), without.At(x, y), kTreeTolerance)) continue;
+            const int luma = Luma(frame.At(x, y));
+            ++pixels;
+            sum += luma;
+            if (luma > 60) ++*brightPixels;
+        }
+    return pixels > 0 ? double(sum) / pixels : 0.0;
+}
+
+double MeanLuma(const Frame& frame, const Rect& area) { return Luma(Mean(frame, area)); }
+
+class TreeVisualTest : public LevelViewVisualTest {
+protected:
+    // Moved as the level editor moves a tree, under the world lock that the
+    // visibility thread takes.
+    void MoveTree(Tree* tree, const Vector3& to) {
+        ScopedLock hold(m_view->world.GetLock());
+        tree->SetPosition(&to);
+    }
+};
 
 TEST_F(TreeVisualTest, ModelTreesKeepTheirCrownsNearAndFarAtNoon) {
     ASSERT_TRUE(HasTreeData({"models/land/greenvale.mbm", "models/trees/branch0.mbm", "models/trees/leaves0.mbm"}));
@@ -142,6 +175,46 @@ TEST_F(TreeVisualTest, ModelTreesKeepTheirCrownsNearAndFarAtNoon) {
         EXPECT_GT(tree.foliage, 2 * tree.bark) << "a bare trunk";
         EXPECT_GT(tree.luma, 30.0) << "unlit at noon";
     }
+}
+
+TEST_F(TreeVisualTest, AFarTreesBillboardIsLitAtNoonAndDarkAtMidnight) {
+    ASSERT_TRUE(HasTreeData({"models/land/greenvale.mbm", "pr_models/tree.png"}));
+    ASSERT_TRUE(LoadLevel(kLevel));
+    World& world = m_view->world;
+    TreeSight sight;
+    ASSERT_TRUE(FindSight(world, kBillboardDistance, kBillboardLift, &sight)) << "no tree in clear sight";
+    Tree* tree = sight.tree;
+    const Vector3 foot = *tree->GetPosition();
+    const Frame noon = DrawAt(kNoon, sight.eye, sight.target, "billboard_noon");
+    ASSERT_FALSE(tree->drawnAsModel) << "not a billboard " << kBillboardDistance << " away";
+    ASSERT_FALSE(tree->IsCulled()) << "the tree in view is culled";
+    const Frame night = DrawAt(kMidnight, sight.eye, sight.target, "billboard_midnight");
+    // The same views with the tree as far behind the eye as it stood ahead.
+    MoveTree(tree, Vector3{2 * sight.eye.x - foot.x, 2 * sight.eye.y - foot.y, foot.z});
+    const Frame noonWithout = DrawAt(kNoon, sight.eye, sight.target, "billboard_noon_without");
+    const Frame nightWithout = DrawAt(kMidnight, sight.eye, sight.target, "billboard_midnight_without");
+    MoveTree(tree, foot);
+    ASSERT_TRUE(noon.Valid() && night.Valid() && noonWithout.Valid() && nightWithout.Valid());
+
+    // Noon: a green crown, lit.
+    const TreePixels billboard = TreeIn(noon, noonWithout);
+    EXPECT_GT(billboard.pixels, 150) << "no billboard";
+    EXPECT_GT(billboard.foliage, billboard.pixels / 2) << "not green";
+    EXPECT_GT(billboard.luma, 40.0) << "unlit at noon";
+
+    // Midnight: it darkens as the ground between it and the eye does, and
+    // none of it shines.
+    int brightByNight = 0;
+    const double byNight = LumaWhereTheyDiffer(night, noon, noonWithout, &brightByNight);
+    const Rect ground{0, noon.height * 3 / 4, noon.width, noon.height / 4};
+    const double groundNoon = MeanLuma(noonWithout, ground), groundNight = MeanLuma(nightWithout, ground);
+    std::printf("billboard: %d pixels, brightness %.1f at noon, %.1f at midnight (%d bright); ground: %.1f, %.1f\n",
+                billboard.pixels, billboard.luma, byNight, brightByNight, groundNoon, groundNight);
+    ASSERT_GT(groundNoon, 0.0);
+    EXPECT_LT(byNight / billboard.luma, 1.25 * groundNight / groundNoon)
+        << "the billboard stays lit at midnight: " << byNight << " against " << billboard.luma
+        << " at noon, while the ground darkens from " << groundNoon << " to " << groundNight;
+    EXPECT_LT(brightByNight, billboard.pixels / 100) << "a bright crown at midnight";
 }
 
 }  // namespace
