@@ -179,6 +179,13 @@ CollisionPart* CollisionBody::FindPartByNodeName(const std::string& name) {
     return found;
 }
 
+CollisionPart* CollisionBody::FirstSolidPart() const {
+    if (!enabled || !root) return nullptr;
+    if (root->IsEnabled()) return root;
+    CollisionPart* first = root->children.empty() ? nullptr : root->children.front();
+    return first && first->IsEnabled() ? first : nullptr;
+}
+
 bool CollisionBody::AttachPart(CollisionPart* part, ModelNode* parentNode) {
     if (!part) return false;
     CollisionPart* parent = FindBoundTo(root, parentNode);

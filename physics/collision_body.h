@@ -58,6 +58,10 @@ public:
     void TransformAllGeometry();
     // Depth-first, a part before its children; exact names.
     CollisionPart* FindPartByNodeName(const std::string& name);
+    // The part whose box stands for the body in the box tests: the root
+    // part, or, where the root has no mesh of its own (a tree's empty
+    // root), its first child. Null when neither is enabled.
+    CollisionPart* FirstSolidPart() const;
     // Appends part below the first part bound to parentNode.
     bool AttachPart(CollisionPart* part, ModelNode* parentNode);
     // Unlinks the part bound to node from its parent (not the root) and

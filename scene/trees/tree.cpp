@@ -72,8 +72,15 @@ Tree::~Tree() { collision.Release(); }
 void Tree::SetPosition(const Vector3* p) {
     position = *p;
     if (ModelNode* root = model.GetRootNode()) root->SetPosition(position, false);
-    collision.UpdateBoundingSphere();
+    FollowModel();
     body.position = position;
+}
+
+// The trunk's box is what soldiers and vehicles meet: the parts move with
+// the tree, not only its sphere.
+void Tree::FollowModel() {
+    collision.UpdateBoundingSphere();
+    collision.SyncWithNodes();
 }
 
 const Matrix4* Tree::GetTransform() {
@@ -88,7 +95,7 @@ void Tree::SetTransform(const Matrix4* m) {
     } else {
         Matrix4GetTranslation(*m, &position);
     }
-    collision.UpdateBoundingSphere();
+    FollowModel();
     body.position = position;
 }
 

@@ -51,6 +51,10 @@ public:
     float scale = 1.0f;              // fade between model and billboard
     uint8_t swaying = 0;             // set when a bullet shakes the tree
     float swayTimer = 0.0f;          // wraps at kTreeSwayPeriod
+
+private:
+    // The sphere and the parts follow the model's nodes.
+    void FollowModel();
 };
 
 constexpr float kTreeSwayPeriod = 0.3f;

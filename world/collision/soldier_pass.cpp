@@ -74,11 +74,13 @@ bool IsLocalPlayer(const Soldier* soldier) { return soldier == g_LocalPlayer; }
 
 Ray DownFrom(const Vector3& p) { return Ray{Vector3{p.x, p.y, p.z + kProbeLift}, Vector3{0.0f, 0.0f, -1.0f}}; }
 
-// The world box of a body's first part, or null when it has none.
+// The world box of a body's first part (a tree's trunk), or null when it
+// has none. The parts are kept where their nodes are by whoever moves them.
 const OrientedBox* FirstPartBox(CollisionBody& body) {
-    if (!body.root || !body.root->IsEnabled() || !body.root->root) return nullptr;
-    body.root->TransformRootBox();
-    return &body.root->root->box;
+    CollisionPart* part = body.FirstSolidPart();
+    if (!part || !part->root) return nullptr;
+    part->TransformRootBox();
+    return &part->root->box;
 }
 
 void KillFallenSoldier(Soldier* soldier) {
@@ -105,8 +107,19 @@ void PushOutOfFirstBox(Soldier* soldier, CollisionBody& body) {
     Vector3 normal{0.0f, 0.0f, 0.0f};
     float depth = 0.0f;
     if (!SphereBoxContact(*box, moved, reference, &normal, &depth)) return;
-    if (normal.z > kSteepNormalZ || !Finite(normal) || !std::isfinite(depth)) return;
+    // Only walls push. Falling beside a trunk, the sphere is already inside
+    // the tall box and the contact is its bottom face: pushing along that
+    // would drive the soldier the trunk's height into the ground.
+    if (std::fabs(normal.z) > kSteepNormalZ || !Finite(normal) || !std::isfinite(depth)) return;
     m.position = Add(m.position, Mul(normal, depth));
+}
+
+// The soldiers' pushes only look at the living: one standing on a soldier
+// who died would stand on him (in the air) until he came back to life.
+void LetGoOfDeadSupport(Soldier* s) {
+    if (!s->motion.onSoldier || (s->supportSoldier && s->supportSoldier->health > 0.0f)) return;
+    s->motion.onSoldier = 0;
+    s->supportSoldier = nullptr;
 }
 
 struct TerrainTriangle {
@@ -183,8 +196,11 @@ void FollowGround(float step, float ground, const Vector3& groundNormal, float h
 }
 
 // Standing on a body, it keeps to the body's top; with no top under it
-// the flag drops.
-void FollowSupport(CollisionBody* body, int probeMode, SoldierMotion* m, unsigned char* flag) {
+// the flag drops. Gravity goes on pulling on a vehicle or a tree (only the
+// ground, an object or a soldier suspend it): without the fall speed
+// taken away each step, it grows until one step drops the feet below the
+// probe and the soldier sinks through.
+void FollowSupport(CollisionBody* body, int probeMode, SoldierMotion* m, unsigned char* flag, bool stopFall) {
     HitRecord top;
     if (!body || !IntersectRayBody(DownFrom(m->position), body, &top, probeMode, 1)) {
         *flag = 0;
@@ -192,6 +208,7 @@ void FollowSupport(CollisionBody* body, int probeMode, SoldierMotion* m, unsigne
     }
     m->position = top.point;
     m->groundNormal = top.normal;
+    if (stopFall && m->velocity.z < 0.0f) m->velocity.z = 0.0f;
 }
 
 // The object, vehicle or tree a landing soldier hit becomes its support;
@@ -358,6 +375,7 @@ bool CollisionManager::UpdateSoldiers() {
 void CollisionManager::CollideSoldier(float step, Soldier* s) {
     if (!world || !s) return;
     SoldierMotion& m = s->motion;
+    LetGoOfDeadSupport(s);
     IntegrateSoldierStep(step, &m);
     // Other soldiers, objects and trees.
     SeparateFromOtherSoldiers(s);
@@ -425,11 +443,11 @@ void CollisionManager::KeepFooting(float step, Soldier* s, float ground, const V
     } else if (m.onSoldier) {
         // The soldier pushes keep it on top.
     } else if (m.onObject) {
-        FollowSupport(s->supportObject ? &s->supportObject->collision : nullptr, mode, &m, &m.onObject);
+        FollowSupport(s->supportObject ? &s->supportObject->collision : nullptr, mode, &m, &m.onObject, false);
     } else if (m.onVehicle) {
-        FollowSupport(QueryBodyOf(s->supportVehicle), 2, &m, &m.onVehicle);
+        FollowSupport(QueryBodyOf(s->supportVehicle), 2, &m, &m.onVehicle, true);
     } else if (m.onTree) {
-        FollowSupport(s->supportTree ? &s->supportTree->collision : nullptr, 2, &m, &m.onTree);
+        FollowSupport(s->supportTree ? &s->supportTree->collision : nullptr, 2, &m, &m.onTree, true);
     } else {
         LandFromFall(s, ground, groundNormal, mode);
     }

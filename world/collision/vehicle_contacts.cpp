@@ -13,13 +13,14 @@
 
 namespace {
 
-// The world box of a body's first part, brought up to date; false when it
-// has none.
+// The world box of a body's first part (a tree's trunk), brought up to
+// date; false when it has none.
 bool FirstPartBox(CollisionBody& body, OrientedBox* out) {
-    if (!body.IsEnabled() || !body.root || !body.root->IsEnabled() || !body.root->root) return false;
+    CollisionPart* part = body.FirstSolidPart();
+    if (!part || !part->root) return false;
     body.SyncWithNodes();
     body.TransformRootBoxes();
-    *out = body.root->root->box;
+    *out = part->root->box;
     return true;
 }
 

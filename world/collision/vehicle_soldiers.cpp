@@ -21,9 +21,13 @@ constexpr float kSlowVehicleSpeedSquared = 4.0f;
 constexpr float kCrushDamage = 1000.0f;
 constexpr float kCrushFallSpeed = -3.0f;
 
+// Neither its driver nor one standing on it is in its way: the parked
+// vehicle's settling motion would otherwise shove him off the side, the
+// contact being the face of the hull's box beyond him.
 bool Excluded(const Soldier& soldier, const Vehicle& vehicle) {
     if (!soldier.IsAlive()) return true;
     if (soldier.action == kActionLeaveVehicle) return true;
+    if (soldier.motion.onVehicle && soldier.supportVehicle == &vehicle) return true;
     return soldier.vehicleMode == kDriving && soldier.nearbyVehicle == &vehicle;
 }
 
