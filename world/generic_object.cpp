@@ -5,6 +5,7 @@
 #include "core/math/matrix.h"
 #include "core/sys/string_utils.h"
 #include "gfx/models/model_node.h"
+#include "world/world.h"
 
 namespace {
 const Matrix4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -31,8 +32,16 @@ const Matrix4* GenericObject::GetTransform() {
     return root ? &root->GetWorldMatrix() : &kIdentity;
 }
 
+// Soldiers and vehicles meet the parts' boxes, and the visibility thread
+// culls by the parts' spheres under the world lock: both follow the model
+// at once, wherever it is placed or moved from.
 void GenericObject::SetTransform(const Matrix4* m) {
-    if (ModelNode* root = model.GetRootNode()) root->SetTransform(*m, false);
+    ModelNode* root = model.GetRootNode();
+    if (!root) return;
+    ScopedLock hold(world ? &world->lock : nullptr);
+    root->SetTransform(*m, false);
+    collision.UpdateBoundingSphere();
+    collision.SyncWithNodes();
 }
 
 void GenericObject::UpdateTransform() {
@@ -44,7 +53,6 @@ void GenericObject::UpdateTransform() {
     m.m[7] = body.position.y;
     m.m[11] = body.position.z;
     SetTransform(&m);
-    collision.UpdateBoundingSphere();
 }
 
 void GenericObject::ApplyDamage(int amount) { health = std::max(health - static_cast<float>(amount), 0.0f); }

@@ -29,12 +29,13 @@ public:
     void SetPosition(const Vector3* p) override { body.position = *p; }
     // The world matrix of the model's root; identity without a model.
     const Matrix4* GetTransform() override;
+    // The root, then the collision sphere and parts, under the world lock.
     void SetTransform(const Matrix4* m) override;
     const Vector3* GetVelocity() const override { return &body.velocity; }
     void SetVelocity(const Vector3* v) override { body.velocity = *v; }
 
     // Once a frame: the root keeps its rotation and takes the body's
-    // position; the collision sphere follows.
+    // position; the collision sphere and parts follow (SetTransform).
     void UpdateTransform();
     bool IsDestructible() const { return kind == 1 || kind == 2; }
     // Clamped at 0.

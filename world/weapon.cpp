@@ -84,10 +84,12 @@ void Weapon::Update(float dt) {
     m.m[3] = body.position.x;
     m.m[7] = body.position.y;
     m.m[11] = body.position.z;
-    // The visibility thread culls by the sphere under the world lock.
+    // The visibility thread culls by the sphere and the parts under the
+    // world lock.
     ScopedLock hold(world ? &world->lock : nullptr);
     SetTransform(&m);
     collision.UpdateBoundingSphere();
+    collision.SyncWithNodes();
 }
 
 bool Weapon::TryFire() {

@@ -29,10 +29,10 @@ GenericObject* CollisionWorldTest::AddBoxObject(const Vector3& centre, const Vec
     object->model = MakeModel("Root", MakeMesh(name + "Mesh", BoxShape(Vector3{0, 0, 0}, half)), 0.5f);
     EXPECT_TRUE(object->collision.Create(object->model, name + ".mbm", nullptr));
     object->kind = kind;
-    object->body.position = centre;
-    object->UpdateTransform();
-    object->collision.SyncWithNodes();
-    object->collision.TransformRootBoxes();
+    // Placed as the level load places its objects: nothing else brings the
+    // parts to where the object stands.
+    object->SetPosition(&centre);
+    object->SetYaw(0.0f);
     world->AddGenericObject(object);
     return object;
 }

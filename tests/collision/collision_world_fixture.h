@@ -17,7 +17,7 @@ protected:
     // 32 x 32 quads over [-64, 64]^2 of the given height.
     void MakeTerrain(HeightFunction height);
     // A box object of the world at centre (its body position) with the
-    // given half-lengths.
+    // given half-lengths, placed as the level load places objects.
     GenericObject* AddBoxObject(const Vector3& centre, const Vector3& half, int kind = 0);
 
     std::unique_ptr<World> world;
