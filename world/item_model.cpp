@@ -2,10 +2,12 @@
 
 #include <list>
 
+#include "core/math/matrix.h"
 #include "core/sys/string_utils.h"
 #include "gfx/models/model.h"
 #include "physics/collision_body.h"
 #include "physics/rigid_body.h"
+#include "world/world.h"
 
 namespace {
 const Matrix4 kIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -41,8 +43,35 @@ void SetModelRootTransform(const Model& model, const Matrix4* m) {
     if (ModelNode* root = model.GetRootNode()) root->SetTransform(*m, false);
 }
 
-void PlaceModelRoot(const Model& model, const Vector3& position) {
-    if (ModelNode* root = model.GetRootNode()) root->SetPosition(position, false);
+namespace {
+
+Vector3 SphereCentreInModel(const CollisionBody& collision) {
+    return collision.sphereEntry ? collision.sphereEntry->centre : Vector3{0.0f, 0.0f, 0.0f};
+}
+
+}  // namespace
+
+void PlaceModelAtBody(const Model& model, const CollisionBody& collision, const Vector3& position) {
+    ModelNode* root = model.GetRootNode();
+    if (!root) return;
+    Matrix4 m;
+    root->GetLocalMatrix(&m);
+    Matrix3 r;
+    Matrix3FromMatrix4(&r, m);
+    Vector3 turned;
+    Matrix3TransformVector(&turned, r, SphereCentreInModel(collision));
+    m.m[3] = position.x - turned.x;
+    m.m[7] = position.y - turned.y;
+    m.m[11] = position.z - turned.z;
+    root->SetTransform(m, false);
+}
+
+Vector3 BodyPositionOfModel(const Model& model, const CollisionBody& collision) {
+    ModelNode* root = model.GetRootNode();
+    if (!root) return Vector3{0.0f, 0.0f, 0.0f};
+    Vector3 centre;
+    Matrix4TransformPoint(&centre, root->GetWorldMatrix(), SphereCentreInModel(collision));
+    return centre;
 }
 
 void ItemObject::SetInWorld(bool lying) {
@@ -52,8 +81,14 @@ void ItemObject::SetInWorld(bool lying) {
 }
 
 void ItemObject::UpdateModel() {
-    PlaceModelRoot(model, body.position);
+    ScopedLock hold(world ? &world->lock : nullptr);
+    PlaceModelAtBody(model, collision, body.position);
     collision.UpdateBoundingSphere();
+    collision.SyncWithNodes();
+}
+
+void ItemObject::PlaceBodyAtModel() {
+    if (model.GetRootNode()) body.position = BodyPositionOfModel(model, collision);
 }
 
 ItemObject::~ItemObject() {

@@ -24,8 +24,12 @@ void ComputeItemInertia(RigidBody* body, const CollisionBody& collision);
 const Matrix4* GetModelRootTransform(const Model& model);
 // The root's transform, when there is a root.
 void SetModelRootTransform(const Model& model, const Matrix4* m);
-// Keeps the root's rotation, moves it to position.
-void PlaceModelRoot(const Model& model, const Vector3& position);
+// A free item's body position is the centre of its collision sphere: the
+// root keeps its rotation and goes where that centre sits on position.
+void PlaceModelAtBody(const Model& model, const CollisionBody& collision, const Vector3& position);
+// Where the centre of the collision sphere is as the model stands now (the
+// root's translation without a sphere).
+Vector3 BodyPositionOfModel(const Model& model, const CollisionBody& collision);
 
 // A weapon or grenade, carried (hidden) or lying in the world (drawn, a
 // rigid body the collision passes move).
@@ -43,8 +47,12 @@ public:
     // Lying items are drawn, carried ones hidden.
     void SetInWorld(bool lying);
     bool IsInWorld() const { return inWorld != 0; }
-    // A lying item's model follows its body.
+    // A lying item's model follows its body (PlaceModelAtBody); its
+    // sphere and parts follow the model.
     void UpdateModel();
+    // The body goes where the model's sphere centre is, so that a carried
+    // item put down is drawn on, not off by its centre.
+    void PlaceBodyAtModel();
     Model* GetModel() { return &model; }
     bool HasModel() const { return model.GetRootNode() != nullptr; }
 

@@ -52,8 +52,8 @@ void Soldier::DropAll() {
         weapon->SetInWorld(true);
         Vector3 p;
         if (weapon == current && weapon->HasModel()) {
-            const Matrix4* t = weapon->GetTransform();
-            p = Vector3{t->m[3], t->m[7], t->m[11]};
+            weapon->PlaceBodyAtModel();
+            p = weapon->body.position;
         } else {
             p = scattered();
         }

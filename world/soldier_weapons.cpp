@@ -212,9 +212,7 @@ void Soldier::DropCurrentWeapon(const Vector3* velocity) {
     {
         ScopedLock hold(world->lock);
         weapon->SetInWorld(true);
-        const Matrix4* m = weapon->GetTransform();
-        const Vector3 at = Translation(*m);
-        if (weapon->HasModel()) weapon->SetPosition(&at);
+        weapon->PlaceBodyAtModel();
         weapon->SetVelocity(velocity);
         world->AddDroppedWeapon(weapon);
         weapons.erase(weapons.begin() + index);

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "core/math/matrix.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
 #include "hit_test_support.h"
@@ -27,6 +28,10 @@ TEST_F(BodyPartHits, UpperArmComesOffWithItsForearmAsTwoParts) {
     Soldier* s = AddTestSoldier(0, Vector3{10, 20, 0});
     ASSERT_NE(s, nullptr);
     const Matrix4 forearm = s->model.FindNode("RLowerArm")->GetWorldMatrix();
+    const CollisionPart* forearmPart = s->collision.FindPartByNodeName("RLowerArm");
+    ASSERT_TRUE(forearmPart && forearmPart->model);
+    Vector3 forearmCentre;
+    Matrix4TransformPoint(&forearmCentre, forearm, forearmPart->model->sphereCentre);
     const Vector3 velocity{1, 2, 3};
 
     EXPECT_EQ(DetachBodyPart("RUpperArm", velocity, s), 1);
@@ -48,13 +53,16 @@ TEST_F(BodyPartHits, UpperArmComesOffWithItsForearmAsTwoParts) {
         EXPECT_FLOAT_EQ(part->body.velocity.z, 3.0f);
         EXPECT_EQ(part->soldierType, 0);
     }
-    // It keeps its place in the world.
+    // It keeps its place in the world; its free body stands at the centre
+    // of its collision sphere, as the item pass places it.
     const Vector3 at = world->looseParts[0]->body.position;
-    EXPECT_NEAR(at.x, forearm.m[3], 1e-4f);
-    EXPECT_NEAR(at.y, forearm.m[7], 1e-4f);
-    EXPECT_NEAR(at.z, forearm.m[11], 1e-4f);
+    EXPECT_NEAR(at.x, forearmCentre.x, 1e-4f);
+    EXPECT_NEAR(at.y, forearmCentre.y, 1e-4f);
+    EXPECT_NEAR(at.z, forearmCentre.z, 1e-4f);
     const Matrix4& kept = world->looseParts[0]->node->GetWorldMatrix();
     EXPECT_NEAR(kept.m[3], forearm.m[3], 1e-4f);
+    EXPECT_NEAR(kept.m[7], forearm.m[7], 1e-4f);
+    EXPECT_NEAR(kept.m[11], forearm.m[11], 1e-4f);
 
     // The soldier has neither bone nor collision part left for them.
     EXPECT_EQ(s->model.FindNode("RUpperArm"), nullptr);

@@ -9,6 +9,7 @@
 #include "core/math/matrix.h"
 #include "gfx/models/model_node.h"
 #include "world/grenade.h"
+#include "world/item_model.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
 #include "world_fixture.h"
@@ -49,14 +50,17 @@ TEST_F(ItemModelTest, ACarriedGrenadeIsHiddenAndALyingOneShown) {
     EXPECT_EQ(grenade.GetProjectileKind(), 7);
     EXPECT_EQ(grenade.body.mass, 10.0f);
     EXPECT_EQ(grenade.body.restitution, 0.2f);
-    // Lying, the model follows the body.
+    // Lying, the model follows the body: the centre of its collision
+    // sphere sits on the body's position, as the item pass puts it.
     const Vector3 at{3.0f, -2.0f, 1.5f};
     grenade.SetPosition(&at);
     grenade.UpdateModel();
-    Vector3 shown;
-    Matrix4GetTranslation(*grenade.GetTransform(), &shown);
-    EXPECT_EQ(shown.x, 3.0f);
-    EXPECT_EQ(shown.z, 1.5f);
+    ASSERT_NE(grenade.collision.sphereEntry, nullptr);
+    const Vector3 shown = BodyPositionOfModel(grenade.model, grenade.collision);
+    EXPECT_NEAR(shown.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(shown.y, -2.0f, 1e-5f);
+    EXPECT_NEAR(shown.z, 1.5f, 1e-5f);
+    EXPECT_NEAR(grenade.collision.sphereCentre.z, 1.5f, 1e-5f);
     // Its collision geometry gives it spin resistance about every axis.
     EXPECT_GT(grenade.body.inverseInertia.m[0], 0.0f);
     EXPECT_GT(grenade.body.inverseInertia.m[8], 0.0f);
@@ -117,15 +121,22 @@ TEST_F(ItemModelTest, ACarriedWeaponPointsWhereItAims) {
         EXPECT_NEAR(muzzle.y, c.muzzle.y, 1e-4f) << c.aim.x << "," << c.aim.y;
         EXPECT_NEAR(muzzle.z, c.muzzle.z, 1e-4f) << c.aim.x << "," << c.aim.y;
     }
-    // Lying, the model keeps its turn and follows the body.
+    // Lying, the model keeps its turn (the muzzle one unit along +y from
+    // the origin) and follows the body: its sphere's centre sits on it.
     gun.SetInWorld(true);
     const Vector3 dropped{0.0f, 0.0f, 0.2f};
     gun.SetPosition(&dropped);
     gun.Update(0.016f);
-    Vector3 muzzle;
+    const Vector3 centre = BodyPositionOfModel(gun.model, gun.collision);
+    EXPECT_NEAR(centre.x, dropped.x, 1e-4f);
+    EXPECT_NEAR(centre.y, dropped.y, 1e-4f);
+    EXPECT_NEAR(centre.z, dropped.z, 1e-4f);
+    Vector3 origin, muzzle;
+    Matrix4GetTranslation(*gun.GetTransform(), &origin);
     Matrix4TransformPoint(&muzzle, *gun.GetTransform(), Vector3{1.0f, 0.0f, 0.25f});
-    EXPECT_NEAR(muzzle.y, 1.0f, 1e-4f);
-    EXPECT_NEAR(muzzle.z, 0.45f, 1e-4f);
+    EXPECT_NEAR(muzzle.x - origin.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(muzzle.y - origin.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(muzzle.z - origin.z, 0.25f, 1e-4f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <list>
 #include <vector>
 
+#include "core/math/matrix.h"
 #include "core/sys/threads.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
@@ -24,6 +25,13 @@ Vector3 NodePosition(ModelNode* node) {
     return Vector3{m.m[3], m.m[7], m.m[11]};
 }
 
+Vector3 SphereCentre(ModelNode* node, const CollisionPart& part) {
+    if (!part.model) return NodePosition(node);
+    Vector3 centre;
+    Matrix4TransformPoint(&centre, node->GetWorldMatrix(), part.model->sphereCentre);
+    return centre;
+}
+
 int Detach(const std::string& name, const Vector3& velocity, Soldier* soldier, int depth) {
     if (depth > kMaxDetachDepth || !soldier->model.GetRootNode()) return 0;
     ModelNode* node = soldier->model.FindNode(name);
@@ -37,8 +45,10 @@ int Detach(const std::string& name, const Vector3& velocity, Soldier* soldier, i
     CollisionPart* part = soldier->collision.root ? soldier->collision.FindPartByNodeName(name) : nullptr;
     if (!part || part->node != node || part == soldier->collision.root) return 0;
 
+    // The free body's position is its sphere's centre, where the item pass
+    // keeps it: the limb flies on from where it was, not off by its centre.
     RigidBody body;
-    body.position = NodePosition(node);
+    body.position = SphereCentre(node, *part);
     body.velocity = velocity;
     body.mass = kLoosePartMass;
     body.restitution = kLoosePartRestitution;
