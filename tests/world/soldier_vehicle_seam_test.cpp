@@ -147,11 +147,16 @@ TEST_F(SoldierVehicleTest, ThePlayerGetsInDrivesSteersAndGetsOutBesideIt) {
     EXPECT_GT(player->motion.position.z, seat.z + 1.0f);
     EXPECT_EQ(player->action, kActionLeaveVehicle);
 
-    // He lands on the ground near his seat (off the hull, perhaps down the
-    // slope), and his throttle no longer reaches the jeep.
+    // He comes down near his seat, on the jeep's top or on the ground
+    // beside it; his throttle no longer reaches the jeep.
     for (int i = 0; i < 120; ++i) Frame(ControlFrame{});
     EXPECT_LT(Flat(player->motion.position, seat), 5.0f);
-    EXPECT_NEAR(player->motion.position.z, Ground(player->motion.position), 0.3f);
+    if (player->motion.onVehicle) {
+        EXPECT_EQ(player->supportVehicle, jeep);
+        EXPECT_GT(player->motion.position.z, Ground(player->motion.position) + 0.5f);
+    } else {
+        EXPECT_NEAR(player->motion.position.z, Ground(player->motion.position), 0.3f);
+    }
     player->SetVehicleThrottle(1.0f);
     EXPECT_EQ(jeep->body.throttleInput, 0.0f);
 }
