@@ -249,7 +249,7 @@ bool IntersectSphereBody(const Sphere& sphere, CollisionBody* body, HitRecord* h
 }
 
 bool SphereBoxContact(const OrientedBox& box, const Sphere& sphere, const Vector3& reference, Vector3* normal,
-                      float* depth) {
+                      float* depth, float back) {
     OrientedBox grown = box;
     for (float& h : grown.half) h += sphere.radius;
     if (!grown.ContainsPoint(sphere.centre)) return false;
@@ -266,8 +266,8 @@ bool SphereBoxContact(const OrientedBox& box, const Sphere& sphere, const Vector
         length = 1.0f;
     }
     d = Vector3{d.x / length, d.y / length, d.z / length};
-    const Ray ray{Vector3{sphere.centre.x - d.x * sphere.radius, sphere.centre.y - d.y * sphere.radius,
-                          sphere.centre.z - d.z * sphere.radius},
+    const float behind = std::max(sphere.radius, back);
+    const Ray ray{Vector3{sphere.centre.x - d.x * behind, sphere.centre.y - d.y * behind, sphere.centre.z - d.z * behind},
                   d};
     Vector3 at;
     if (!IntersectRayBox(ray, grown, &at, nullptr)) return false;

@@ -54,9 +54,12 @@ bool TestInstanceInstance(CollisionInstance* a, CollisionInstance* b, bool boxes
 
 // The sphere against the box grown by its radius: the face normal where a
 // ray from behind the sphere towards its centre (along reference point ->
-// centre) leaves the grown box, and the depth along it.
+// centre) leaves the grown box, and the depth along it. The ray starts the
+// radius behind the centre, or `back` when that is more: a step longer than
+// the radius would otherwise start it inside the box, past the face the
+// sphere came through.
 bool SphereBoxContact(const OrientedBox& box, const Sphere& sphere, const Vector3& reference, Vector3* normal,
-                      float* depth);
+                      float* depth, float back = 0.0f);
 
 // The terrain, given as its segment collision instances in segment order.
 // The segment test tries them in order with mode 2 and reports the first

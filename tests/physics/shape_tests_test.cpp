@@ -283,6 +283,33 @@ TEST(SphereBoxContact, NormalAndDepthAlsoWithTheReferenceAtTheCentre) {
     EXPECT_TRUE(std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z) && std::isfinite(depth));
 }
 
+// A thin box (a trunk) and a step longer than the sphere's radius that
+// ends past its middle: from the radius behind the step's end the ray
+// starts inside and leaves through the far face; from behind where the
+// step started it meets the face the sphere came through.
+TEST(SphereBoxContact, ALongStepIsMetWhereItEnteredWhenLookedAtFromBehindItsStart) {
+    const OrientedBox trunk{{0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0.4f, 0.4f, 5}};
+    const Sphere ended{{0.2f, 0, 0}, 0.5f};  // came 1.2 from x = -1.0
+    const Vector3 started{-1.0f, 0, 0};
+    Vector3 normal;
+    float depth = -1;
+    ASSERT_TRUE(SphereBoxContact(trunk, ended, started, &normal, &depth));
+    EXPECT_TRUE(Near({1, 0, 0}, normal, 1e-5f)) << "without a distance behind: the far face";
+    const struct {
+        float back;
+        Vector3 normal;
+        float depth;
+    } cases[] = {
+        {0.3f, {1, 0, 0}, 0.7f},   // less than the radius: the radius behind
+        {1.7f, {-1, 0, 0}, 1.1f},  // the step and a radius behind: the near face
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SphereBoxContact(trunk, ended, started, &normal, &depth, c.back)) << c.back;
+        EXPECT_TRUE(Near(c.normal, normal, 1e-5f)) << c.back;
+        EXPECT_NEAR(depth, c.depth, 1e-5f) << c.back;
+    }
+}
+
 float Flat(float, float) { return 0.0f; }
 
 TEST_F(ShapeTests, TerrainSegmentsInListOrderForSegmentsNearestForRays) {

@@ -36,23 +36,49 @@ struct Walker {
 void PrintTo(const Walker& w, std::ostream* os) { *os << w.name; }
 const Walker kWalkers[] = {{"Player", true}, {"Bot", false}};
 
-class TrunkWalk : public BattlefieldTest, public ::testing::WithParamInterface<Walker> {};
+struct TrunkWalkCase {
+    Walker walker;
+    int framesPerSecond;
+};
+void PrintTo(const TrunkWalkCase& c, std::ostream* os) { *os << c.walker.name << " at " << c.framesPerSecond << " fps"; }
 
+class TrunkWalk : public BattlefieldTest, public ::testing::WithParamInterface<TrunkWalkCase> {};
+
+// Also in slow frames, whose steps are longer than the soldier's inner
+// sphere is wide: each one is met where it enters the trunk's box. The
+// walks start at a few distances, so that the steps end at every depth.
 TEST_P(TrunkWalk, ASoldierWalkingIntoATrunkStopsAtIt) {
-    Soldier* s = GetParam().localPlayer ? player : bot;
+    Soldier* s = GetParam().walker.localPlayer ? player : bot;
+    const int rate = GetParam().framesPerSecond;
     Tree* tree = FindOpenTree(6.0f);
     ASSERT_NE(tree, nullptr) << "no tree stands in the open";
     const Vector3 at = tree->position;
-    // Two seconds at his speed would take him ten units on, through the
-    // trunk; he keeps out of it, sliding round it or stopping.
-    const std::vector<Vector3> path = WalkToward(s, Vector3{at.x - 4.0f, at.y, 0.0f}, at, 120);
-    const Meeting m = Meet(CurrentFirstBox(tree->collision), path);
-    EXPECT_LT(m.deepest, 0.1f) << "he walked into the trunk";
-    EXPECT_LT(m.nearest, 1.2f) << "he never came up to it";
+    const OrientedBox trunk = CurrentFirstBox(tree->collision);
+    for (float start = 4.0f; start < 4.95f; start += 0.1f) {
+        SCOPED_TRACE(testing::Message() << "from " << start << " west of the tree");
+        // Two seconds at his speed would take him ten units on, through
+        // the trunk; he keeps out of it, sliding round it or stopping.
+        const Vector3 from{at.x - start, at.y, 0.0f};
+        const std::vector<Vector3> path = WalkToward(s, from, at, 2 * rate, 1.0f / static_cast<float>(rate));
+        const Meeting m = Meet(trunk, path);
+        EXPECT_LT(m.deepest, 0.1f) << "he walked into the trunk";
+        EXPECT_LT(m.nearest, 1.2f) << "he never came up to it";
+        EXPECT_FALSE(WentThroughTrunk(trunk, path, FlatToward(from, at))) << "he came out beyond it";
+        if (getenv("DBG")) {
+            printf("tree %.3f %.3f %.3f box c %.3f %.3f %.3f half %.2f %.2f %.2f\n", at.x, at.y, at.z, trunk.centre.x, trunk.centre.y, trunk.centre.z, trunk.half[0], trunk.half[1], trunk.half[2]);
+            for (int i = 0; i < 3; ++i) printf(" axis %.3f %.3f %.3f\n", trunk.axis[i].x, trunk.axis[i].y, trunk.axis[i].z);
+            for (size_t i = 0; i < path.size() && i < 6; ++i) printf("  %.3f %.3f %.3f\n", path[i].x, path[i].y, path[i].z);
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Walkers, TrunkWalk, ::testing::ValuesIn(kWalkers),
-                         [](const ::testing::TestParamInfo<Walker>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Walkers, TrunkWalk,
+                         ::testing::Values(TrunkWalkCase{kWalkers[0], 60}, TrunkWalkCase{kWalkers[1], 60},
+                                           TrunkWalkCase{kWalkers[0], 7}, TrunkWalkCase{kWalkers[1], 7}),
+                         [](const ::testing::TestParamInfo<TrunkWalkCase>& info) {
+                             return std::string(info.param.walker.name) + "At" +
+                                    std::to_string(info.param.framesPerSecond) + "Fps";
+                         });
 
 // The level's objects, by where the level file puts them.
 struct LevelObject {

@@ -101,13 +101,15 @@ void BattlefieldTest::ClearTheField(Soldier* keep) {
 }
 
 std::vector<Vector3> BattlefieldTest::WalkToward(Soldier* s, const Vector3& start, const Vector3& target,
-                                                 int frames) {
+                                                 int frames, float frame) {
     ClearTheField(s);
     StandAt(s, start);
+    // A frame standing there first: his body sphere follows him.
+    world->Update(frame);
     Walk(s, FlatToward(start, target));
     std::vector<Vector3> path;
     for (int i = 0; i < frames; ++i) {
-        world->Update(kFrame);
+        world->Update(frame);
         path.push_back(s->collision.sphereCentre);
     }
     Walk(s, kStill);
@@ -170,6 +172,23 @@ Meeting Meet(const OrientedBox& box, const std::vector<Vector3>& points) {
         m.deepest = std::max(m.deepest, DepthInside(box, at));
     }
     return m;
+}
+
+bool WentThroughTrunk(const OrientedBox& trunk, const std::vector<Vector3>& points, const Vector3& direction) {
+    int longest = 0;
+    for (int i = 1; i < 3; ++i)
+        if (trunk.half[i] > trunk.half[longest]) longest = i;
+    const Vector3& up = trunk.axis[longest];
+    if (std::fabs(up.z) < 0.5f) return false;
+    for (const Vector3& p : points) {
+        // The axis where it passes the point's height.
+        const float t = (p.z - trunk.centre.z) / up.z;
+        const Vector3 axis{trunk.centre.x + up.x * t, trunk.centre.y + up.y * t, p.z};
+        const float along = (p.x - axis.x) * direction.x + (p.y - axis.y) * direction.y;
+        const float aside = std::fabs((p.x - axis.x) * direction.y - (p.y - axis.y) * direction.x);
+        if (along > 0.0f && aside < 1.2f) return true;
+    }
+    return false;
 }
 
 OrientedBox CurrentFirstBox(CollisionBody& body) {

@@ -25,9 +25,10 @@ protected:
     static void Walk(Soldier* s, const Vector3& direction);
     // Every soldier but keep stands far away, out of every walk.
     void ClearTheField(Soldier* keep);
-    // From start toward target for the frames: where the soldier's body
-    // sphere was after each frame.
-    std::vector<Vector3> WalkToward(Soldier* s, const Vector3& start, const Vector3& target, int frames);
+    // From start toward target for the frames (of the given length): where
+    // the soldier's body sphere was after each frame.
+    std::vector<Vector3> WalkToward(Soldier* s, const Vector3& start, const Vector3& target, int frames,
+                                    float frame = 1.0f / 60.0f);
     // A tree with gentle, open ground for `reach` units west and east of
     // it: no other tree, object or vehicle near the line, no water.
     Tree* FindOpenTree(float reach);
@@ -52,6 +53,10 @@ struct Meeting {
     float deepest = 0.0f;  // went this far in
 };
 Meeting Meet(const OrientedBox& box, const std::vector<Vector3>& points);
+// Whether a walk along the direction came out beyond a trunk's axis without
+// having gone round it (a long step can jump the thin box whole): the
+// trunk's box holds a soldier's centre 1.5 from the axis at its sides.
+bool WentThroughTrunk(const OrientedBox& trunk, const std::vector<Vector3>& points, const Vector3& direction);
 // The world box of the body's first solid part where its node is now (a
 // failure for a body without one).
 OrientedBox CurrentFirstBox(CollisionBody& body);

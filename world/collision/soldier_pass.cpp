@@ -104,9 +104,14 @@ void PushOutOfFirstBox(Soldier* soldier, CollisionBody& body) {
     const Vector3 centre = soldier->collision.sphereCentre;
     const Sphere moved{Add(centre, displacement), soldier->collision.sphereRadius * kObjectSphereShare};
     const Vector3 reference = HasMoved(m) ? centre : Sub(centre, m.heading);
+    // The contact is looked for from behind where the step started: from
+    // only the radius behind the step's end, a long step (a slow frame)
+    // that ends past a trunk's middle would be pushed out beyond it.
+    const float step = HasMoved(m) ? Length(displacement) : 0.0f;
+    const float back = std::isfinite(step) && step > 0.0f ? step + moved.radius : 0.0f;
     Vector3 normal{0.0f, 0.0f, 0.0f};
     float depth = 0.0f;
-    if (!SphereBoxContact(*box, moved, reference, &normal, &depth)) return;
+    if (!SphereBoxContact(*box, moved, reference, &normal, &depth, back)) return;
     // Only walls push. Falling beside a trunk, the sphere is already inside
     // the tall box and the contact is its bottom face: pushing along that
     // would drive the soldier the trunk's height into the ground.
