@@ -407,6 +407,14 @@ TEST_F(FootingVisualTest, DroppedItemsFallAndSettleOnTheGround) {
         EXPECT_GT(Changed(bare, shown, around).count, 20)
             << item.name << " is not drawn at (" << p.x << ", " << p.y << ")";
     }
+    // Low beside the launcher, to look at: it lies on the ground, drawn
+    // where its box rests, not floating above it.
+    const Vector3 lying = launcher->body.position;
+    const Matrix4& turn = *launcher->GetTransform();
+    Vector3 across{-turn.m[4], turn.m[0], 0.0f};
+    Vector3Normalize(&across);
+    Draw(Vector3{lying.x + 2.5f * across.x, lying.y + 2.5f * across.y, lying.z + 0.15f}, lying, true);
+    Grab("items_settled_low");
 }
 
 }  // namespace
