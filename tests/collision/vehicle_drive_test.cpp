@@ -29,7 +29,7 @@ struct DriveFixture {
         body.wheelOnGround[2] = bl;
         body.wheelOnGround[3] = br;
     }
-    void Run() { ComputeVehicleDriveForces(body.orientation, &body, vehicle); }
+    void Run(float step = 0.0f) { ComputeVehicleDriveForces(body.orientation, &body, vehicle, step); }
 };
 
 // Peak drive torque at the rear axle in a gear: 690 x ratio x efficiency x
@@ -143,6 +143,73 @@ TEST(VehicleDrive, TyresOpposeSidewaysSliding) {
         f.Run();
         const Vector3 force = Sum(f.body.forces);
         EXPECT_LT(force.y * c.velocity.y, 0.0f) << "the sideways force opposes the slide";
+    }
+}
+
+// At a crawl the grip is many times what it takes to stop the slide in one
+// step: given the step, the tyres stop the slide there instead of throwing
+// it the other way (the jeep shook on the spot, its wheels spun to and fro).
+TEST(VehicleDrive, OverAStepTheTyresStopASlideWithoutReversingIt) {
+    const struct {
+        const char* name;
+        Vector3 velocity;
+        float wheelSpeed;  // rim speed of the rear wheels
+        bool driver;
+    } cases[] = {
+        {"parked, creeping ahead", V(0.05f, 0, 0), 0.0f, false},
+        {"parked, creeping back", V(-0.05f, 0, 0), 0.0f, false},
+        {"sliding sideways at a crawl", V(0.02f, 0.05f, 0), 0.0f, false},
+        {"sliding sideways, standing", V(0, -0.05f, 0), 0.0f, false},
+        {"rear wheels spinning under a driver", V(0, 0, 0), 0.5f, true},
+        {"rear wheels held back under a driver", V(0.3f, 0, 0), 0.0f, true},
+    };
+    for (float step : {1.0f / 60.0f, 0.03f}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", step " << step);
+            DriveFixture f;
+            f.Ground(true, true, true, true);
+            if (c.driver) f.vehicle.SetOccupied();
+            f.body.velocity = c.velocity;
+            f.body.rearWheelAngularVelocity = c.wheelSpeed / 0.55f;
+            f.Run(step);
+            // The body's and the rim's speeds at the step's end.
+            const Vector3 force = Sum(f.body.forces);
+            const Vector3 after =
+                V(c.velocity.x + force.x / 3000.0f * step, c.velocity.y + force.y / 3000.0f * step, 0);
+            const float rim = c.wheelSpeed + f.body.rearWheelAngularAcceleration * 0.55f * step;
+            const float slip = c.wheelSpeed - c.velocity.x, slipAfter = rim - after.x;
+            EXPECT_GE(slipAfter * slip, -1e-6f) << "the rim's slip on the ground is not reversed";
+            EXPECT_LE(std::fabs(slipAfter), std::fabs(slip) + 1e-6f);
+            EXPECT_GE(after.y * c.velocity.y, -1e-6f) << "the sideways slide is not reversed";
+            EXPECT_LE(std::fabs(after.y), std::fabs(c.velocity.y) + 1e-6f);
+            EXPECT_NE(force.x * slip + force.y * c.velocity.y, 0.0f) << "the tyres still hold";
+        }
+    }
+    // Taken as the step starts, the same grip reverses the creep.
+    DriveFixture f;
+    f.Ground(true, true, true, true);
+    f.body.velocity = V(0.05f, 0, 0);
+    f.Run();
+    EXPECT_LT(0.05f + Sum(f.body.forces).x / 3000.0f / 60.0f, 0.0f);
+}
+
+TEST(VehicleDrive, AtSpeedTheStepLeavesTheSideGripAsItIs) {
+    for (float step : {0.0f, 1.0f / 60.0f, 0.03f}) {
+        SCOPED_TRACE(step);
+        DriveFixture f;
+        f.Ground(true, true, true, true);
+        f.body.velocity = V(12, 1.5f, 0);
+        f.body.steeringAngle = 0.2f;
+        f.body.rearWheelAngularVelocity = 12.0f / 0.55f;
+        f.Run(step);
+        DriveFixture start;
+        start.Ground(true, true, true, true);
+        start.body.velocity = f.body.velocity;
+        start.body.steeringAngle = f.body.steeringAngle;
+        start.body.rearWheelAngularVelocity = f.body.rearWheelAngularVelocity;
+        start.Run();
+        EXPECT_NEAR(Sum(f.body.forces).y, Sum(start.body.forces).y, 1e-2f);
+        EXPECT_NEAR(Sum(f.body.torques).z, Sum(start.body.torques).z, 1e-2f);
     }
 }
 

@@ -18,8 +18,10 @@ constexpr float kVehicleEngineBraking = -0.05f;
 
 // One step of drive forces with the orientation R of the step being
 // computed. Updates the rear wheel angular acceleration, the front wheel
-// angular velocity, the engine speed and the traction force.
-void ComputeVehicleDriveForces(const Matrix3& orientation, VehicleBody* body, Vehicle& vehicle);
+// angular velocity, the engine speed and the traction force. Given the
+// step's length, the tyres' grip is taken as it ends the step, so that at
+// a crawl it stops a slide instead of reversing it (0: as the step starts).
+void ComputeVehicleDriveForces(const Matrix3& orientation, VehicleBody* body, Vehicle& vehicle, float step = 0.0f);
 // F = direction x magnitude on the force list; F x (point - centre) on the
 // torque list.
 void AddVehicleForceAtPoint(const Vector3& direction, float magnitude, const Vector3& point, const Vector3& centre,

@@ -162,7 +162,7 @@ void StepVehicle(World& world, float h, Vehicle& vehicle, float*) {
     b.forces.clear();
     b.torques.clear();
     if (!std::isfinite(b.rearWheelAngularVelocity)) b.rearWheelAngularVelocity = 0.0f;
-    ComputeVehicleDriveForces(b.orientation, &b, vehicle);
+    ComputeVehicleDriveForces(b.orientation, &b, vehicle, h);
     force = Add(force, SumAndClear(b.forces));
     const Vector3 torque = SumAndClear(b.torques);
 
