@@ -15,8 +15,7 @@
 #include "physics/collision_pools.h"
 #include "platform/fonts.h"
 #include "scene/trees/tree_template.h"
-#include "world/animation_registry.h"
-#include "world/unit_type_tables.h"
+#include "world/game_tables.h"
 
 const char* const kGameFontFiles[kGameFontCount] = {
     "data\\fonts\\font1.ttf",
@@ -38,13 +37,8 @@ void LoadStartupData() {
     CreateCollisionPools();
     LoadVoiceBanks();
     RequestTreeTemplate();
-    SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-    WeaponTypeTable::Load("data\\stats\\weapons.txt");
-    GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-    VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-    ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
+    LoadGameTables();
     CreateSharedUiObjects();
-    AnimationRegistry::LoadList();
     g_ControlBindings.InitJoystick();
     LoadProfiles();
 }
