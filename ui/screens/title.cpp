@@ -91,6 +91,8 @@ Vector3 CTitle::OrbitCentre() const {
     return position;
 }
 
+World& CTitle::GetWorld() { return scene->GetWorld(); }
+
 void CTitle::Update(float dt) {
     if (optionsOpen) {
         optionsPages.Update(dt);

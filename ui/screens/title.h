@@ -12,6 +12,7 @@
 class Menu;
 class Texture;
 class TitleScene;
+class World;
 
 class CTitle : public CScreen {
 public:
@@ -36,6 +37,8 @@ public:
     OptionsMenu& GetOptions() { return optionsPages; }
     // The point the camera circles: the player soldier, else the origin.
     Vector3 OrbitCentre() const;
+    // The level running behind the menu.
+    World& GetWorld();
 
 private:
     std::unique_ptr<Menu> pages[2];

@@ -85,6 +85,7 @@ public:
         world.PlayMusic(file.c_str(), loop, loopStart, volume);
     }
     void StopMusic(float fadeSeconds) override { world.StopMusic(fadeSeconds); }
+    World& GetWorld() override { return world; }
 
 private:
     // The world takes the renderer's address before the renderer exists,

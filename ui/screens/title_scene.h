@@ -8,6 +8,8 @@
 
 #include "core/math/types.h"
 
+class World;
+
 class TitleScene {
 public:
     virtual ~TitleScene() = default;
@@ -29,6 +31,8 @@ public:
     // World::PlayMusic and World::StopMusic.
     virtual void PlayMusic(const std::string& file, bool loop, int loopStart, int volume) = 0;
     virtual void StopMusic(float fadeSeconds) = 0;
+    // The world itself, for those who look into it.
+    virtual World& GetWorld() = 0;
 };
 
 std::unique_ptr<TitleScene> CreateTitleScene();
