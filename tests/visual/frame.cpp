@@ -71,6 +71,14 @@ double Share(const Frame& f, const Rect& area, const PixelTest& test) {
     return double(Count(f, a, test)) / (double(a.w) * a.h);
 }
 
+int CountDiffering(const Frame& a, const Frame& b, const Rect& area, int tolerance) {
+    const Rect r = b.Clip(a.Clip(area));
+    int n = 0;
+    for (int y = r.y; y < r.Bottom(); ++y)
+        for (int x = r.x; x < r.Right(); ++x) n += Near(a.At(x, y), b.At(x, y), tolerance) ? 0 : 1;
+    return n;
+}
+
 Rect Bounds(const Frame& f, const Rect& area, const PixelTest& test) {
     const Rect a = f.Clip(area);
     int x0 = a.Right(), y0 = a.Bottom(), x1 = -1, y1 = -1;

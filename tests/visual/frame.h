@@ -61,6 +61,9 @@ int RunsAlongRow(const Frame& f, int y, int x0, int x1, const PixelTest& test);
 // Rows of the area holding at least one passing pixel, grouped into bands
 // of consecutive rows; returns the number of bands.
 int RowBands(const Frame& f, const Rect& area, const PixelTest& test);
+// Pixels of the area (clipped to both frames) whose colours in the two
+// frames differ by more than tolerance in some channel.
+int CountDiffering(const Frame& a, const Frame& b, const Rect& area, int tolerance);
 // Mean colour of the area.
 Rgb Mean(const Frame& f, const Rect& area);
 

@@ -1,17 +1,22 @@
 // The intro, the title menu and the campaign pages as a 1024 x 768 display
 // shows them, each drawn by its own screen into a picture that is saved:
-// the piano scene, the logo with its name, the title over its sky, the
-// profile boxes, a new profile's name and the mission tiles.
+// the piano scene, the logo with its name, the title over its sky with its
+// soldier and trees, the profile boxes, a new profile's name and the
+// mission tiles. The title runs as the game's loop runs it, every frame
+// drawn, and is looked at once its world has caught up with the view.
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "core/debug/debug_pane.h"
+#include "core/debug/debug_states.h"
 #include "core/profiles/profiles.h"
 #include "core/screens/screen_stack.h"
 #include "core/settings/settings.h"
 #include "core/settings/user_folder.h"
 #include "platform/renderer.h"
 #include "gfx/viewport.h"
+#include "scene/trees/tree.h"
 #include "support/scratch_dir.h"
 #include "ui/menu/menu.h"
 #include "ui/menu/menu_state.h"
@@ -21,9 +26,8 @@
 #include "ui/screens/title_intro.h"
 #include "visual/screen_frame.h"
 #include "visual/visual_env.h"
-#include "physics/collision_pools.h"
-#include "gfx/models/model.h"
-#include "world/unit_type_tables.h"
+#include "visual/visual_level.h"
+#include "world/world.h"
 
 namespace {
 
@@ -34,6 +38,8 @@ bool IsBlue(const Rgb& p) { return p.b > p.r + 30 && p.b > p.g + 20; }
 bool NotBlack(const Rgb& p) { return Luma(p) > 30; }
 bool IsGreen(const Rgb& p) { return p.g > p.r + 20 && p.g > p.b + 20; }
 bool IsBrightGreen(const Rgb& p) { return IsGreen(p) && Luma(p) > 60; }
+// A tree's crown at noon: darker than the grass.
+bool IsCrown(const Rgb& p) { return IsGreen(p) && Luma(p) < 90; }
 // Grass or sand, lit.
 bool IsGround(const Rgb& p) { return IsGreen(p) || (p.r > p.b + 40 && p.g > p.b + 20 && Luma(p) > 60); }
 
@@ -55,11 +61,8 @@ protected:
         m_savedHeight = GfxGetSetup()->height;
         GfxGetSetup()->width = kWidth;
         GfxGetSetup()->height = kHeight;
-        // The title level's ground and soldier need what the program makes
-        // at start-up: the collision pools and the unit tables.
-        CreateCollisionPools();
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
+        // The title level needs what the program makes at start-up.
+        LoadWorldStartupData();
     }
     void TearDown() override {
         ShutdownScreens();
@@ -67,10 +70,7 @@ protected:
         GfxGetSetup()->width = m_savedWidth;
         GfxGetSetup()->height = m_savedHeight;
         g_Profiles.clear();
-        ClearModelCache();
-        DestroyCollisionPools();
-        SoldierTypeTable::Clear();
-        WeaponTypeTable::Clear();
+        ReleaseWorldStartupData();
         DestroyDebugPane();
         SetUserFolderOverride("");
         VisualTest::TearDown();
@@ -82,8 +82,66 @@ protected:
         ASSERT_TRUE(m_frame.Valid());
     }
 
+    // The screens without a world draw nothing that their updates read.
     static void Run(CScreen& screen, float seconds, float step = 0.05f) {
         for (float t = 0; t < seconds; t += step) screen.Update(step);
+    }
+
+    // The title as a player sees it at this moment: its world has caught
+    // up with the view.
+    void DrawTitle(CTitle& title, const std::string& name) {
+        m_frame = DrawSettledScreenFrame(title, title.GetWorld(), kWidth, kHeight, name);
+        ASSERT_TRUE(m_frame.Valid());
+    }
+
+    // Where a point of the title's level lands in its frame.
+    static Vector3 OnScreen(const CTitle& title, const Vector3& p) {
+        const SmoothCamera* camera = title.GetCameras().GetCamera(0);
+        Vector3 at{-1.0f, -1.0f, 0.0f};
+        if (!ProjectToScreen(*camera->GetPosition(), *camera->GetTarget(), p, kWidth, kHeight, &at))
+            return Vector3{-1.0f, -1.0f, 0.0f};
+        return at;
+    }
+
+    // The soldier the camera circles stands in the middle of the frame, on
+    // his blob shadow. Below the menu his legs stand before the sand near
+    // him; on both sides of them his shadow darkens it.
+    void ExpectSoldierOverHisShadow(const CTitle& title, int menuBottom) {
+        const Vector3 feet = OnScreen(title, title.OrbitCentre());
+        ASSERT_GT(feet.y, menuBottom + 50.0f) << "his feet below the menu";
+        const int x = static_cast<int>(feet.x), y = static_cast<int>(feet.y);
+        const Rect legs{x - 20, menuBottom + 4, 40, y - 24 - (menuBottom + 4)};
+        EXPECT_GT(Share(m_frame, legs, [](const Rgb& p) { return !IsGround(p); }), 0.4)
+            << "his legs in " << ToString(legs);
+        for (int side : {-1, 1}) {
+            const Rect shadow{x + side * 60 - 20, y - 34, 40, 12}, ground{x + side * 380 - 40, y - 34, 80, 12};
+            EXPECT_LT(Luma(Mean(m_frame, shadow)), 0.85 * Luma(Mean(m_frame, ground)))
+                << "his shadow in " << ToString(shadow) << ", against the ground in " << ToString(ground);
+        }
+    }
+
+    // The trees of the level whose feet stand in the frame, near enough to
+    // tell; their dark crowns fill much of the band around the horizon.
+    void ExpectTreesInView(CTitle& title) {
+        int inView = 0;
+        for (Tree* tree : title.GetWorld().trees) {
+            const Vector3 at = OnScreen(title, *tree->GetPosition());
+            if (at.z > 0.0f && at.z < 300.0f && Rect{0, 0, kWidth, kHeight}.Contains(int(at.x), int(at.y))) ++inView;
+        }
+        ASSERT_GE(inView, 10) << "trees in view";
+        EXPECT_GT(Count(m_frame, Rect{0, 250, kWidth, 310}, IsCrown), 100 * inView) << inView << " trees in view";
+    }
+
+    // Culling leaves out only what is out of view: the same moment with
+    // culling off, everything drawn, looks the same as the frame drawn last.
+    void ExpectCullingHidesNothingInView(CTitle& title, const std::string& name) {
+        const Frame culled = m_frame;
+        g_DebugPane.load()->SetState(DebugState::Culling, false);
+        DrawTitle(title, name + "_unculled");
+        g_DebugPane.load()->SetState(DebugState::Culling, true);
+        EXPECT_LT(CountDiffering(culled, m_frame, Rect{0, 0, kWidth, kHeight}, 40), kWidth * kHeight / 200)
+            << "pixels that culling changed in " << name;
+        m_frame = culled;
     }
 
     ScratchDir m_documents;
@@ -114,15 +172,16 @@ TEST_F(ScreensVisualTest, TitleMenu) {
     PushScreen(title);
     title->Enter();
     // The level's day starts at midnight: a dark sky over dark ground.
-    Run(*title, 1.0f);
-    Draw(*title, "title_night");
+    RunScreenFrames(*title, 1.0f, 0.05f);
+    DrawTitle(*title, "title_night");
     EXPECT_LT(Luma(Mean(m_frame, Rect{0, 0, 1024, 90})), 40) << "the night sky";
     // The trees, near ones as models and far ones as billboards, stand as
     // dark as the ground under it: no crown glows green.
     EXPECT_LT(Count(m_frame, Rect{0, 384, 1024, 384}, IsBrightGreen), 200) << "crowns glowing in the night";
+    ExpectCullingHidesNothingInView(*title, "title_night");
     // Noon comes 25 seconds in.
-    Run(*title, 24.0f, 0.25f);
-    Draw(*title, "title");
+    RunScreenFrames(*title, 24.0f, 0.25f);
+    DrawTitle(*title, "title");
     // The name in metal letters with its dark red border, centred at
     // (512, 154).
     EXPECT_GT(Count(m_frame, Rect{272, 100, 480, 110}, IsLight), 4000) << "the title letters";
@@ -131,11 +190,16 @@ TEST_F(ScreensVisualTest, TitleMenu) {
     // wherever the circling camera looks by now.
     EXPECT_GT(Share(m_frame, Rect{0, 0, 1024, 90}, IsBlue), 0.5) << "the sky";
     EXPECT_GT(Share(m_frame, Rect{0, 660, 1024, 100}, IsGround), 0.3) << "the ground";
+    int menuBottom = 0;
     for (int id : {2, 3, 4, 5}) {
         const Rect r = RectOf(*title->GetPageMenu(CTitle::kPageTitle)->GetWidget(id));
         EXPECT_GT(Share(m_frame, r, IsRed), 0.25) << "button " << id;
         EXPECT_GT(Count(m_frame, r, IsLight), 15) << "button " << id;
+        menuBottom = std::max(menuBottom, r.Bottom());
     }
+    ExpectSoldierOverHisShadow(*title, menuBottom);
+    ExpectTreesInView(*title);
+    ExpectCullingHidesNothingInView(*title, "title");
 }
 
 TEST_F(ScreensVisualTest, CampaignPages) {

@@ -20,9 +20,11 @@
 #include "gfx/shared_ui.h"
 #include "gfx/viewport.h"
 #include "platform/fonts.h"
+#include "physics/collision_pools.h"
 #include "platform/window.h"
 #include "scene/trees/tree_template.h"
 #include "visual/readback.h"
+#include "world/game_tables.h"
 
 namespace {
 
@@ -206,6 +208,17 @@ void VisualTest::TearDown() {
 }
 
 Frame VisualTest::Grab(const std::string& suffix) { return GrabTarget(kScreenWidth, kScreenHeight, suffix); }
+
+void LoadWorldStartupData() {
+    CreateCollisionPools();
+    LoadGameTables();
+}
+
+void ReleaseWorldStartupData() {
+    ClearModelCache();
+    DestroyCollisionPools();
+    ClearGameTables();
+}
 
 int StrayPixels(const Frame& f, const Rect& area, std::initializer_list<Rect> drawn, int margin) {
     const Rect a = f.Clip(area);

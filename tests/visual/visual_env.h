@@ -59,6 +59,13 @@ protected:
     bool m_frameBegun = false;
 };
 
+// What the program's start-up makes for the worlds it loads: the collision
+// pools, the unit tables and the animation listing (the model node pool is
+// the environment's, the trees' template each test's). Released after the
+// test's worlds are gone, with the models they cached.
+void LoadWorldStartupData();
+void ReleaseWorldStartupData();
+
 // Pixels of the area that are not background although they lie outside
 // every drawn box grown by `margin` pixels.
 int StrayPixels(const Frame& f, const Rect& area, std::initializer_list<Rect> drawn, int margin);

@@ -24,6 +24,10 @@ constexpr float kFar = 12500.0f;
 }  // namespace
 
 bool ProjectToScreen(const Vector3& eye, const Vector3& target, const Vector3& p, Vector3* out) {
+    return ProjectToScreen(eye, target, p, kScreenWidth, kScreenHeight, out);
+}
+
+bool ProjectToScreen(const Vector3& eye, const Vector3& target, const Vector3& p, int width, int height, Vector3* out) {
     auto sub = [](const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; };
     auto dot = [](const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
     auto unit = [&](Vector3 v) {
@@ -40,9 +44,9 @@ bool ProjectToScreen(const Vector3& eye, const Vector3& target, const Vector3& p
     const float depth = dot(d, forward);
     if (!(depth > 0.0f)) return false;
     const float t = std::tan(3.14159265f / 8.0f);
-    const float aspect = float(kScreenWidth) / float(kScreenHeight);
-    out->x = kScreenWidth / 2.0f * (1.0f + dot(d, side) / depth / t / aspect);
-    out->y = kScreenHeight / 2.0f * (1.0f - dot(d, up) / depth / t);
+    const float aspect = float(width) / float(height);
+    out->x = width / 2.0f * (1.0f + dot(d, side) / depth / t / aspect);
+    out->y = height / 2.0f * (1.0f - dot(d, up) / depth / t);
     out->z = depth;
     return true;
 }

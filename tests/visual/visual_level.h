@@ -20,8 +20,10 @@ class SpringCamera;
 
 // Where a world point lands on the screen for a camera at eye looking at
 // target (45-degree vertical field of view, z up): x, y in pixels, z the
-// depth; false behind the camera.
+// depth; false behind the camera. On the test window, or on a picture of
+// the given size.
 bool ProjectToScreen(const Vector3& eye, const Vector3& target, const Vector3& p, Vector3* out);
+bool ProjectToScreen(const Vector3& eye, const Vector3& target, const Vector3& p, int width, int height, Vector3* out);
 
 class VisualLevel {
 public:
