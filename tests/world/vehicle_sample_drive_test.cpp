@@ -1,8 +1,11 @@
 // A scripted driver takes each sample level's jeep for a drive over the
 // generated battlefield: it waits parked, then drives ahead, turns both
-// ways and brakes, staying on its wheels and on the ground all along.
+// ways and brakes, staying on its wheels and on the ground all along. The
+// drive is over open ground: the scattered boulders and trees, the same on
+// every run, keep out of its way.
 #include <cmath>
 
+#include "open_scenery.h"
 #include "world/collision/vehicle_pass.h"
 #include "world/unit_type_tables.h"
 #include "world/vehicle.h"
@@ -35,8 +38,10 @@ protected:
         UpdateVehiclePass(*world, dt);
     }
 
-    // Checked every frame: on the ground, upright, finite.
+    // Checked every frame: clear of the scenery, on the ground, upright,
+    // finite.
     void ExpectOnTheGround(Vehicle* jeep, const char* phase) {
+        ASSERT_TRUE(ClearOfScenery(*world, *jeep)) << phase;
         const Vector3 p = jeep->body.position;
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << phase;
         const float height = p.z - Ground(p);
@@ -49,7 +54,7 @@ protected:
 TEST_F(SampleDriveTest, TheJeepDrivesOverEachBattlefield) {
     for (const char* level : {"data\\levels\\land01.txt", "data\\levels\\land02.txt"}) {
         SCOPED_TRACE(level);
-        ASSERT_TRUE(world->LoadLevel(level, LevelLoadMask::kAll)) << ProblemText();
+        ASSERT_TRUE(LoadWithOpenScenery(*world, level)) << ProblemText();
         ASSERT_EQ(world->vehicles.size(), 1u);
         Vehicle* jeep = world->vehicles.front();
         ASSERT_TRUE(jeep->HasModel());
@@ -58,7 +63,7 @@ TEST_F(SampleDriveTest, TheJeepDrivesOverEachBattlefield) {
         for (int i = 0; i < 120; ++i) Frame(jeep, 0.0f, 0.0f);
         const Vector3 parked = jeep->body.position;
         for (int i = 0; i < 120; ++i) Frame(jeep, 0.0f, 0.0f);
-        ExpectOnTheGround(jeep, "parked");
+        ASSERT_NO_FATAL_FAILURE(ExpectOnTheGround(jeep, "parked"));
         EXPECT_LT(std::hypot(jeep->body.position.x - parked.x, jeep->body.position.y - parked.y), 0.3f)
             << "a parked jeep stays put";
 
@@ -67,7 +72,7 @@ TEST_F(SampleDriveTest, TheJeepDrivesOverEachBattlefield) {
         const Vector3 heading = jeep->body.heading;
         for (int i = 0; i < 180; ++i) {
             Frame(jeep, 1.0f, 0.0f);
-            ExpectOnTheGround(jeep, "ahead");
+            ASSERT_NO_FATAL_FAILURE(ExpectOnTheGround(jeep, "ahead"));
         }
         const Vector3 ahead = jeep->body.position;
         const float along = (ahead.x - parked.x) * heading.x + (ahead.y - parked.y) * heading.y;
@@ -80,7 +85,7 @@ TEST_F(SampleDriveTest, TheJeepDrivesOverEachBattlefield) {
             const float before = std::atan2(jeep->body.heading.y, jeep->body.heading.x);
             for (int i = 0; i < 90; ++i) {
                 Frame(jeep, 0.6f, steer);
-                ExpectOnTheGround(jeep, "turning");
+                ASSERT_NO_FATAL_FAILURE(ExpectOnTheGround(jeep, "turning"));
             }
             const float after = std::atan2(jeep->body.heading.y, jeep->body.heading.x);
             turned = std::remainder(after - before, 6.2831853f);
@@ -93,7 +98,7 @@ TEST_F(SampleDriveTest, TheJeepDrivesOverEachBattlefield) {
                                              jeep->body.velocity.y * jeep->body.heading.y > 0.5f;
              ++i) {
             Frame(jeep, -1.0f, 0.0f);
-            ExpectOnTheGround(jeep, "braking");
+            ASSERT_NO_FATAL_FAILURE(ExpectOnTheGround(jeep, "braking"));
         }
         EXPECT_LT(jeep->body.velocity.x * jeep->body.heading.x + jeep->body.velocity.y * jeep->body.heading.y, 0.5f);
         jeep->ClearControls();
