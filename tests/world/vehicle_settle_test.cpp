@@ -3,13 +3,15 @@
 // the level puts it, braked to a stop with the driver still in, and braked
 // and left. Once stopped its body stays still, or rolls out the little
 // speed it was left with, instead of shaking on the spot or driving off on
-// its own.
+// its own. The scattered boulders and trees, the same on every run, keep
+// clear of it.
 #include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "core/math/vector.h"
+#include "open_scenery.h"
 #include "soldier_fixture.h"
 #include "world/game_camera.h"
 #include "world/player_body.h"
@@ -55,7 +57,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
         ASSERT_TRUE(LinkTreeData({"levels", "models/land", "models/objects", "models/vehicles"},
                                  {"models/land/greenvale.mbm", "models/vehicles/jeep.mbm"}));
-        ASSERT_TRUE(world->LoadLevel(GetParam().level, LevelLoadMask::kAll)) << ProblemText();
+        ASSERT_TRUE(LoadWithOpenScenery(*world, GetParam().level)) << ProblemText();
         ASSERT_EQ(world->vehicles.size(), 1u);
         jeep = world->vehicles.front();
         ASSERT_TRUE(jeep->HasModel());
@@ -67,6 +69,7 @@ protected:
         frame = 1.0f / static_cast<float>(GetParam().framesPerSecond);
     }
     void TearDown() override {
+        EXPECT_TRUE(scenery);
         g_GameCamera.SetWorld(nullptr);
         SoldierTest::TearDown();
     }
@@ -77,6 +80,7 @@ protected:
         std::unique_ptr<PlayerBody> body = MakePlayerBody(player);
         g_GameCamera.ControlStep(*body, controls, frame);
         world->Update(frame);
+        if (scenery) scenery = ClearOfScenery(*world, *jeep);
     }
     void Drive(const ControlFrame& controls, float seconds) {
         for (int i = Frames(seconds); i > 0; --i) Frame(controls);
@@ -141,6 +145,8 @@ protected:
     Vehicle* jeep = nullptr;
     Soldier* player = nullptr;
     float frame = 1.0f / 60.0f;
+    // The first time the scenery came within reach of the jeep, if it did.
+    ::testing::AssertionResult scenery = ::testing::AssertionSuccess();
 };
 
 TEST_P(VehicleSettleTest, TheJeepStaysStillOnceItHasStopped) {
