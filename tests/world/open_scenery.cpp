@@ -2,6 +2,7 @@
 
 #include "core/math/overlap.h"
 #include "core/math/random.h"
+#include "core/sys/threads.h"
 #include "scene/trees/tree.h"
 #include "world/generic_object.h"
 #include "world/vehicle.h"
@@ -22,6 +23,8 @@ bool LoadWithOpenScenery(World& world, const std::string& level) {
 }
 
 ::testing::AssertionResult ClearOfScenery(World& world, Vehicle& vehicle) {
+    // The visibility thread reads the vehicle's sphere under the world lock.
+    ScopedLock hold(world.lock);
     vehicle.collision.UpdateBoundingSphere();
     const Sphere reach = vehicle.collision.GetSphere();
     for (GenericObject* object : world.genericObjects)
