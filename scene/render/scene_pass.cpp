@@ -5,8 +5,6 @@
 #include "core/math/projection.h"
 #include "core/settings/settings.h"
 #include "gfx/models/model.h"
-#include "physics/collision_body.h"
-#include "physics/collision_instance.h"
 #include "scene/lighting_manager.h"
 #include "scene/particles/particle_manager.h"
 #include "scene/render/world_renderer.h"
@@ -94,41 +92,6 @@ void WorldRenderer::DrawUntextured(PoolSource source, bool recursive) {
     m_gathered.clear();
     if (world) world->GatherPoolNodes(source, m_gathered);
     for (ModelNode* node : m_gathered) node->DrawUntextured(recursive);
-}
-
-// Syncing the boxes moves the parts' spheres, which the visibility thread
-// reads under the world lock.
-void WorldRenderer::DrawDebugBodies(CullModelList list, bool spheres, bool boxes) {
-    if (!world || (!spheres && !boxes)) return;
-    ScopedLock hold(world->GetLock());
-    m_debugModels.clear();
-    world->GatherModels(list, m_debugModels);
-    for (const CullModelEntry& entry : m_debugModels) {
-        CollisionBody* body = entry.body;
-        if (!body) continue;
-        if (spheres) body->DrawBoundingSphere();
-        if (boxes) {
-            body->SyncWithNodes();
-            body->TransformRootBoxes();
-            body->DrawBoxes();
-        }
-    }
-}
-
-void WorldRenderer::DrawDebugScraps(CullScrapList list, bool spheres, bool boxes) {
-    if (!world || (!spheres && !boxes)) return;
-    ScopedLock hold(world->GetLock());
-    m_debugScraps.clear();
-    world->GatherScraps(list, m_debugScraps);
-    for (const CullScrap& scrap : m_debugScraps) {
-        CollisionInstance* collision = scrap.collision;
-        if (!collision) continue;
-        if (spheres) collision->DrawSphere();
-        if (boxes) {
-            collision->TransformRootBox();
-            collision->DrawBox();
-        }
-    }
 }
 
 void WorldRenderer::RenderSoldiers() {
@@ -262,15 +225,6 @@ void WorldRenderer::RenderTrees() {
     }
     GfxSetEnabled(kRenderCapDepthWrite, true);
     GfxSetCullMode(kCullBack);
-    const bool spheres = DebugStateOn(DebugState::Sphere), boxes = DebugStateOn(DebugState::Box);
-    if (trees && (spheres || boxes))
-        for (Tree* tree : *trees) {
-            if (spheres) tree->collision.DrawBoundingSphere();
-            if (boxes) {
-                tree->collision.SyncWithNodes();
-                tree->collision.TransformRootBoxes();
-                tree->collision.DrawBoxes();
-            }
-        }
+    DrawDebugTrees(DebugStateOn(DebugState::Sphere), DebugStateOn(DebugState::Box));
     GfxSetCullMode(kCullBack);
 }

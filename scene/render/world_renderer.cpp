@@ -173,6 +173,8 @@ void WorldRenderer::Update(float dt) {
     if (waver < kWaverFloor) waver = 0.0f;
     if (waver > 0.0f) postActive = 1;
     postActive = postAvailable && postActive;
+
+    SyncDebugBoxes();
 }
 
 void WorldRenderer::ClearTreeBillboards() { treeBillboards.Clear(); }

@@ -12,6 +12,9 @@
 //   last reference takes the render lock inside both. Never rebuild or
 //   clear pools while holding the render lock, and never call ClearPools
 //   holding the world lock while the pool thread runs (stop it first).
+// - The scene pass runs under the render lock, then the lighting lock, and
+//   takes no world lock: Update brings the collision views' boxes up to
+//   date before it, under the world lock.
 // - The soldier pool is double-buffered: a rebuild fills a fresh pool,
 //   then swaps it into the inactive buffer and makes that buffer active
 //   under soldierSwapLock, a lock held only for the swap and for drawing
@@ -162,8 +165,12 @@ private:
     void DrawSoldierPool();
     void DrawPool(RenderPool& pool) { poolDrawCalls += pool.Draw(); }
     void DrawUntextured(PoolSource source, bool recursive);
+    // The collision views (debug_views.cpp): the boxes are synced by
+    // Update under the world lock; the scene pass only draws.
+    void SyncDebugBoxes();
     void DrawDebugBodies(CullModelList list, bool spheres, bool boxes);
     void DrawDebugScraps(CullScrapList list, bool spheres, bool boxes);
+    void DrawDebugTrees(bool spheres, bool boxes);
     void RenderCubeFaces();
     // The shadow manager's steps; nothing while there is none.
     void CreateShadowManager();
