@@ -253,6 +253,9 @@ void ProjectileManager::UpdateShooterLists(float dt) {
     }
     for (auto it = muzzleEntries.begin(); it != muzzleEntries.end();) {
         if (it->timer < 0.0f) {
+            // The flash lives on while its tracers fly: it must not follow a
+            // shooter nobody keeps track of any more.
+            it->emitter->shooter = nullptr;
             it->emitter->Expire();
             it = muzzleEntries.erase(it);
         } else {
@@ -266,7 +269,10 @@ void ProjectileManager::Clear() {
     for (Projectile& p : projectiles) Retire(p);
     projectiles.clear();
     for (FlameStreamEntry& stream : flameStreams) stream.emitter->Expire();
-    for (MuzzleEntry& entry : muzzleEntries) entry.emitter->Expire();
+    for (MuzzleEntry& entry : muzzleEntries) {
+        entry.emitter->shooter = nullptr;
+        entry.emitter->Expire();
+    }
     flameStreams.clear();
     muzzleEntries.clear();
 }

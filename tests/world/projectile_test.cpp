@@ -387,7 +387,10 @@ TEST_F(ProjectileManagerTest, ClearingRaisesAlertsForDangerousProjectiles) {
     Fire(kProjectileRocket, {3, 4, 5}, {10, 0, 0});
     Fire(kProjectileBullet, {0, 0, 0}, {10, 0, 0});
     Fire(kProjectileFlame, {0, 0, 0}, {10, 0, 0});
+    ASSERT_EQ(manager().GetMuzzleEntries().size(), 1u);
+    MuzzleFlashEmitter* flash = manager().GetMuzzleEntries().front().emitter;
     manager().Clear();
+    EXPECT_EQ(flash->shooter, nullptr) << "the flash outlives its entry";
     EXPECT_EQ(manager().Count(), 0);
     ASSERT_EQ(events.alerts.size(), 1u);
     EXPECT_EQ(events.alerts[0].x, 3.0f);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ai/soldier_bot.h"
+#include "scene/particles/emitters.h"
 #include "soldier_fixture.h"
 #include "world/game_camera.h"
 #include "world/grenade.h"
@@ -87,6 +88,37 @@ TEST_F(RemoveSoldierTest, HisSparePartsGoToo) {
     EXPECT_TRUE(world->looseParts.empty());
     EXPECT_TRUE(world->groundParts.empty());
     EXPECT_TRUE(world->soldiers.empty());
+}
+
+// His muzzle flash outlives its entry while his tracer flies, and must not
+// ask a removed soldier where his gun is (a freed soldier under the address
+// sanitizer).
+TEST_F(RemoveSoldierTest, HisMuzzleFlashLetsGoOfHimOnceHeStopsFiring) {
+    Soldier* gunner = Add(Vector3{0, 0, 1});
+    gunner->GetCurrentWeapon()->clip = 5;
+    gunner->Update(0.0f);
+    ASSERT_TRUE(gunner->Fire());
+    gunner->Update(0.01f);
+    const auto& entries = world->projectiles.GetMuzzleEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    MuzzleFlashEmitter* flash = entries.front().emitter;
+    ASSERT_EQ(flash->shooter, gunner);
+
+    // He stops firing: his entry goes after 0.2 s, the tracer flies on.
+    for (int i = 0; i < 20 && !entries.empty(); ++i) world->Update(1.0f / 60.0f);
+    ASSERT_TRUE(entries.empty());
+    ASSERT_EQ(world->projectiles.Count(), 1);
+    ASSERT_TRUE(flash->IsAlive()) << "the flash should live while its tracer flies";
+    EXPECT_EQ(flash->shooter, nullptr);
+    const Vector3 left = flash->position;
+
+    // The level editor takes him out; the flash stays where it was.
+    world->RemoveSoldier(gunner);
+    for (int i = 0; i < 5; ++i) world->Update(1.0f / 60.0f);
+    ASSERT_TRUE(flash->IsAlive());
+    EXPECT_EQ(flash->position.x, left.x);
+    EXPECT_EQ(flash->position.y, left.y);
+    EXPECT_EQ(flash->position.z, left.z);
 }
 
 TEST_F(RemoveSoldierTest, ASoldierNotInTheWorldIsReportedAndLeftAlone) {
