@@ -5,6 +5,7 @@
 // forearm's -y).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -60,6 +61,12 @@ TEST_F(SampleDataTest, UnitTablesLoadCleanlyWithEveryTypeTheGameUses) {
     EXPECT_GT(ProjectileTypeTable::Get(kProjectileRocket)->acceleration, 0.0f);
 }
 
+// The objects the levels place (the level editor's list) and the boulders
+// the scatter places: named here, so that one the build failed to make is
+// missed, not left out.
+const char* const kObjectModels[] = {"crate", "barrel", "sandbags", "bunker", "flag_base",
+                                     "boulder0", "boulder1", "boulder2"};
+
 // With normal maps on, every textured part below a model's root takes the
 // "_norm" companion of its texture; a part left without one would be
 // bump-lit by whatever normal map an earlier draw left on the stage (a
@@ -68,14 +75,16 @@ TEST_F(SampleDataTest, UnitTablesLoadCleanlyWithEveryTypeTheGameUses) {
 std::vector<std::string> ModelsLoadedWithNormalMaps() {
     std::vector<std::string> paths;
     const auto add = [&paths](const std::string& path) {
-        if (!path.empty()) paths.push_back(path);
+        if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
     };
     for (const SoldierType& t : g_SoldierTypes) add(t.model);
     for (const WeaponType& t : g_WeaponTypes) add(t.model);
     for (const GrenadeType& t : g_GrenadeTypes) add(t.model);
     for (const VehicleType& t : g_VehicleTypes) add(t.model);
     for (const ProjectileType& t : g_ProjectileTypes) add(t.model);
-    for (const fs::directory_entry& e : fs::directory_iterator("data/models/objects"))
+    for (const char* name : kObjectModels) add(std::string("data\\models\\objects\\") + name + ".mbm");
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator("data/models/objects", ec))
         if (e.path().extension() == ".mbm") add("data\\models\\objects\\" + e.path().filename().string());
     return paths;
 }
@@ -90,7 +99,7 @@ void CollectPartsWithoutNormalMaps(const ModelNode* node, std::vector<std::strin
 }
 
 TEST_F(SampleDataTest, EveryModelDrawnWithBumpShadersHasItsNormalMaps) {
-    if (!CopyTreeData({"stats", "models", "ui"})) GTEST_SKIP() << "generated data missing (build the tools first)";
+    ASSERT_TRUE(CopyTreeData({"stats", "models", "ui"}));
     ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
     ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
     ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
@@ -105,8 +114,10 @@ TEST_F(SampleDataTest, EveryModelDrawnWithBumpShadersHasItsNormalMaps) {
     EXPECT_GT(paths.size(), 15u);
     for (const std::string& path : paths) {
         Model model;
-        ASSERT_TRUE(model.Load(path, true, false, true)) << path;
-        ASSERT_NE(model.GetRootNode(), nullptr) << path;
+        if (!model.Load(path, true, false, true) || !model.GetRootNode()) {
+            ADD_FAILURE() << path << " was not made by the build or does not load";
+            continue;
+        }
         std::vector<std::string> bare;
         CollectPartsWithoutNormalMaps(model.GetRootNode(), &bare);
         EXPECT_TRUE(bare.empty()) << path << ": no normal map for " << bare.front();
