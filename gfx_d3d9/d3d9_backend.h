@@ -7,8 +7,12 @@
 
 struct IDirect3DDevice9;
 struct IDirect3DBaseTexture9;
+struct IDirect3DVertexBuffer9;
+struct IDirect3DIndexBuffer9;
 class Texture;
 class RenderTexture;
+class VertexBuffer;
+class IndexBuffer;
 
 // The device (null before GfxInit and after GfxShutdown).
 IDirect3DDevice9* GfxGetDevice();
@@ -36,5 +40,7 @@ void D3d9ClearFatalErrorForTests();
 // objects), for read-back in tests.
 IDirect3DBaseTexture9* D3d9GetTextureObject(const Texture& texture);
 IDirect3DBaseTexture9* D3d9GetRenderTextureObject(const RenderTexture& target);
+IDirect3DVertexBuffer9* D3d9GetVertexBufferObject(const VertexBuffer& buffer);
+IDirect3DIndexBuffer9* D3d9GetIndexBufferObject(const IndexBuffer& buffer);
 // Entries of the immediate-mode declaration cache.
 int D3d9GetImmediateDeclarationCount();

@@ -1,8 +1,10 @@
 // Vertex and index buffers on Direct3D 9, and the vertex declarations of
 // their formats. Static buffers live in the managed pool, which survives a
-// device reset; dynamic ones live in the default pool, so the device-lost
-// callback saves their contents and releases them, and the device-restored
-// callback makes them again and puts the contents back.
+// device reset; dynamic ones live in the default pool and are filled
+// through a copy kept here (a write-only buffer is never read back, and a
+// lost device's default pool holds nothing defined): the device-lost
+// callback releases them, and the device-restored callback makes them
+// again and fills them from their copies.
 #include <atomic>
 #include <cstring>
 
@@ -89,26 +91,18 @@ void FreeDeclarationCache() {
     g_whiteColourCount = 0;
 }
 
-// Copies a buffer's contents out before it goes (nothing when it cannot be
-// read).
+// Writes a default-pool buffer whole from its copy (render lock held).
 template <typename Buffer>
-void SaveContents(Buffer* buffer, uint32_t bytes, std::vector<uint8_t>* saved) {
-    saved->clear();
+void FillFromCopy(Buffer* buffer, const std::vector<uint8_t>& copy) {
     void* p = nullptr;
-    if (bytes == 0 || FAILED(buffer->Lock(0, 0, &p, D3DLOCK_READONLY)) || !p) return;
-    saved->assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + bytes);
+    if (!buffer || copy.empty() || FAILED(buffer->Lock(0, 0, &p, D3d9BufferLockFlags(true, true))) || !p) return;
+    std::memcpy(p, copy.data(), copy.size());
     buffer->Unlock();
 }
 
-template <typename Buffer>
-void RestoreContents(Buffer* buffer, std::vector<uint8_t>* saved) {
-    void* p = nullptr;
-    if (!saved->empty() && SUCCEEDED(buffer->Lock(0, 0, &p, D3DLOCK_DISCARD)) && p) {
-        std::memcpy(p, saved->data(), saved->size());
-        buffer->Unlock();
-    }
-    std::vector<uint8_t>().swap(*saved);
-}
+// A lock of a buffer filled through its copy hands out the copy itself and
+// marks that with locked == pointer (an API lock keeps the API object).
+bool LocksCopy(const void* locked, const void* pointer) { return locked && locked == pointer; }
 
 IDirect3DVertexBuffer9* CreateVertexBufferObject(uint32_t bytes, bool dynamic, bool writeOnly) {
     IDirect3DVertexBuffer9* buffer = nullptr;
@@ -127,38 +121,32 @@ IDirect3DIndexBuffer9* CreateIndexBufferObject(uint32_t bytes, bool dynamic, boo
     return buffer;
 }
 
-// Device lost: default-pool buffers go (with their contents kept).
+// Device lost: default-pool buffers go; their copies stay.
 void OnDeviceLost() {
     ScopedLock hold(g_RenderLock);
     g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) {
-        VertexBufferDevicePart* d = r.device;
-        if (!r.dynamic || !d || !d->buffer) return;
-        SaveContents(d->buffer, d->bytes, &d->saved);
-        D3d9Release(d->buffer);
+        if (D3d9BufferKeepsCopy(r.dynamic) && r.device) D3d9Release(r.device->buffer);
     });
     g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) {
-        IndexBufferDevicePart* d = r.device;
-        if (!r.dynamic || !d || !d->buffer) return;
-        SaveContents(d->buffer, d->bytes, &d->saved);
-        D3d9Release(d->buffer);
+        if (D3d9BufferKeepsCopy(r.dynamic) && r.device) D3d9Release(r.device->buffer);
     });
     D3d9ForgetBoundBuffers();
 }
 
-// Device restored: the released buffers come back with their contents.
+// Device restored: the released buffers come back, filled from their copies.
 void OnDeviceRestored() {
     ScopedLock hold(g_RenderLock);
     g_VertexBufferRegistry.ForEach([](VertexBufferRecord& r) {
         VertexBufferDevicePart* d = r.device;
         if (!d || d->buffer) return;
         d->buffer = CreateVertexBufferObject(d->bytes, r.dynamic, r.writeOnly);
-        if (d->buffer) RestoreContents(d->buffer, &d->saved);
+        FillFromCopy(d->buffer, d->copy);
     });
     g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) {
         IndexBufferDevicePart* d = r.device;
         if (!d || d->buffer) return;
         d->buffer = CreateIndexBufferObject(d->bytes, r.dynamic, r.writeOnly);
-        if (d->buffer) RestoreContents(d->buffer, &d->saved);
+        FillFromCopy(d->buffer, d->copy);
     });
 }
 
@@ -208,15 +196,23 @@ void D3d9ReleaseAllBufferObjects() {
         if (!r.device) return;
         D3d9Release(r.device->buffer);
         D3d9Release(r.device->declaration);
-        r.device->saved.clear();
+        std::vector<uint8_t>().swap(r.device->copy);
     });
     g_IndexBufferRegistry.ForEach([](IndexBufferRecord& r) {
         if (!r.device) return;
         D3d9Release(r.device->buffer);
-        r.device->saved.clear();
+        std::vector<uint8_t>().swap(r.device->copy);
     });
     FreeDeclarationCache();
     D3d9ForgetBoundBuffers();
+}
+
+IDirect3DVertexBuffer9* D3d9GetVertexBufferObject(const VertexBuffer& buffer) {
+    return buffer.shared && buffer.shared->device ? buffer.shared->device->buffer : nullptr;
+}
+
+IDirect3DIndexBuffer9* D3d9GetIndexBufferObject(const IndexBuffer& buffer) {
+    return buffer.shared && buffer.shared->device ? buffer.shared->device->buffer : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -274,6 +270,7 @@ bool VertexBuffer::Create(int vertexCount, const VertexFormat& format, int strid
     r->device = new VertexBufferDevicePart;
     r->device->buffer = buffer;
     r->device->bytes = bytes;
+    if (D3d9BufferKeepsCopy(dynamic)) r->device->copy.assign(bytes, 0);
     r->device->whiteColour = !D3d9FormatHasColour(format);
     r->device->declaration = BuildDeclaration(format, &r->device->vertexSize, true);
     if (!r->device->declaration) {
@@ -306,6 +303,11 @@ VertexBufferLock::VertexBufferLock(VertexBuffer* target, bool discard) : buffer(
     ScopedLock hold(g_RenderLock);
     VertexBufferRecord* r = buffer->shared;
     if (!r->device || !r->device->buffer) return;
+    if (D3d9BufferKeepsCopy(r->dynamic)) {
+        if (r->device->copy.empty()) return;
+        pointer = locked = r->device->copy.data();
+        return;
+    }
     IDirect3DVertexBuffer9* api = r->device->buffer;
     void* p = nullptr;
     if (FAILED(api->Lock(0, 0, &p, D3d9BufferLockFlags(r->dynamic, discard))) || !p) return;
@@ -319,6 +321,13 @@ VertexBufferLock::VertexBufferLock(VertexBuffer* target, bool discard) : buffer(
 void VertexBufferLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
+    if (LocksCopy(locked, pointer)) {
+        VertexBufferDevicePart* d = buffer && buffer->shared ? buffer->shared->device : nullptr;
+        if (d && d->copy.data() == locked) FillFromCopy(d->buffer, d->copy);
+        locked = nullptr;
+        pointer = nullptr;
+        return;
+    }
     IDirect3DVertexBuffer9* api = static_cast<IDirect3DVertexBuffer9*>(locked);
     api->Unlock();
     api->Release();
@@ -366,6 +375,7 @@ bool IndexBuffer::Create(int indexCount, bool dynamic, bool writeOnly) {
     r->device = new IndexBufferDevicePart;
     r->device->buffer = api;
     r->device->bytes = bytes;
+    if (D3d9BufferKeepsCopy(dynamic)) r->device->copy.assign(bytes, 0);
     return true;
 }
 
@@ -387,6 +397,12 @@ IndexBufferLock::IndexBufferLock(IndexBuffer* target, bool discard) : buffer(tar
     ScopedLock hold(g_RenderLock);
     IndexBufferRecord* r = buffer->shared;
     if (!r->device || !r->device->buffer) return;
+    if (D3d9BufferKeepsCopy(r->dynamic)) {
+        if (r->device->copy.empty()) return;
+        locked = r->device->copy.data();
+        pointer = static_cast<uint16_t*>(locked);
+        return;
+    }
     IDirect3DIndexBuffer9* api = r->device->buffer;
     void* p = nullptr;
     if (FAILED(api->Lock(0, 0, &p, D3d9BufferLockFlags(r->dynamic, discard))) || !p) return;
@@ -398,6 +414,13 @@ IndexBufferLock::IndexBufferLock(IndexBuffer* target, bool discard) : buffer(tar
 void IndexBufferLock::Unlock() {
     if (!locked) return;
     ScopedLock hold(g_RenderLock);
+    if (LocksCopy(locked, pointer)) {
+        IndexBufferDevicePart* d = buffer && buffer->shared ? buffer->shared->device : nullptr;
+        if (d && d->copy.data() == locked) FillFromCopy(d->buffer, d->copy);
+        locked = nullptr;
+        pointer = nullptr;
+        return;
+    }
     IDirect3DIndexBuffer9* api = static_cast<IDirect3DIndexBuffer9*>(locked);
     api->Unlock();
     api->Release();

@@ -63,15 +63,16 @@ struct VertexBufferDevicePart {
     int vertexSize = 0;
     bool whiteColour = false;  // no colours of its own: stream 1 gives white
     uint32_t bytes = 0;
-    // A default-pool buffer released for a reset: its contents until the
-    // device is restored.
-    std::vector<uint8_t> saved;
+    // A default-pool buffer's contents as the game last filled them: its
+    // locks hand this out and the unlock writes it to the device buffer,
+    // and a restored device gets it back (D3d9BufferKeepsCopy).
+    std::vector<uint8_t> copy;
 };
 
 struct IndexBufferDevicePart {
     IDirect3DIndexBuffer9* buffer = nullptr;
     uint32_t bytes = 0;
-    std::vector<uint8_t> saved;
+    std::vector<uint8_t> copy;  // as for vertex buffers
 };
 
 // Sets the declaration of an immediate-mode format through the cache.

@@ -405,6 +405,8 @@ uint32_t D3d9BufferPool(bool dynamic) { return dynamic ? kD3dPoolDefault : kD3dP
 
 uint32_t D3d9BufferLockFlags(bool dynamic, bool discard) { return dynamic && discard ? kD3dLockDiscard : 0u; }
 
+bool D3d9BufferKeepsCopy(bool dynamic) { return D3d9BufferPool(dynamic) == kD3dPoolDefault; }
+
 uint32_t D3d9TextureLockFlags(bool read, bool write) { return read && !write ? kD3dLockReadOnly : 0u; }
 
 // ---------------------------------------------------------------------------

@@ -272,6 +272,10 @@ uint32_t D3d9BufferUsage(bool dynamic, bool writeOnly);
 uint32_t D3d9BufferPool(bool dynamic);
 // Discard only for dynamic buffers.
 uint32_t D3d9BufferLockFlags(bool dynamic, bool discard);
+// A default-pool buffer is filled through a copy the back end keeps: it is
+// written only (never read back), and its contents are undefined once the
+// device is lost, so the copy is what comes back after a reset.
+bool D3d9BufferKeepsCopy(bool dynamic);
 uint32_t D3d9TextureLockFlags(bool read, bool write);
 
 // ---------------------------------------------------------------------------

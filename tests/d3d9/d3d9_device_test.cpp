@@ -234,6 +234,43 @@ TEST(D3d9Device, ResetBringsEveryResourceBack) {
     GfxEndScene();
 }
 
+// A lost device's default pool holds nothing defined, and a write-only
+// buffer cannot be read back: what a dynamic buffer was last filled with
+// comes back after the reset from what the game kept of the fill.
+TEST(D3d9Device, DynamicBuffersComeBackWithWhatTheyWereFilledWith) {
+    CallbackCounter counter;
+    VertexBuffer vb;
+    IndexBuffer ib;
+    ASSERT_TRUE(vb.Create(4, kColourVertex, sizeof(ColourVertex), true, true));
+    ASSERT_TRUE(ib.Create(6, true, true));
+    FillRect(vb, ib, 60, 10, 40, 40, 0xFF0000FFu);
+    // What a real device may leave in them once it is lost.
+    const auto spoil = [](auto* api, UINT bytes) {
+        ASSERT_NE(nullptr, api);
+        void* p = nullptr;
+        ASSERT_TRUE(SUCCEEDED(api->Lock(0, 0, &p, D3DLOCK_DISCARD)) && p);
+        std::memset(p, 0, bytes);
+        api->Unlock();
+    };
+    spoil(D3d9GetVertexBufferObject(vb), 4 * sizeof(ColourVertex));
+    spoil(D3d9GetIndexBufferObject(ib), 6 * sizeof(uint16_t));
+
+    GfxEndScene();
+    D3d9ForceCooperativeLevels({D3DERR_DEVICENOTRESET});
+    ASSERT_TRUE(GfxBeginFrame(0.1f, true, true)) << "the reset failed";
+    ASSERT_EQ(1, g_restoredCalls);
+    SetDefaultRenderState();
+    SetFullScreenOrtho2D();
+    GfxClear(0xFF000000u, true, true, true, 0);
+    vb.Bind();
+    ib.Bind();
+    GfxDrawIndexedTriangles(2);
+    const std::vector<uint32_t> frame = CaptureBackBuffer();
+    ASSERT_EQ(size_t(kTestScreen * kTestScreen), frame.size());
+    EXPECT_TRUE(Near(frame[30 * kTestScreen + 80], 0x0000FF)) << Hex(frame[30 * kTestScreen + 80]);
+    GfxEndScene();
+}
+
 TEST(D3d9Device, ResourcesAskedForWhileLostArriveWithTheRestore) {
     CallbackCounter counter;
     GfxEndScene();

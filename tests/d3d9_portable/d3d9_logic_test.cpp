@@ -440,6 +440,9 @@ TEST(D3d9Buffers, UsagePoolAndLockFlags) {
     EXPECT_EQ(kD3dLockDiscard, D3d9BufferLockFlags(true, true));
     EXPECT_EQ(0u, D3d9BufferLockFlags(false, true));  // no discard on a static buffer
     EXPECT_EQ(0u, D3d9BufferLockFlags(true, false));
+    // Only the default pool's buffers are filled through a kept copy.
+    EXPECT_TRUE(D3d9BufferKeepsCopy(true));
+    EXPECT_FALSE(D3d9BufferKeepsCopy(false));
     EXPECT_EQ(kD3dLockReadOnly, D3d9TextureLockFlags(true, false));
     EXPECT_EQ(0u, D3d9TextureLockFlags(true, true));
     EXPECT_EQ(0u, D3d9TextureLockFlags(false, true));
