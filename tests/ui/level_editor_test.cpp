@@ -500,7 +500,10 @@ TEST_F(LevelEditorTest, EditedLevelSavedThroughThePathEntryLoadsWithTheChange) {
     ASSERT_FALSE(first->scattered);
     const Vector3 firstAt = *first->GetPosition();
     const std::string firstModel = first->modelPath;
-    const Vector3 centre = first->collision.sphereCentre;
+    // Half a metre above its origin, on the ground under its middle: the
+    // middle of what shows of every object the levels place (crates and
+    // barrels reach down into the ground, so their spheres sit lower).
+    const Vector3 centre{firstAt.x, firstAt.y, firstAt.z + 0.5f};
     editor->GetFreeCamera().SnapPosition(Vector3{centre.x - 6.0f, centre.y, centre.z + 8.0f});
     editor->GetFreeCamera().SnapTarget(centre);
     Step();

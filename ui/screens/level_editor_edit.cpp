@@ -89,7 +89,10 @@ void CLevelEditor::ClearSelection() {
 
 bool CLevelEditor::QueryCursor(const Ray& ray, const void* ignore, HitRecord* hit) {
     *hit = HitRecord();
-    return world.collision.RayQuery(ray, kPickMask, hit, ignore, kPickMode, 0) && hit->object != nullptr;
+    // Front faces only: a body reports the first listed triangle its ray
+    // meets, and a back face (where the ray leaves it, maybe under the
+    // ground) would lose the object to the terrain in front of it.
+    return world.collision.RayQuery(ray, kPickMask, hit, ignore, kPickMode, 1) && hit->object != nullptr;
 }
 
 void CLevelEditor::Grab(void* object, int kind, const Vector3& hitPoint) {
