@@ -19,6 +19,7 @@
 #include "gfx/models/model_node.h"
 #include "platform/renderer.h"
 #include "platform/time.h"
+#include "physics/collision_body.h"
 #include "scene/visibility_updater.h"
 #include "visual/visual_env.h"
 #include "visual/visual_level.h"
@@ -48,6 +49,8 @@ bool Skyish(const Rgb& p) { return p.b > p.r + 15 && p.b >= p.g; }
 // The generated objects' colours, lit or in shade.
 bool Sandbag(const Rgb& p) { return p.r > p.b + 25 && p.g > p.b + 15 && p.r >= p.g && p.r < 235; }
 bool Concrete(const Rgb& p) { return std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 10 && p.r > 60 && p.r < 200; }
+// Concrete also on the side the sun does not light.
+bool AnyConcrete(const Rgb& p) { return std::abs(p.r - p.g) < 8 && std::abs(p.g - p.b) < 10 && p.r > 30 && p.r < 200; }
 
 // A model's root at a place of the level, turned by yaw.
 void DrawAt(Model& model, const Vector3& p, float yaw) {
@@ -209,6 +212,81 @@ TEST_F(WorldVisualTest, TheOutpostStandsOnTheGround) {
     const Placed placed = Compare(bare, f, Concrete);
     EXPECT_GT(placed.changed, 3000) << "too little of the outpost in view";
     EXPECT_GT(placed.matching, 800) << "no concrete bunker among " << placed.changed << " changed pixels";
+}
+
+// The outpost's bunker seen with a soldier's eyes from a few steps off two
+// of its sides, the lower one first: its walls go down into the ground
+// all along their foot (no daylight or ground between the two), and it
+// stands well out of it.
+TEST_F(WorldVisualTest, TheBunkerStandsInTheGroundSeenFromASoldiersEyes) {
+    World& world = *g_scene->level.world;
+    GenericObject* bunker = nullptr;
+    for (GenericObject* object : world.genericObjects)
+        if (object->modelPath == "data\\models\\objects\\bunker.mbm") bunker = object;
+    ASSERT_NE(bunker, nullptr);
+    auto ground = [&](float x, float y) {
+        float z = -1e9f;
+        world.terrain.GetHeightAt(x, y, &z, nullptr, nullptr);
+        return z;
+    };
+    // The concrete body: the root part's world box (the walls are its sides).
+    OrientedBox box;
+    {
+        ScopedLock hold(world.lock);
+        ASSERT_TRUE(bunker->collision.root && bunker->collision.root->TransformRootBox());
+        box = bunker->collision.root->root->box;
+    }
+    const Vector3 at = bunker->body.position;
+    const float kEyeHeight = 1.7f;
+    const struct {
+        const char* name;
+        Vector3 off;
+    } views[] = {{"bunker_south", {-1.0f, -8.0f, 0.0f}}, {"bunker_north", {1.0f, 8.0f, 0.0f}}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        Vector3 eye{at.x + v.off.x, at.y + v.off.y, 0.0f};
+        eye.z = ground(eye.x, eye.y) + kEyeHeight;
+        const Vector3 target{at.x, at.y, ground(at.x, at.y) + 1.0f};
+        DrawScene(eye, target, false);
+        const Frame bare = Grab(std::string(v.name) + "_bare");
+        DrawScene(eye, target);
+        const Frame f = Grab(v.name);
+        // The wall facing the eye (the box side whose normal points most
+        // toward it), sampled along its foot just above the ground in front.
+        int face = 0;
+        float facing = -1e9f;
+        for (int i = 0; i < 3; ++i) {
+            const Vector3& a = box.axis[i];
+            if (std::fabs(a.z) > 0.5f) continue;
+            for (float sign : {-1.0f, 1.0f}) {
+                const float d = sign * ((eye.x - box.centre.x) * a.x + (eye.y - box.centre.y) * a.y);
+                if (d > facing) {
+                    facing = d;
+                    face = sign > 0 ? i : -1 - i;
+                }
+            }
+        }
+        const int axis = face >= 0 ? face : -1 - face;
+        const float sign = face >= 0 ? 1.0f : -1.0f;
+        const Vector3 out{box.axis[axis].x * sign, box.axis[axis].y * sign, 0.0f};
+        const Vector3 along{-out.y, out.x, 0.0f};
+        int wall = 0, samples = 0;
+        for (float t = -1.6f; t <= 1.6f; t += 0.4f) {
+            // 2.0 out is the concrete wall (the roof reaches 2.3).
+            const Vector3 foot{at.x + out.x * 2.0f + along.x * t, at.y + out.y * 2.0f + along.y * t, 0.0f};
+            const float z = ground(foot.x + out.x * 0.1f, foot.y + out.y * 0.1f);
+            Vector3 px;
+            ASSERT_TRUE(g_scene->level.Project(Vector3{foot.x, foot.y, z + 0.15f}, &px));
+            const int x = static_cast<int>(px.x), y = static_cast<int>(px.y);
+            ASSERT_TRUE(x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight);
+            ++samples;
+            wall += !Near(bare.At(x, y), f.At(x, y), 10) && AnyConcrete(f.At(x, y)) ? 1 : 0;
+        }
+        EXPECT_EQ(wall, samples) << "the wall's foot does not meet the ground all along";
+        // Standing out of the ground: much of the view's middle is concrete.
+        const Placed placed = Compare(bare, f, AnyConcrete);
+        EXPECT_GT(placed.matching, kScreenWidth * kScreenHeight / 5) << placed.changed << " changed pixels";
+    }
 }
 
 TEST_F(WorldVisualTest, TheFordIsHeldBehindSandbags) {

@@ -33,7 +33,6 @@ struct Walker {
     const char* name;
     bool localPlayer;
 };
-void PrintTo(const Walker& w, std::ostream* os) { *os << w.name; }
 const Walker kWalkers[] = {{"Player", true}, {"Bot", false}};
 
 struct TrunkWalkCase {
@@ -86,7 +85,6 @@ struct LevelObject {
     Vector3 at;
     float approach;  // the walk starts this far west of it
 };
-void PrintTo(const LevelObject& o, std::ostream* os) { *os << o.name; }
 const LevelObject kObjects[] = {
     {"Crate", {-128.0f, -200.0f, 0.0f}, 4.0f},
     {"Sandbags", {55.0f, -82.0f, 0.0f}, 4.0f},
@@ -105,10 +103,10 @@ struct ObjectWalkCase {
 };
 void PrintTo(const ObjectWalkCase& c, std::ostream* os) { *os << c.walker.name << " into " << c.object.name; }
 // The player meets an object where the probe along his step, at his feet,
-// finds a wall: the ground in front of the bunker lies below its base.
+// finds a wall; bots meet its box.
 const ObjectWalkCase kObjectWalks[] = {
-    {kWalkers[0], kObjects[0]}, {kWalkers[0], kObjects[1]}, {kWalkers[1], kObjects[0]},
-    {kWalkers[1], kObjects[1]}, {kWalkers[1], kObjects[2]},
+    {kWalkers[0], kObjects[0]}, {kWalkers[0], kObjects[1]}, {kWalkers[0], kObjects[2]},
+    {kWalkers[1], kObjects[0]}, {kWalkers[1], kObjects[1]}, {kWalkers[1], kObjects[2]},
 };
 
 class ObjectWalk : public BattlefieldTest, public ::testing::WithParamInterface<ObjectWalkCase> {};

@@ -109,10 +109,13 @@ TEST_F(Explosions, DestructibleObjectsLoseLessWithDistance) {
     const float lostClose = 1000.0f - close->health, lostFar = 1000.0f - farther->health;
     EXPECT_GT(lostClose, lostFar);
     EXPECT_GT(lostFar, 0.0f);
-    // Whole points: the falloff of 200 at the contact, rounded.
+    // Whole points: the falloff of 200 at the contact, the middle of the
+    // barrel's box (its foot reaches below the ground), rounded.
     EXPECT_EQ(lostClose, std::floor(lostClose));
     EXPECT_LE(lostClose, 200.0f);
-    EXPECT_GE(lostClose, std::floor(200.0f * BlastFalloff(1.5f, 4.0f) + 0.5f));
+    ASSERT_TRUE(close->collision.root && close->collision.root->TransformRootBox());
+    const float contact = Vector3Distance(Vector3{0, 0, 0.5f}, close->collision.root->root->box.centre);
+    EXPECT_GE(lostClose, std::floor(200.0f * BlastFalloff(contact, 4.0f) + 0.5f));
     EXPECT_FLOAT_EQ(solid->health, 1000.0f);
     EXPECT_FLOAT_EQ(outside->health, 1000.0f);
     EXPECT_FLOAT_EQ(wreck->health, 0.0f);

@@ -1,6 +1,6 @@
 // The sample levels under data\levels load into a world without a single
 // complaint, on the generated battlefield: two sides where battles are
-// fought, every placed object standing on the ground, every soldier above
+// fought, every placed object standing in the ground, every soldier above
 // it and every spawn point and goal on the map.
 #include <gtest/gtest.h>
 
@@ -70,7 +70,11 @@ TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
             const Vector3 p = *object->GetPosition();
             float z = 0;
             ASSERT_TRUE(terrain.GetHeightAt(p.x, p.y, &z, nullptr, nullptr)) << l.path;
-            EXPECT_NEAR(p.z, z, 0.6f) << l.path << ": object at " << p.x << "," << p.y;
+            // On the ground or sunk into it, on a slope as far as its walls
+            // need to reach below a soldier's feet all round (how each
+            // stands is level_object_footing_test's), never above it.
+            EXPECT_LE(p.z, z + 0.01f) << l.path << ": object above the ground at " << p.x << "," << p.y;
+            EXPECT_GT(p.z, z - 1.0f) << l.path << ": object deep in the ground at " << p.x << "," << p.y;
             EXPECT_TRUE(object->HasModel()) << l.path;
         }
         // What the world does not hold yet, the file still places sensibly.

@@ -1,7 +1,8 @@
 #pragma once
 // The generic objects the levels place: crates, barrels, sandbag walls, a
 // concrete bunker and the control points' flag base. Each is one solid
-// node in vertex colours, standing on z = 0 with +x forward.
+// node in vertex colours, standing on z = 0 with +x forward (crates and
+// barrels with a foot below it).
 #include <string>
 #include <vector>
 
@@ -20,6 +21,19 @@ inline void Merge(mbm_gen::Chunk& into, const mbm_gen::Chunk& part) {
     for (unsigned i : part.indices) into.indices.push_back(base + i);
 }
 
+// Crates and barrels can be destroyed, and the world keeps such an object
+// with its origin on the ground under its middle. Its foot reaches this far
+// below the origin, so that on a slope its walls still go down into the
+// ground where a soldier walking up to it has his feet (his step meets an
+// object only where a probe from his feet finds a wall).
+constexpr float kFootDepth = 0.8f;
+
+// The vertices at the bottom (at or below z = 0) go down to the foot.
+inline void ReachDownToFoot(mbm_gen::Chunk& c) {
+    for (mbm_gen::Vertex& v : c.vertices)
+        if (v.p[2] <= 0.0f) v.p[2] = -kFootDepth;
+}
+
 inline mbm_gen::Chunk Box(float cx, float cy, float cz, float sx, float sy, float sz, const float rgba[4]) {
     const float c[3] = {cx, cy, cz}, s[3] = {sx, sy, sz};
     return mbm_gen::BoxChunk(c, s, rgba);
@@ -32,12 +46,14 @@ inline mbm_gen::Model Crate() {
     // Battens on two faces show which way it stands.
     Merge(c, Box(0.0f, 0.0f, 0.5f, 1.04f, 0.12f, 1.04f, dark));
     Merge(c, Box(0.0f, 0.0f, 0.5f, 0.12f, 1.04f, 1.04f, dark));
+    ReachDownToFoot(c);
     return mbm_gen::OneNode("Crate", c);
 }
 
 inline mbm_gen::Model Barrel() {
     const float olive[4] = {0.33f, 0.38f, 0.20f, 1.0f};
     mbm_gen::Chunk c = mbm_gen::Cylinder(0.32f, 1.0f, 14, 3, "", "", olive);
+    ReachDownToFoot(c);
     return mbm_gen::OneNode("Barrel", c);
 }
 
