@@ -72,8 +72,12 @@ TEST_P(ObjectShaderTable, LoadShadersChoosesByQualityAndReflection) {
     const ShaderProgram& reflective = renderer->reflectiveShaderNoPointLights;
     EXPECT_EQ(object.IsLoaded(), *c.object != 0 && c.objectLevel >= 1);
     EXPECT_EQ(reflective.IsLoaded(), *c.reflective != 0 && c.reflectiveLevel >= 1);
-    if (object.IsLoaded()) EXPECT_EQ(NullGetDefines(object), noLights);
-    if (reflective.IsLoaded()) EXPECT_EQ(NullGetDefines(reflective), noLights);
+    if (object.IsLoaded()) {
+        EXPECT_EQ(NullGetDefines(object), noLights);
+    }
+    if (reflective.IsLoaded()) {
+        EXPECT_EQ(NullGetDefines(reflective), noLights);
+    }
     EXPECT_TRUE(NullGetDefines(renderer->objectShader).empty());
 }
 

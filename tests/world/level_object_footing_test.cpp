@@ -38,14 +38,7 @@ protected:
                                   "models/objects/barrel.mbm", "models/objects/sandbags.mbm",
                                   "models/objects/bunker.mbm", "models/objects/flag_base.mbm"}));
         ASSERT_TRUE(ShareGameCaches());
-        SoldierTypeTable::Clear();
-        WeaponTypeTable::Clear();
-        GrenadeTypeTable::Clear();
-        VehicleTypeTable::Clear();
-        ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
-        ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
-        ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
-        ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
+        ASSERT_TRUE(LoadShippedUnitTables());
     }
 
     static std::vector<std::string> SampleLevels() {

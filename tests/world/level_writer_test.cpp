@@ -142,14 +142,7 @@ protected:
         ASSERT_TRUE(CopyTreeData({"levels"}));
         ASSERT_TRUE(LinkTreeData({"stats", "models/land", "models/objects"}, {"models/objects/flag_base.mbm"}));
         ASSERT_TRUE(ShareGameCaches());
-        SoldierTypeTable::Clear();
-        WeaponTypeTable::Clear();
-        GrenadeTypeTable::Clear();
-        VehicleTypeTable::Clear();
-        ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
-        ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
-        ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
-        ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
+        ASSERT_TRUE(LoadShippedUnitTables());
     }
 };
 

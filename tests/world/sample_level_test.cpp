@@ -22,15 +22,7 @@ TEST_F(SampleLevelTest, EverySampleLevelLoadsCleanlyOntoTheBattlefield) {
     ASSERT_TRUE(LinkTreeData({"levels", "stats", "models/land", "models/objects"},
                              {"models/land/greenvale.mbm", "models/land/frontier.mbm", "models/objects/crate.mbm"}));
     ASSERT_TRUE(ShareGameCaches());
-    // The game's own tables.
-    SoldierTypeTable::Clear();
-    WeaponTypeTable::Clear();
-    GrenadeTypeTable::Clear();
-    VehicleTypeTable::Clear();
-    ASSERT_TRUE(SoldierTypeTable::Load("data\\stats\\soldiers.txt"));
-    ASSERT_TRUE(WeaponTypeTable::Load("data\\stats\\weapons.txt"));
-    ASSERT_TRUE(GrenadeTypeTable::Load("data\\stats\\grenades.txt"));
-    ASSERT_TRUE(VehicleTypeTable::Load("data\\stats\\vehicles.txt"));
+    ASSERT_TRUE(LoadShippedUnitTables());
     const struct {
         const char* path;
         int sides;

@@ -29,6 +29,12 @@ void WorldDataTest::SetUp() {
     ClearDataProblems();
 }
 
+bool WorldDataTest::LoadShippedUnitTables() {
+    return SoldierTypeTable::Load("data\\stats\\soldiers.txt") && WeaponTypeTable::Load("data\\stats\\weapons.txt") &&
+           GrenadeTypeTable::Load("data\\stats\\grenades.txt") &&
+           VehicleTypeTable::Load("data\\stats\\vehicles.txt");
+}
+
 void WorldDataTest::TearDown() {
     AnimationRegistry::UnloadAll();
     AnimationRegistry::ClearList();

@@ -22,6 +22,9 @@ public:
     static std::vector<std::string> Problems();
     static bool HasProblem(const std::string& text);
     static std::string ProblemText();
+    // The game's own soldier, weapon, grenade and vehicle tables from
+    // data\stats (linked into the scratch folder); false when one fails.
+    static bool LoadShippedUnitTables();
 
 protected:
     void SetUp() override;
