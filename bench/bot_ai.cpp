@@ -25,13 +25,12 @@
 #include "core/helpers/data_text.h"
 #include "core/math/random.h"
 #include "core/settings/settings.h"
-#include "world/animation_registry.h"
 #include "world/collision/collision_manager.h"
+#include "world/game_tables.h"
 #include "world/level_descriptor.h"
 #include "world/local_player.h"
 #include "world/projectile_manager.h"
 #include "world/soldier.h"
-#include "world/unit_type_tables.h"
 #include "world/world.h"
 
 namespace {
@@ -104,12 +103,7 @@ ScratchDataRun& Shared() {
     static const bool tables = [] {
         if (!run.ready()) return false;
         SetDataProblemEcho(false);
-        SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-        WeaponTypeTable::Load("data\\stats\\weapons.txt");
-        GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-        VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-        ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
-        AnimationRegistry::LoadList();
+        LoadGameTables();
         return true;
     }();
     (void)tables;
