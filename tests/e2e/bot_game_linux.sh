@@ -9,14 +9,7 @@ source "$KORRIN_ROOT/tests/e2e/bot_game_steps.bash"
 # Game seconds before the time limit ends the game.
 LIMIT="${KORRIN_BOT_GAME_SECONDS:-90}"
 
-command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
-e2e_build linux "$E2E_LINUX_BUILD" korrin-gl-game
-e2e_build linux "$E2E_LINUX_BUILD" korrin_data
-e2e_make_scratch
-e2e_start_display 1024x768x24
-
-e2e_scratch_home
-export SDL_AUDIODRIVER=dummy
+e2e_linux_game_setup korrin-gl-game
 bot_game_session "$E2E_LINUX_BUILD/e2e_shots/bot_game_linux" "$LIMIT" \
     "${E2E_HOME_ENV[@]}" "$E2E_LINUX_BUILD/tests/korrin-gl-game"
 echo "ok: the bots played the Slayer game to its end ($BOT_GAME_RESULT), score table shown, a key leaves it, Alt+F4 exits with 0"

@@ -464,6 +464,22 @@ e2e_wine_game_setup() {
     e2e_wine_scratch_documents
 }
 
+# e2e_linux_game_setup PROGRAM...: the Linux programs and the generated data
+# are built; a scratch folder, a 1024x768 display, a scratch home (run the
+# game under "${E2E_HOME_ENV[@]}") and no sound device.
+e2e_linux_game_setup() {
+    local program
+    command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
+    for program in "$@"; do
+        e2e_build linux "$E2E_LINUX_BUILD" "$program"
+    done
+    e2e_build linux "$E2E_LINUX_BUILD" korrin_data
+    e2e_make_scratch
+    e2e_start_display 1024x768x24
+    e2e_scratch_home
+    export SDL_AUDIODRIVER=dummy
+}
+
 # e2e_wine_scratch_documents: points the Wine prefix's Documents folder at
 # $E2E_SCRATCH/Documents for the run (after e2e_make_scratch and the display),
 # one check at a time, and puts the real one back at cleanup. Starts a fresh

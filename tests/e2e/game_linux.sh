@@ -11,13 +11,6 @@ set -uo pipefail
 source "$(dirname "$0")/e2e_lib.bash"
 source "$KORRIN_ROOT/tests/e2e/game_steps.bash"
 
-command -v import >/dev/null || e2e_fail "imagemagick's import is not installed"
-e2e_build linux "$E2E_LINUX_BUILD" korrin-gl-game
-e2e_build linux "$E2E_LINUX_BUILD" korrin_data
-e2e_make_scratch
-e2e_start_display 1024x768x24
-
-e2e_scratch_home
-export SDL_AUDIODRIVER=dummy
+e2e_linux_game_setup korrin-gl-game
 game_session korrin-gl-game "$E2E_LINUX_BUILD/e2e_shots/game_linux" "${E2E_HOME_ENV[@]}" "$E2E_LINUX_BUILD/tests/korrin-gl-game"
 echo "ok"
