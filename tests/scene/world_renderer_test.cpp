@@ -9,20 +9,9 @@
 #include "core/debug/debug_reload.h"
 #include "gfx_null/null_backend.h"
 #include "scene/world_renderer_fixture.h"
+#include "support/eventually.h"
 
 namespace {
-
-// Waits (bounded by time: a loaded machine is slow) for a condition another
-// thread makes true.
-template <class F>
-bool Eventually(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 int Source(PoolSource s) { return static_cast<int>(s); }
 

@@ -50,13 +50,7 @@ protected:
         InputSetCursorSize(1.0f);
         ShutdownScreens();
         ResetScreenStackState();
-        ClearModelCache();
-        DestroyCollisionPools();
-        SoldierTypeTable::Clear();
-        WeaponTypeTable::Clear();
-        GrenadeTypeTable::Clear();
-        VehicleTypeTable::Clear();
-        ProjectileTypeTable::Clear();
+        ReleaseWorldStartupData();
         DestroyDebugPane();
         g_Settings = m_settings;
         VisualTest::TearDown();

@@ -58,14 +58,7 @@ protected:
         game.reset();
         ShutdownScreens();
         ResetScreenStackState();
-        ClearModelCache();
-        DestroyCollisionPools();
-        SoldierTypeTable::Clear();
-        WeaponTypeTable::Clear();
-        GrenadeTypeTable::Clear();
-        VehicleTypeTable::Clear();
-        ProjectileTypeTable::Clear();
-        AnimationRegistry::ClearList();
+        ReleaseWorldStartupData();
         DestroyDebugPane();
         m_cwd.reset();
         VisualTest::TearDown();

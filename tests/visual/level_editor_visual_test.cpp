@@ -56,12 +56,7 @@ protected:
     void TearDown() override {
         ShutdownScreens();
         ResetScreenStackState();
-        ClearModelCache();
-        DestroyCollisionPools();
-        SoldierTypeTable::Clear();
-        WeaponTypeTable::Clear();
-        GrenadeTypeTable::Clear();
-        VehicleTypeTable::Clear();
+        ReleaseWorldStartupData();
         DestroyDebugPane();
         m_cwd.reset();
         VisualTest::TearDown();

@@ -11,12 +11,10 @@
 #include "gfx/models/mesh.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
-#include "physics/collision_pools.h"
 #include "scene/trees/tree.h"
 #include "scene/trees/tree_template.h"
 #include "scene/visibility_updater.h"
 #include "ui/screens/world_view.h"
-#include "world/unit_type_tables.h"
 
 namespace {
 
@@ -53,6 +51,9 @@ bool CrownCentre(Tree& tree, Vector3* centre) {
     return true;
 }
 
+bool Foliage(const Rgb& p) { return p.g > p.r + 8 && p.g > p.b + 8; }
+bool Bark(const Rgb& p) { return p.r > p.b + 12 && p.r >= p.g && Luma(p) < 150; }
+
 Tree* LoneTreeNearTheCentre(World& world, float clear) {
     Tree* best = nullptr;
     float bestDistance = 1e30f;
@@ -78,23 +79,12 @@ void LevelViewVisualTest::SetUp() {
     m_settings = g_Settings;
     SetDefaultSettings();
     CreateDebugPane(m_scratch.File("dpane.history"));
-    CreateCollisionPools();
-    SoldierTypeTable::Load("data\\stats\\soldiers.txt");
-    WeaponTypeTable::Load("data\\stats\\weapons.txt");
-    GrenadeTypeTable::Load("data\\stats\\grenades.txt");
-    VehicleTypeTable::Load("data\\stats\\vehicles.txt");
-    ProjectileTypeTable::Load("data\\stats\\projectiles.txt");
+    LoadWorldStartupData();
 }
 
 void LevelViewVisualTest::TearDown() {
     m_view.reset();
-    ClearModelCache();
-    DestroyCollisionPools();
-    SoldierTypeTable::Clear();
-    WeaponTypeTable::Clear();
-    GrenadeTypeTable::Clear();
-    VehicleTypeTable::Clear();
-    ProjectileTypeTable::Clear();
+    ReleaseWorldStartupData();
     DestroyDebugPane();
     g_Settings = m_settings;
     VisualTest::TearDown();

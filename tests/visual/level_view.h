@@ -27,6 +27,10 @@ struct LevelView {
 // the leaves; false for a tree without branches.
 bool CrownCentre(Tree& tree, Vector3* centre);
 
+// A tree's leaves and its bark, as the day lights them.
+bool Foliage(const Rgb& p);
+bool Bark(const Rgb& p);
+
 // The tree nearest the level's centre whose crown has a sky over it: no
 // other tree's foot within `clear` of its own.
 Tree* LoneTreeNearTheCentre(World& world, float clear);

@@ -22,10 +22,8 @@ constexpr float kNoon = 0.5f;
 constexpr float kStandOff = 4.0f;
 constexpr float kEyeHeight = 1.7f;
 
-// Leaves and bark as noon shows them; the same pixels are then looked at
-// by night.
-bool Foliage(const Rgb& p) { return p.g > p.r + 8 && p.g > p.b + 8; }
-bool Bark(const Rgb& p) { return p.r > p.b + 12 && p.r >= p.g && Luma(p) < 150; }
+// Leaves and bark (Foliage, Bark) are picked as noon shows them; the same
+// pixels are then looked at by night.
 bool Skyish(const Rgb& p) { return p.b > p.r + 15 && p.b >= p.g; }
 
 // The pixels of `noon` that pass the test, and the mean brightness of the

@@ -40,9 +40,6 @@ constexpr float kEyeAboveGround = 2.0f;
 // without the tree.
 constexpr int kTreeTolerance = 12;
 
-bool Foliage(const Rgb& p) { return p.g > p.r + 8 && p.g > p.b + 8; }
-bool Bark(const Rgb& p) { return p.r > p.b + 12 && p.r >= p.g && Luma(p) < 150; }
-
 // One tree seen from `distance` away, level with the point looked at.
 struct TreeSight {
     Tree* tree = nullptr;

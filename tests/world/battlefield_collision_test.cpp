@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battlefield_fixture.h"
+#include "collision_parts.h"
 #include "core/debug/debug_states.h"
 #include "core/math/constants.h"
 #include "core/math/matrix.h"
@@ -196,15 +197,9 @@ TEST_F(BattlefieldTest, TheJeepDrivenAtATrunkDoesNotGoThroughIt) {
 // Every part of a body where its node is, and the body's sphere with it.
 int PartsAwayFromTheirNodes(CollisionBody& body) {
     int away = 0;
-    std::vector<CollisionPart*> parts{body.root};
-    while (!parts.empty()) {
-        CollisionPart* part = parts.back();
-        parts.pop_back();
-        if (!part) continue;
-        parts.insert(parts.end(), part->children.begin(), part->children.end());
-        if (!part->IsEnabled() || !part->node) continue;
-        if (!Matrix4Equals(part->worldMatrix, part->node->GetWorldMatrix(), 1e-4f)) ++away;
-    }
+    for (CollisionPart* part : PartsOf(body))
+        if (part->IsEnabled() && part->node && !Matrix4Equals(part->worldMatrix, part->node->GetWorldMatrix(), 1e-4f))
+            ++away;
     if (body.IsEnabled() && body.root && body.root->node && body.sphereEntry) {
         Vector3 centre;
         Matrix4TransformPoint(&centre, body.root->node->GetWorldMatrix(), body.sphereEntry->centre);

@@ -7,34 +7,21 @@
 // reports it, and two such threads can deadlock.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/debug/debug_states.h"
+#include "core/math/matrix.h"
 #include "gfx/texture_backend.h"
 #include "gfx_null/null_backend.h"
 #include "physics/collision_debug_draw.h"
 #include "scene/render/world_renderer.h"
-#include "core/math/matrix.h"
 #include "soldier_fixture.h"
+#include "support/eventually.h"
 #include "support/tree_data.h"
 #include "world/unit_type_tables.h"
 
 namespace {
-
-// Waits (bounded by time: a loaded machine is slow) for a condition the
-// pool thread makes true.
-template <class F>
-bool Eventually(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // A texture of that file name is loaded somewhere.
 bool TextureLive(const std::string& fileName) {

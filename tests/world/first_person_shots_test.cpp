@@ -6,10 +6,9 @@
 
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
+#include "flat_ground_fixture.h"
 #include "gfx/camera/camera.h"
 #include "gfx/camera/camera_pair.h"
-#include "scene/terrain_fixture.h"
-#include "soldier_fixture.h"
 #include "world/game_camera.h"
 #include "world/unit_type_tables.h"
 #include "world/weapon.h"
@@ -18,11 +17,10 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class FirstPersonShotTest : public SoldierTest {
+class FirstPersonShotTest : public SoldierOnFlatGroundTest {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
-        MakeHeightFieldTerrain(world->terrain, -64.0f, -64.0f, 128.0f, 32, 4, FlatGround, 0.375f);
+        ASSERT_NO_FATAL_FAILURE(SoldierOnFlatGroundTest::SetUp());
         // The machine gun with its model, so the gun has a place and a
         // direction of its own.
         ASSERT_TRUE(LinkTreeData({"models/weapons"}, {"models/weapons/mg.mbm"}));
@@ -42,7 +40,7 @@ protected:
         g_GameCamera.SetCameras(nullptr);
         g_GameCamera.SetWorld(nullptr);
         g_CurrentCamera = nullptr;
-        SoldierTest::TearDown();
+        SoldierOnFlatGroundTest::TearDown();
     }
     void Run(float seconds) {
         for (float t = 0.0f; t < seconds; t += kFrame) world->Update(kFrame);

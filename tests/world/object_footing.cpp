@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "collision_parts.h"
 #include "core/math/vector.h"
 #include "physics/collision_body.h"
 #include "scene/terrain.h"
@@ -33,12 +34,7 @@ bool IsTop(const Face& f) { return f.n.z > kSteepNormalZ; }
 // The triangles of every part of the body, where its nodes are now.
 std::vector<Face> WorldFaces(CollisionBody& body) {
     std::vector<Face> faces;
-    std::vector<CollisionPart*> parts{body.root};
-    while (!parts.empty()) {
-        CollisionPart* part = parts.back();
-        parts.pop_back();
-        if (!part) continue;
-        parts.insert(parts.end(), part->children.begin(), part->children.end());
+    for (CollisionPart* part : PartsOf(body)) {
         if (!part->IsEnabled()) continue;
         part->TransformAll();
         const CollisionMesh& mesh = part->mesh;

@@ -7,23 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "control_frames.h"
 #include "fake_player_body.h"
 #include "gfx/camera/camera_pair.h"
 #include "world/game_camera.h"
-#include "world/player_intents.h"
 
 namespace {
-
-ControlFrame Held(std::initializer_list<int> actions) {
-    ControlFrame frame;
-    for (int a : actions) frame.down[a] = true;
-    return frame;
-}
-ControlFrame Pressed(std::initializer_list<int> actions) {
-    ControlFrame frame;
-    for (int a : actions) frame.down[a] = frame.pressed[a] = true;
-    return frame;
-}
 
 struct IntentCase {
     const char* name;

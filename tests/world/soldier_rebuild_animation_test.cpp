@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "flat_ground_fixture.h"
 #include "gfx/models/model.h"
 #include "gfx/models/model_node.h"
-#include "scene/terrain_fixture.h"
-#include "soldier_fixture.h"
 #include "world/animation_registry.h"
 #include "world/collision/body_part_hits.h"
 
@@ -23,21 +22,10 @@ namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class SoldierComesBackTest : public SoldierTest {
+class SoldierComesBackTest : public SoldierOnFlatGroundTest {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
-        // Level ground, so the parts lie where they fall and the soldiers
-        // run on it.
-        MakeHeightFieldTerrain(world->terrain, -64.0f, -64.0f, 128.0f, 32, 4, FlatGround, 0.375f);
-    }
-
     void Run(float seconds) {
         for (float t = 0.0f; t < seconds; t += kFrame) world->Update(kFrame);
-    }
-
-    bool OnGround(const LooseBodyPart* part) const {
-        return std::find(world->groundParts.begin(), world->groundParts.end(), part) != world->groundParts.end();
     }
 
     // The collector steps onto each lying part in turn, as long as he has

@@ -4,28 +4,17 @@
 // takes, never a piece lying out of his reach.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
+#include "flat_ground_fixture.h"
 #include "gfx/models/model_node.h"
-#include "scene/terrain_fixture.h"
-#include "soldier_fixture.h"
 #include "world/collision/body_part_hits.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-class SoldierTouchPartsTest : public SoldierTest {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(SoldierTest::SetUp());
-        MakeHeightFieldTerrain(world->terrain, -64.0f, -64.0f, 128.0f, 32, 4, FlatGround, 0.375f);
-    }
-    bool OnGround(const LooseBodyPart* part) const {
-        return std::find(world->groundParts.begin(), world->groundParts.end(), part) != world->groundParts.end();
-    }
-};
+using SoldierTouchPartsTest = SoldierOnFlatGroundTest;
 
 TEST_F(SoldierTouchPartsTest, AnArmComesBackWholeAndOnlyThePiecesTouchedAreTaken) {
     Soldier* soldier = Add(Vector3{0.0f, 0.0f, 0.0f}, 0, 0);

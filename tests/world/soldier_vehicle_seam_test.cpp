@@ -4,6 +4,7 @@
 // in the line of fire; a removed jeep leaves nobody pointing at it.
 #include <cmath>
 
+#include "control_frames.h"
 #include "ai/bot_tables.h"
 #include "ai/bot_vehicles.h"
 #include "ai/soldier_bot.h"
@@ -13,23 +14,11 @@
 #include "soldier_fixture.h"
 #include "world/game_camera.h"
 #include "world/player_body.h"
-#include "world/player_intents.h"
 #include "world/vehicle.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-ControlFrame Held(std::initializer_list<int> actions) {
-    ControlFrame frame;
-    for (int a : actions) frame.down[a] = true;
-    return frame;
-}
-ControlFrame Pressed(std::initializer_list<int> actions) {
-    ControlFrame frame;
-    for (int a : actions) frame.down[a] = frame.pressed[a] = true;
-    return frame;
-}
 
 float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 float Speed(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }

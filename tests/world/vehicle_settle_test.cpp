@@ -10,26 +10,15 @@
 #include <ostream>
 #include <string>
 
+#include "control_frames.h"
 #include "core/math/vector.h"
 #include "open_scenery.h"
 #include "soldier_fixture.h"
 #include "world/game_camera.h"
 #include "world/player_body.h"
-#include "world/player_intents.h"
 #include "world/vehicle.h"
 
 namespace {
-
-ControlFrame Held(std::initializer_list<int> actions) {
-    ControlFrame frame;
-    for (int a : actions) frame.down[a] = true;
-    return frame;
-}
-ControlFrame Pressed(std::initializer_list<int> actions) {
-    ControlFrame frame;
-    for (int a : actions) frame.down[a] = frame.pressed[a] = true;
-    return frame;
-}
 
 float Flat(const Vector3& v) { return std::hypot(v.x, v.y); }
 
